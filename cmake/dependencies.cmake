@@ -1,0 +1,25 @@
+# Every outside library comes from Debian's packages (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(glm CONFIG REQUIRED)
+find_package(nlohmann_json 3 CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+if(GF_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(GF_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# glm's left-handed helpers and Euler-angle extensions.
+add_library(gf_glm INTERFACE)
+target_link_libraries(gf_glm INTERFACE glm::glm)
+target_compile_definitions(gf_glm INTERFACE GLM_ENABLE_EXPERIMENTAL)
+
+add_library(gf_stb INTERFACE)
+target_link_libraries(gf_stb INTERFACE PkgConfig::STB)
