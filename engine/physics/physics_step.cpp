@@ -1,0 +1,183 @@
+// The fixed step: forces, attached objects, Bullet's step, and the enter events of the step.
+#include <algorithm>
+#include <cassert>
+
+#include "engine/physics/physics_world_impl.h"
+
+namespace gf::engine {
+namespace {
+
+// Manifold points at or below this distance count as touching (Bullet also keeps points that are
+// merely close).
+constexpr float kTouchDistance = 0.f;
+
+void OnInternalTick(btDynamicsWorld* world, btScalar) {
+  static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo())->CollectTouchingPairs();
+}
+
+TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, const btVector3& point,
+                      const btVector3& normalOnB) {
+  // Bullet's normal on B points from B towards A: as seen from A, from the other side to itself.
+  TouchingPair pair{.a = a, .b = b, .trigger = trigger, .point = point, .normalOnA = normalOnB};
+  if (b < a) {
+    std::swap(pair.a, pair.b);
+    pair.normalOnA = -normalOnB;
+  }
+  return pair;
+}
+
+// Collects every trigger a swept convex shape passes through.
+struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback {
+  const PhysicsWorld::Impl* impl = nullptr;
+  const btCollisionObject* self = nullptr;
+  ColliderId solid;
+  std::vector<TouchingPair>* out = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return impl->IsTriggerObject(object) && impl->ShouldPair(self, object);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+    const ColliderId trigger = impl->ResolveCollider(result.m_hitCollisionObject, -1);
+    if (trigger.IsValid())
+      out->push_back(MakePair(trigger, solid, true, result.m_hitPointLocal, btVector3(0, 0, 0)));
+    return 1.f;  // keep sweeping: every trigger on the way counts
+  }
+};
+
+}  // namespace
+
+void PhysicsWorld::Impl::PrepareStep() {
+  for (uint32_t slot : bodiesWithForces) {
+    BodySlot& body = bodies[slot];
+    if (!body.alive || body.type != BodyType::Dynamic) continue;
+    body.rigid->applyCentralForce(body.pendingForce);  // Bullet clears it after this step
+    body.pendingForce = btVector3(0, 0, 0);
+  }
+  bodiesWithForces.clear();
+
+  for (BodySlot& body : bodies) {
+    if (!body.alive || !body.rigid) continue;
+    body.previous = body.rigid->getWorldTransform();
+    if (!body.hasAttached) continue;
+    const btTransform frame = BodyFrame(body);
+    const bool awake = body.rigid->isActive();
+    for (ColliderId id : body.colliders) {
+      btCollisionObject* object = colliders[id.index].attached.get();
+      if (!object) continue;
+      object->setWorldTransform(frame * colliders[id.index].localFrame);
+      // Objects that follow a sleeping dynamic body sleep too, so two resting things never run
+      // the narrowphase against each other.
+      if (body.type == BodyType::Dynamic) object->setActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
+      if (object->isActive()) world->updateSingleAabb(object);
+    }
+  }
+}
+
+void PhysicsWorld::Step(float dt) {
+  assert(!impl_->stepping && "PhysicsWorld::Step called from inside a contact or trigger handler");
+  assert(dt > 0.f && "PhysicsWorld::Step needs a positive time step");
+  if (!(dt > 0.f)) return;
+  impl_->stepping = true;
+  impl_->PrepareStep();
+  impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
+  // maxSubSteps 0: exactly one internal step of dt.
+  impl_->world->stepSimulation(dt, 0);
+  impl_->stepping = false;
+  impl_->DispatchNewPairs();
+}
+
+void PhysicsWorld::Impl::CollectTouchingPairs() {
+  currentPairs.clear();
+  const int manifoldCount = dispatcher->getNumManifolds();
+  for (int m = 0; m < manifoldCount; ++m) {
+    const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    const int points = manifold->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* objectA = manifold->getBody0();
+    const btCollisionObject* objectB = manifold->getBody1();
+    const bool trigger = IsTriggerObject(objectA) || IsTriggerObject(objectB);
+    for (int p = 0; p < points; ++p) {
+      const btManifoldPoint& point = manifold->getContactPoint(p);
+      if (point.getDistance() > kTouchDistance) continue;
+      const ColliderId a = ResolveCollider(objectA, point.m_index0);
+      const ColliderId b = ResolveCollider(objectB, point.m_index1);
+      if (!a.IsValid() || !b.IsValid()) continue;
+      currentPairs.push_back(MakePair(a, b, trigger,
+                                      (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f,
+                                      point.m_normalWorldOnB));
+    }
+  }
+  AddSweptTriggerPairs(currentPairs);
+
+  std::stable_sort(currentPairs.begin(), currentPairs.end());
+  currentPairs.erase(std::unique(currentPairs.begin(), currentPairs.end(),
+                                 [](const TouchingPair& x, const TouchingPair& y) { return x.SameAs(y); }),
+                     currentPairs.end());
+  std::set_difference(currentPairs.begin(), currentPairs.end(), previousPairs.begin(), previousPairs.end(),
+                      std::back_inserter(newPairs));
+  std::swap(previousPairs, currentPairs);
+}
+
+// Bullet's continuous collision ignores objects without contact response, so a fast body could
+// jump over a trigger between two steps: sweep it from where it was to where it is.
+void PhysicsWorld::Impl::AddSweptTriggerPairs(std::vector<TouchingPair>& out) {
+  TriggerSweepCallback callback;
+  callback.impl = this;
+  callback.out = &out;
+  for (BodySlot& body : bodies) {
+    if (!body.alive || body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+    const btTransform& now = body.rigid->getWorldTransform();
+    if ((now.getOrigin() - body.previous.getOrigin()).length2() <= body.sweepThreshold * body.sweepThreshold)
+      continue;
+    callback.self = body.rigid.get();
+    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+      const ColliderSlot& collider = colliders[body.compoundChildren[child]];
+      if (!collider.shape->isConvex()) continue;
+      btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                        : btTransform::getIdentity();
+      callback.solid = ColliderIdOf(body.compoundChildren[child]);
+      callback.m_closestHitFraction = 1.f;
+      world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), body.previous * local,
+                             now * local, callback);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::DispatchNewPairs() {
+  std::vector<TouchingPair> pairs;
+  pairs.swap(newPairs);
+  if (!listener) return;
+  for (const TouchingPair& pair : pairs) {
+    for (int side = 0; side < 2; ++side) {
+      // An earlier handler may have removed or disabled either side.
+      const ColliderSlot* self = FindCollider(side == 0 ? pair.a : pair.b);
+      const ColliderSlot* other = FindCollider(side == 0 ? pair.b : pair.a);
+      if (!self || !other || !self->def.enabled || !other->def.enabled) break;
+      if (!FindBody(self->body) || !FindBody(other->body)) break;
+      CollisionEvent event;
+      event.self = side == 0 ? pair.a : pair.b;
+      event.other = side == 0 ? pair.b : pair.a;
+      event.selfBody = self->body;
+      event.otherBody = other->body;
+      event.selfUserData = self->def.userData;
+      event.otherUserData = other->def.userData;
+      event.selfBodyUserData = bodies[self->body.index].userData;
+      event.otherBodyUserData = bodies[other->body.index].userData;
+      event.selfIsTrigger = self->def.isTrigger;
+      if (pair.trigger) {
+        // The solid side's centre: where the entering thing is.
+        const ColliderSlot& solid = self->def.isTrigger ? *other : *self;
+        const btTransform frame = BodyFrame(bodies[solid.body.index]) * solid.localFrame;
+        event.point = ToGlm(frame.getOrigin());
+        listener->OnTriggerEnter(event);
+      } else {
+        event.point = ToGlm(pair.point);
+        event.normal = ToGlm(side == 0 ? pair.normalOnA : -pair.normalOnA);
+        listener->OnContactEnter(event);
+      }
+    }
+  }
+}
+
+}  // namespace gf::engine
