@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
 #include <fstream>
 #include <limits>
@@ -68,25 +69,14 @@ StepError CheckIntegrity(sqlite3* db) {
   return Corrupt("integrity check failed: " + (report.empty() ? std::string("no answer") : report[0]));
 }
 
-// A new (empty) file gets the table; anything else must already be our layout.
-StepError EnsureSchema(sqlite3* db) {
+// A file with nothing in it is new and gets the table; anything else must already be our layout.
+StepError CheckSchema(sqlite3* db, bool& isNew) {
   std::vector<std::string> version, objects;
   if (StepError error = QueryTexts(db, "PRAGMA user_version", version)) return error;
   if (StepError error = QueryTexts(db, "SELECT name FROM sqlite_schema", objects)) return error;
   const int fileVersion = version.empty() ? 0 : std::stoi(version[0]);
-
-  if (objects.empty() && fileVersion == 0) {
-    char* message = nullptr;
-    const int code = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, &message);
-    if (code != SQLITE_OK) {
-      StepError error{Classify(code), std::string("creating the settings table: ") +
-                                          (message ? message : sqlite3_errstr(code))};
-      sqlite3_free(message);
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return error;
-    }
-    return {};
-  }
+  isNew = objects.empty() && fileVersion == 0;
+  if (isNew) return {};
   if (fileVersion != kSchemaVersion) {
     return Corrupt("wrong schema: version " + std::to_string(fileVersion) + ", expected " +
                    std::to_string(kSchemaVersion));
@@ -103,6 +93,17 @@ StepError EnsureSchema(sqlite3* db) {
                                    : "wrong schema: settings table has other columns");
   }
   return {};
+}
+
+StepError CreateSchema(sqlite3* db) {
+  char* message = nullptr;
+  const int code = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, &message);
+  if (code == SQLITE_OK) return {};
+  StepError error{Classify(code),
+                  std::string("creating the settings table: ") + (message ? message : sqlite3_errstr(code))};
+  sqlite3_free(message);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return error;
 }
 
 StepError ReadRows(sqlite3* db, SettingsDatabase::OpenResult& result) {
@@ -130,7 +131,17 @@ StepError CheckFileOnDisk(const std::filesystem::path& path) {
   const auto status = std::filesystem::status(path, ec);
   if (!std::filesystem::exists(status)) return {};
   if (!std::filesystem::is_regular_file(status)) return Corrupt("not a regular file");
-  if (!std::ifstream(path, std::ios::binary)) return Corrupt("cannot be read");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return Corrupt("cannot be read");
+  // Checked here, not left to SQLite: on a file without a header SQLite deletes a -wal beside it,
+  // and that log belongs with the damaged file when it is set aside.
+  static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its terminating zero
+  char header[sizeof kHeader] = {};
+  file.read(header, sizeof header);
+  if (file.gcount() == 0) return {};  // an empty file is a new database
+  if (file.gcount() != sizeof header || !std::equal(header, header + sizeof header, kHeader)) {
+    return Corrupt("file is not a database (no SQLite header)");
+  }
   return {};
 }
 
@@ -156,13 +167,18 @@ SettingsDatabase::OpenResult SettingsDatabase::Open(const std::filesystem::path&
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 2000);
 
-  // WAL + synchronous=FULL: a commit returns only after the log is synced, so it survives power loss.
-  std::vector<std::string> mode;
-  if (StepError error = QueryTexts(db, "PRAGMA journal_mode = WAL", mode)) return fail(std::move(error));
-  std::vector<std::string> ignored;
-  if (StepError error = QueryTexts(db, "PRAGMA synchronous = FULL", ignored)) return fail(std::move(error));
+  // Only reads until the file is known to be ours, so a file that is set aside keeps its bytes.
   if (StepError error = CheckIntegrity(db)) return fail(std::move(error));
-  if (StepError error = EnsureSchema(db)) return fail(std::move(error));
+  bool isNew = false;
+  if (StepError error = CheckSchema(db, isNew)) return fail(std::move(error));
+
+  // WAL + synchronous=FULL: a commit returns only after the log is synced, so it survives power loss.
+  std::vector<std::string> ignored;
+  if (StepError error = QueryTexts(db, "PRAGMA journal_mode = WAL", ignored)) return fail(std::move(error));
+  if (StepError error = QueryTexts(db, "PRAGMA synchronous = FULL", ignored)) return fail(std::move(error));
+  if (isNew) {
+    if (StepError error = CreateSchema(db)) return fail(std::move(error));
+  }
   if (StepError error = ReadRows(db, result)) return fail(std::move(error));
 
   code = sqlite3_prepare_v3(db,
