@@ -10,9 +10,12 @@ namespace gf::engine {
 
 std::string_view ProgressionStatusName(ProgressionStatus status) {
   switch (status) {
-    case ProgressionStatus::Start: return "start";
-    case ProgressionStatus::Complete: return "complete";
-    case ProgressionStatus::Fail: return "fail";
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
   }
   assert(false && "analytics: ProgressionStatus value out of range; was an integer cast to it?");
   return "unknown";

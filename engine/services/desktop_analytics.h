@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/services/analytics.h"
 #include "engine/services/log_sink.h"

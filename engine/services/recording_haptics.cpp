@@ -5,7 +5,9 @@
 namespace gf::engine {
 namespace {
 
-std::string OnOff(bool value) { return value ? "on" : "off"; }
+std::string OnOff(bool value) {
+  return value ? "on" : "off";
+}
 
 std::string ControllerText(bool rumble, int controllerId) {
   if (!rumble) return "off";
@@ -14,7 +16,8 @@ std::string ControllerText(bool rumble, int controllerId) {
 
 }  // namespace
 
-RecordingHaptics::RecordingHaptics(RecordingHapticsDef def) : supported_(def.supported), log_(std::move(def.log)) {}
+RecordingHaptics::RecordingHaptics(RecordingHapticsDef def)
+    : supported_(def.supported), log_(std::move(def.log)) {}
 
 const char* RecordingHaptics::Felt(bool fallBackToVibration) const {
   if (supported_) return "haptic";
@@ -48,7 +51,8 @@ void RecordingHaptics::PlayContinuous(const ContinuousHaptic& haptic) {
   records_.push_back(std::move(record));
 
   if (!checked.playable) {
-    Log("continuous haptic refused: " + std::string(checked.problem) + ", got " + std::to_string(haptic.duration));
+    Log("continuous haptic refused: " + std::string(checked.problem) + ", got " +
+        std::to_string(haptic.duration));
     return;
   }
   Log("continuous intensity " + std::to_string(played.intensity) + " sharpness " +

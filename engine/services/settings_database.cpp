@@ -46,7 +46,9 @@ StepError SqliteError(sqlite3* db, int code, std::string_view doing) {
   return {Classify(code), std::move(problem)};
 }
 
-StepError Corrupt(std::string problem) { return {SettingsDatabase::Failure::Corrupt, std::move(problem)}; }
+StepError Corrupt(std::string problem) {
+  return {SettingsDatabase::Failure::Corrupt, std::move(problem)};
+}
 
 // Runs a query and collects its first column as text; for the PRAGMAs and schema checks.
 StepError QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>& out) {
@@ -160,8 +162,8 @@ SettingsDatabase::OpenResult SettingsDatabase::Open(const std::filesystem::path&
   if (StepError error = CheckFileOnDisk(path)) return fail(std::move(error));
 
   std::unique_ptr<SettingsDatabase> database(new SettingsDatabase());
-  int code = sqlite3_open_v2(path.c_str(), &database->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+  int code =
+      sqlite3_open_v2(path.c_str(), &database->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   sqlite3* db = database->db_;
   if (code != SQLITE_OK) return fail(SqliteError(db, code, "opening"));
   sqlite3_extended_result_codes(db, 1);

@@ -1,9 +1,10 @@
 #include "engine/services/settings_store.h"
 
-#include <cstdlib>
 #include <pwd.h>
-#include <system_error>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
 
 #include "engine/services/set_aside_file.h"
 #include "engine/services/settings_database.h"
@@ -29,7 +30,8 @@ SettingsStore::~SettingsStore() = default;
 std::filesystem::path SettingsStore::DefaultPath() {
   // The XDG rules say a relative XDG_DATA_HOME is to be ignored.
   std::filesystem::path dataHome;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME");
+      xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
     dataHome = xdg;
   } else {
     dataHome = HomeFolder() / ".local" / "share";
@@ -92,7 +94,9 @@ bool SettingsStore::SetInt(std::string_view key, int32_t value) {
   return true;
 }
 
-bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SettingsStore::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 bool SettingsStore::DeleteKey(std::string_view key) {
   if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);

@@ -21,8 +21,8 @@ struct Fixture {
 TEST(RecordingHaptics, RecordsEveryCallInOrderWithItsFlags) {
   Fixture f;
   f.haptics.PlayPreset(HapticPreset::RigidImpact);  // the game's preset flags are the defaults
-  f.haptics.PlayPreset(HapticPreset::Selection, {.fallBackToVibration = false, .rumbleControllers = true,
-                                                 .controllerId = 2});
+  f.haptics.PlayPreset(HapticPreset::Selection,
+                       {.fallBackToVibration = false, .rumbleControllers = true, .controllerId = 2});
   f.haptics.PlayContinuous({.intensity = 0.5f, .sharpness = 0.25f, .duration = 1.5f});
 
   const json expected = json::parse(R"([
@@ -42,9 +42,10 @@ TEST(RecordingHaptics, RecordsEveryCallInOrderWithItsFlags) {
 
 TEST(RecordingHaptics, EveryPresetHasItsOwnName) {
   Fixture f;
-  const HapticPreset all[] = {HapticPreset::Selection,   HapticPreset::Success,      HapticPreset::Warning,
-                              HapticPreset::Failure,     HapticPreset::LightImpact,  HapticPreset::MediumImpact,
-                              HapticPreset::HeavyImpact, HapticPreset::RigidImpact,  HapticPreset::SoftImpact};
+  const HapticPreset all[] = {
+      HapticPreset::Selection,   HapticPreset::Success,     HapticPreset::Warning,
+      HapticPreset::Failure,     HapticPreset::LightImpact, HapticPreset::MediumImpact,
+      HapticPreset::HeavyImpact, HapticPreset::RigidImpact, HapticPreset::SoftImpact};
   for (HapticPreset preset : all) f.haptics.PlayPreset(preset);
   std::vector<std::string> names;
   for (const json& record : f.haptics.Records()) names.push_back(record["preset"]);

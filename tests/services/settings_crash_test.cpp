@@ -15,7 +15,9 @@
 namespace gf::engine {
 namespace {
 
-std::string KeyFor(int round, int32_t i) { return "round" + std::to_string(round) + "/key" + std::to_string(i); }
+std::string KeyFor(int round, int32_t i) {
+  return "round" + std::to_string(round) + "/key" + std::to_string(i);
+}
 
 // Child: writes key i = i for ever, telling the parent about each write once SetInt has returned.
 [[noreturn]] void WriteUntilKilled(const std::filesystem::path& path, int round, int reportFd) {

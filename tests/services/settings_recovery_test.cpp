@@ -99,11 +99,13 @@ const CorruptCase kCorruptCases[] = {
        RunSql(path, "PRAGMA user_version = 9;");
      },
      "wrong schema"},
-    {"folder in its place",
-     [](const auto& path) { std::filesystem::create_directory(path); }, "not a regular file"},
+    {"folder in its place", [](const auto& path) { std::filesystem::create_directory(path); },
+     "not a regular file"},
 };
 
-void PrintTo(const CorruptCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CorruptCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SettingsRecovery : public ::testing::TestWithParam<CorruptCase> {};
 
@@ -139,12 +141,11 @@ TEST_P(SettingsRecovery, SetsTheFileAsideAndStartsWithDefaults) {
   EXPECT_TRUE(log.empty()) << "the fresh file is healthy: " << log.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SettingsRecovery, ::testing::ValuesIn(kCorruptCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsRecovery, ::testing::ValuesIn(kCorruptCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
 
 // A second damaged file in the same second must not replace the first one set aside, and the old
 // file's write-ahead log goes with it (replayed into a fresh file it would corrupt it).
