@@ -193,3 +193,30 @@ TEST(SetAsideFile, NamesTheFileByLocalTimeAndCountsUpWhenTaken) {
 
 }  // namespace
 }  // namespace gf::engine
+
+namespace gf::engine {
+namespace {
+
+// One bad row (written by hand or by another tool) must not cost the player the other settings.
+TEST(SettingsRecoveryRows, ValueBeyond32BitsIsSkippedAndTheRestKept) {
+  testing::TempFolder folder;
+  const auto path = folder / "settings.db";
+  {
+    SettingsStore store({.path = path});
+    store.SetInt("LevelToLoad", 12);
+  }
+  RunSql(path, "INSERT INTO settings VALUES ('Huge', 1099511627776), ('Low', -2147483649);");
+
+  std::vector<std::string> log;
+  SettingsStore store({.path = path, .log = [&log](std::string_view line) { log.emplace_back(line); }});
+  EXPECT_EQ(store.GetInt("LevelToLoad", 0), 12);
+  EXPECT_FALSE(store.HasKey("Huge"));
+  EXPECT_FALSE(store.HasKey("Low"));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find("'Huge'"), std::string::npos) << log[0];
+  EXPECT_TRUE(SetAsideFiles(folder.Path()).empty());
+  EXPECT_TRUE(store.SetInt("Huge", 1));  // the key is usable again
+}
+
+}  // namespace
+}  // namespace gf::engine
