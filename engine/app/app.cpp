@@ -1,0 +1,48 @@
+#include "engine/app/app.h"
+
+#include <cstdio>
+
+#include "engine/app/app_options.h"
+#include "engine/core/engine.h"
+
+namespace gf::engine {
+
+namespace {
+
+int RunHeadless(Engine& engine, const AppOptions& options) {
+  for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    engine.RunFrame(options.dt);
+    if (engine.quitRequested()) break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv, const AppHooks& hooks) {
+  std::string error;
+  int exitCode = 0;
+  auto options = ParseAppOptions(argc, argv, error, exitCode);
+  if (!options) {
+    std::fprintf(exitCode == 0 ? stdout : stderr, "%s\n", error.c_str());
+    return exitCode;
+  }
+  EngineConfig config;
+  config.seed = options->seed;
+  config.screenSize = options->screen;
+  config.assetRoot = options->assetRoot.empty() ? std::string(GF_ASSET_DIR) : options->assetRoot;
+  Engine engine(config);
+  if (hooks.setUp) hooks.setUp(engine, *options);
+  if (!options->headless) {
+    std::fprintf(stderr, "gatefire: the window is not built yet; running headless instead\n");
+  }
+  if (options->frames < 0 && !options->headless) {
+    std::fprintf(stderr, "gatefire: running 600 frames headless (use --frames to change)\n");
+    AppOptions o = *options;
+    o.frames = 600;
+    return RunHeadless(engine, o);
+  }
+  return RunHeadless(engine, *options);
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,110 @@
+#pragma once
+// Base of everything attached to a scene object. Override only the hooks you use.
+//
+// Lifecycle: OnCreate once (when its object is first active in a running scene), OnEnable and
+// OnDisable each time it becomes active-and-enabled or stops being so, OnStart once before its
+// first OnUpdate, OnDestroy once at the end of the frame it was destroyed in.
+#include <memory>
+#include <string_view>
+
+#include "engine/core/physics_events.h"
+#include "engine/core/reflection.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace gf::engine {
+
+class Engine;
+class Scene;
+class SceneObject;
+class Transform;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  virtual const TypeInfo& Type() const = 0;
+
+  SceneObject& object() const { return *object_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object active in the hierarchy of a running scene, and not destroyed.
+  bool isActiveAndEnabled() const;
+  bool isDestroyed() const { return destroyed_; }
+
+  // Timed routines owned by this component. They stop when the object goes inactive or is
+  // destroyed. The routine runs at once up to its first wait.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+  // Delayed call of a reflected method by name; cancelled by CancelCalls or when disabled.
+  void CallAfter(std::string_view method, float seconds);
+  void CancelCalls();
+  void CancelCalls(std::string_view method);
+  bool IsCallPending(std::string_view method) const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+
+ protected:
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnFixedUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnContact(const Contact& contact) {}
+  virtual void OnTriggerEnter(const TriggerHit& hit) {}
+  virtual void OnTap() {}
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  friend class ComponentEvents;
+
+  SceneObject* object_ = nullptr;
+  std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+  bool enabled_ = true;
+  bool created_ = false;     // OnCreate ran
+  bool enableHooked_ = false;  // OnEnable ran and OnDisable has not yet
+  bool started_ = false;     // OnStart ran
+  bool startQueued_ = false;
+  bool destroyed_ = false;   // destruction requested
+};
+
+// Lets engine modules (physics, input) deliver events to components.
+class ComponentEvents {
+ public:
+  static void Contact(Component& c, const engine::Contact& contact) {
+    if (c.isActiveAndEnabled()) c.OnContact(contact);
+  }
+  static void TriggerEnter(Component& c, const TriggerHit& hit) {
+    if (c.isActiveAndEnabled()) c.OnTriggerEnter(hit);
+  }
+  static void Tap(Component& c) {
+    if (c.isActiveAndEnabled()) c.OnTap();
+  }
+};
+
+}  // namespace gf::engine
+
+#include "engine/core/scene_object.h"
+
+namespace gf::engine {
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+}  // namespace gf::engine

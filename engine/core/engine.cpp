@@ -1,0 +1,79 @@
+#include "engine/core/engine.h"
+
+#include "engine/core/scene.h"
+
+namespace gf::engine {
+
+Engine::Engine(EngineConfig config)
+    : random_(config.seed),
+      assets_(config.assetRoot),
+      routines_(time_, log_),
+      scenes_(std::make_unique<SceneManager>(*this)),
+      screenSize_(config.screenSize) {
+  log_.SetEcho(config.echoLog);
+}
+
+Engine::~Engine() {
+  scenes_->UnloadActive();
+  scenes_.reset();
+  routines_.Clear();
+  systems_.clear();
+}
+
+Scene* Engine::activeScene() const { return scenes_->activeScene(); }
+
+void Engine::DrawDebugLine(const glm::vec3& from, const glm::vec3& to, Color color) {
+  debugLines_.push_back({from, to, color});
+}
+
+void Engine::NotifySceneUnloading(Scene& scene) {
+  for (auto& s : systems_) s->OnSceneUnloading(*this, scene);
+}
+
+void Engine::RunFrame(float dt) {
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  time_.unscaledTime += dt;
+  time_.time += time_.deltaTime;
+  debugLines_.clear();
+
+  input_.BeginFrame();
+  for (auto& s : systems_) s->OnBeginFrame(*this);
+
+  Scene* scene = activeScene();
+
+  // Fixed steps of scaled time; none at time scale 0.
+  fixedAccumulator_ += time_.deltaTime;
+  constexpr double kStep = Time::kFixedStep;
+  const float frameDelta = time_.deltaTime;
+  int steps = 0;
+  while (fixedAccumulator_ + 1e-7 >= kStep && steps < 8) {  // a long hitch runs at most 8 steps
+    fixedAccumulator_ -= kStep;
+    ++steps;
+    time_.inFixedStep = true;
+    time_.deltaTime = Time::kFixedStep;
+    if (scene) scene->FixedUpdate();
+    for (auto& s : systems_) s->OnFixedStep(*this, Time::kFixedStep);
+    time_.inFixedStep = false;
+    time_.deltaTime = frameDelta;
+  }
+  if (fixedAccumulator_ > kStep) fixedAccumulator_ = 0.0;
+
+  scenes_->StepAsync();
+  if (scene) {
+    scene->RunPendingStarts();
+    scene->Update();
+  }
+  routines_.ResumeAfterUpdate();
+  routines_.RunDueCalls();
+  for (auto& s : systems_) s->OnAfterRoutines(*this, time_.deltaTime);
+  if (scene) scene->LateUpdate();
+  for (auto& s : systems_) s->OnDraw(*this);
+  routines_.ResumeEndOfFrame();
+  for (auto& s : systems_) s->OnEndFrame(*this);
+  if (scene) scene->FlushDestroyed();
+  scenes_->EndOfFrame();
+  ++time_.frameCount;
+}
+
+}  // namespace gf::engine

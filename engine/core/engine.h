@@ -1,0 +1,119 @@
+#pragma once
+// The engine: time, input, the running scene, routines, assets, services, and the frame loop.
+//
+// One frame: input -> fixed steps (each: OnFixedUpdate, then the systems' fixed step, where physics
+// steps and reports contacts) -> pending OnStart -> OnUpdate -> routines and delayed calls ->
+// systems' after-routines phase (tweens) -> OnLateUpdate -> draw -> end-of-frame routines ->
+// destruction of what was destroyed -> scene replacement.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/asset_library.h"
+#include "engine/core/color.h"
+#include "engine/core/input_state.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/services.h"
+#include "engine/core/time.h"
+
+namespace gf::engine {
+
+class Engine;
+class Scene;
+
+// A module that takes part in the frame (physics, tweens, input sources, the renderer).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnBeginFrame(Engine&) {}              // feed input here
+  virtual void OnFixedStep(Engine&, float dt) {}     // after the components' OnFixedUpdate
+  virtual void OnAfterRoutines(Engine&, float dt) {} // scaled frame time
+  virtual void OnDraw(Engine&) {}
+  virtual void OnEndFrame(Engine&) {}
+  virtual void OnSceneUnloading(Engine&, Scene&) {}
+};
+
+struct EngineConfig {
+  uint32_t seed = 1;
+  glm::ivec2 screenSize{1080, 1920};  // the logical screen, portrait
+  std::string assetRoot;              // folder that asset paths are relative to
+  bool echoLog = true;                // also print log lines to stderr
+};
+
+struct DebugLine {
+  glm::vec3 from{0.f}, to{0.f};
+  Color color;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  InputState& input() { return input_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  SceneManager& scenes() { return *scenes_; }
+  RoutineScheduler& routines() { return routines_; }
+  AssetLibrary& assets() { return assets_; }
+  Services& services() { return services_; }
+  Scene* activeScene() const;
+
+  glm::ivec2 screenSize() const { return screenSize_; }
+  void SetScreenSize(glm::ivec2 size) { screenSize_ = size; }
+  bool isIOS() const { return false; }
+
+  template <class T>
+  T* AddSystem(std::unique_ptr<T> system) {
+    T* raw = system.get();
+    systems_.push_back(std::move(system));
+    return raw;
+  }
+  template <class T>
+  T* GetSystem() const {
+    for (const auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Runs one frame of `dt` real seconds (scaled by the time scale for the game).
+  void RunFrame(float dt);
+
+  // Lines drawn for one frame (debug view of sight rays and the like).
+  void DrawDebugLine(const glm::vec3& from, const glm::vec3& to, Color color);
+  const std::vector<DebugLine>& debugLines() const { return debugLines_; }
+
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // Called by the scene manager around a scene replacement.
+  void NotifySceneUnloading(Scene& scene);
+
+ private:
+  Log log_;
+  Time time_;
+  Random random_;
+  InputState input_;
+  AssetLibrary assets_;
+  Services services_;
+  RoutineScheduler routines_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unique_ptr<SceneManager> scenes_;  // last: scenes go before the systems they use
+  glm::ivec2 screenSize_;
+  double fixedAccumulator_ = 0.0;
+  std::vector<DebugLine> debugLines_;
+  bool quitRequested_ = false;
+};
+
+}  // namespace gf::engine

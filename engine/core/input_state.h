@@ -1,0 +1,40 @@
+#pragma once
+// What the player's pointer and keys did this frame. Input sources (the window, a script) feed it
+// before each frame; game code only reads it. Positions are logical screen pixels, y up.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace gf::engine {
+
+class InputState {
+ public:
+  // Called by the engine at the start of each frame, before the sources feed it.
+  void BeginFrame();
+
+  // Feeding.
+  void PointerDown(glm::vec2 position);
+  void PointerMove(glm::vec2 position);
+  void PointerUp();
+  void KeyDown(std::string_view key);
+
+  // Reading.
+  bool GetPrimaryDown() const { return down_; }  // went down this frame
+  bool GetPrimary() const { return held_; }      // is down (from the press frame to the release)
+  bool GetPrimaryUp() const { return up_; }      // went up this frame
+  glm::vec2 pointerPosition() const { return position_; }
+  // "Mouse X" / "Mouse Y": pointer motion this frame in logical pixels; 0 for any other name.
+  float GetAxis(std::string_view name) const;
+  // Keys by lower-case name: "space", "l", "escape", ...
+  bool GetKeyDown(std::string_view key) const;
+
+ private:
+  glm::vec2 position_{0.f};
+  glm::vec2 frameStart_{0.f};
+  bool down_ = false, held_ = false, up_ = false;
+  std::vector<std::string> keysDown_;
+};
+
+}  // namespace gf::engine

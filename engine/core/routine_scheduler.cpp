@@ -1,0 +1,207 @@
+#include "engine/core/routine_scheduler.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+
+namespace gf::engine {
+
+namespace {
+// Accumulated frame times carry rounding noise; a wait of 1.5 s at 60 frames per second must end
+// on the 90th frame, not the 91st.
+constexpr double kTimeEpsilon = 1e-6;
+
+RoutineState& StateOf(std::coroutine_handle<Routine::promise_type> h) { return *h.promise().state; }
+}  // namespace
+
+void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+  RoutineState& s = StateOf(h);
+  s.leaf = h;
+  s.wait = RoutineWait::Seconds;
+  s.resumeAt = s.scheduler->time().time + static_cast<double>(seconds);
+}
+
+void WaitEndOfFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+  RoutineState& s = StateOf(h);
+  s.leaf = h;
+  s.wait = RoutineWait::EndOfFrame;
+}
+
+void WaitNextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+  RoutineState& s = StateOf(h);
+  s.leaf = h;
+  s.wait = RoutineWait::NextFrame;
+  s.waitFrame = s.scheduler->time().frameCount;
+}
+
+WaitRoutine WaitFor(RoutineId id) { return {id}; }
+
+bool WaitRoutine::await_ready() const noexcept { return id == 0; }
+
+void WaitRoutine::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+  RoutineState& s = StateOf(h);
+  s.leaf = h;
+  s.wait = RoutineWait::Routine;
+  s.waitFor = id;
+}
+
+RoutineScheduler::~RoutineScheduler() { Clear(); }
+
+void RoutineScheduler::Clear() {
+  entries_.clear();
+  calls_.clear();
+}
+
+RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
+  if (!routine.valid()) return 0;
+  auto e = std::make_unique<Entry>();
+  e->id = nextId_++;
+  e->owner = &owner;
+  e->ownerRaw = &owner;
+  e->state.scheduler = this;
+  e->top = std::move(routine);
+  e->top.handle().promise().state = &e->state;
+  e->state.leaf = e->top.handle();
+  Entry& ref = *e;
+  entries_.push_back(std::move(e));
+  ResumeEntry(ref);  // runs up to its first wait, as a started routine should
+  return ref.id;
+}
+
+void RoutineScheduler::ResumeEntry(Entry& e) {
+  if (e.stopped || e.state.done) return;
+  ++resumeDepth_;
+  e.running = true;
+  e.state.wait = RoutineWait::None;
+  e.state.leaf.resume();
+  e.running = false;
+  --resumeDepth_;
+  if (e.state.error) {
+    try {
+      std::rethrow_exception(e.state.error);
+    } catch (const std::exception& ex) {
+      log_.Write(std::string("routine: stopped by an error: ") + ex.what());
+    } catch (...) {
+      log_.Write("routine: stopped by an unknown error");
+    }
+    e.state.error = nullptr;
+    e.stopped = true;
+  }
+  if (e.stopped && !e.state.done) e.top = Routine{};  // its frames can go now that it is suspended
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+  for (auto& e : entries_) {
+    if (e->id != id || e->stopped) continue;
+    e->stopped = true;
+    if (!e->running) e->top = Routine{};
+  }
+}
+
+void RoutineScheduler::StopAll(const Component& owner) {
+  for (auto& e : entries_) {
+    if (e->ownerRaw != &owner || e->stopped) continue;
+    e->stopped = true;
+    if (!e->running) e->top = Routine{};
+  }
+}
+
+bool RoutineScheduler::IsRunning(RoutineId id) const {
+  for (const auto& e : entries_)
+    if (e->id == id) return !e->stopped && !e->state.done;
+  return false;
+}
+
+size_t RoutineScheduler::runningCount() const {
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->stopped && !e->state.done; }));
+}
+
+bool RoutineScheduler::ReadyAfterUpdate(const Entry& e) const {
+  switch (e.state.wait) {
+    case RoutineWait::Seconds: return time_.time + kTimeEpsilon >= e.state.resumeAt;
+    case RoutineWait::NextFrame: return time_.frameCount > e.state.waitFrame;
+    case RoutineWait::Routine: return !IsRunning(e.state.waitFor);
+    default: return false;
+  }
+}
+
+void RoutineScheduler::ResumeAfterUpdate() {
+  // Routines started during this pass already ran their first part; they wait for later passes.
+  const size_t count = entries_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Entry& e = *entries_[i];
+    if (e.stopped || e.state.done) continue;
+    Component* owner = e.owner.get();
+    if (!owner || !owner->object().activeInHierarchy()) {
+      e.stopped = true;
+      e.top = Routine{};
+      continue;
+    }
+    if (ReadyAfterUpdate(e)) ResumeEntry(e);
+  }
+  Sweep();
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+  const size_t count = entries_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Entry& e = *entries_[i];
+    if (e.stopped || e.state.done || e.state.wait != RoutineWait::EndOfFrame) continue;
+    Component* owner = e.owner.get();
+    if (!owner || !owner->object().activeInHierarchy()) {
+      e.stopped = true;
+      e.top = Routine{};
+      continue;
+    }
+    ResumeEntry(e);
+  }
+  Sweep();
+}
+
+void RoutineScheduler::Sweep() {
+  if (resumeDepth_ > 0) return;
+  std::erase_if(entries_, [](const auto& e) { return (e->stopped || e->state.done) && !e->running; });
+}
+
+void RoutineScheduler::CallAfter(Component& owner, const MethodInfo& method, float seconds) {
+  calls_.push_back({&owner, &owner, &method, time_.time + static_cast<double>(seconds), std::make_shared<bool>(false)});
+}
+
+void RoutineScheduler::CancelCalls(const Component& owner) {
+  for (auto& c : calls_)
+    if (c.ownerRaw == &owner) *c.cancelled = true;
+}
+
+void RoutineScheduler::CancelCalls(const Component& owner, std::string_view method) {
+  for (auto& c : calls_)
+    if (c.ownerRaw == &owner && c.method->name == method) *c.cancelled = true;
+}
+
+bool RoutineScheduler::IsCallPending(const Component& owner, std::string_view method) const {
+  for (const auto& c : calls_)
+    if (c.ownerRaw == &owner && !*c.cancelled && c.method->name == method) return true;
+  return false;
+}
+
+void RoutineScheduler::RunDueCalls() {
+  // Take the due calls out first: a call may schedule or cancel others. The cancel flag is shared,
+  // so a cancel issued by an earlier call of this batch still stops a later one.
+  std::vector<Call> due;
+  for (auto& c : calls_)
+    if (!*c.cancelled && time_.time + kTimeEpsilon >= c.due) due.push_back(c);
+  std::erase_if(calls_, [&](const Call& c) { return *c.cancelled || time_.time + kTimeEpsilon >= c.due; });
+  std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) { return a.due < b.due; });
+  for (const Call& c : due) {
+    Component* owner = c.owner.get();
+    if (*c.cancelled || !owner || !owner->isActiveAndEnabled()) continue;
+    c.method->call(*owner);
+  }
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,130 @@
+#pragma once
+// A scene: the objects of one level or screen, and the lifecycle that drives their components.
+//
+// A scene is Building while a loader fills it (no hooks run), Live while it is the running scene,
+// and Gone once replaced (its objects disabled and destroyed). Scenes that hold templates stay
+// Building for ever: their objects are prototypes that are copied, never run.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/ref.h"
+
+namespace gf::engine {
+
+class Component;
+class Engine;
+class SceneObject;
+
+class Scene {
+ public:
+  enum class State { Building, Live, Gone };
+
+  Scene(Engine* engine, std::string name, int buildIndex = -1);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const;
+  bool hasEngine() const { return engine_ != nullptr; }
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+  State state() const { return state_; }
+  bool isLive() const { return state_ == State::Live; }
+  bool isGone() const { return state_ == State::Gone; }
+
+  // A new active object, at the top of the scene or under a parent, with its hooks as they come.
+  SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+  // For loaders and copies: an object whose components get no hooks until FinishBuild is called
+  // on the root of what was built.
+  SceneObject* CreateObjectForBuild(std::string name, SceneObject* parent = nullptr);
+  void FinishBuild(SceneObject& root);
+
+  // Destruction waits for the end of the frame; the object keeps working until then.
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  size_t objectCount() const { return objects_.size(); }
+  // "/A/B" or "A/B": names from the scene root. The first match at each level wins.
+  SceneObject* FindPath(std::string_view path) const;
+  // Every object, parents before children, in hierarchy order.
+  void ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive = true) const;
+
+  // Scene-wide searches over active objects, in hierarchy order.
+  template <class T>
+  T* FindComponent() const;
+  template <class T>
+  std::vector<T*> FindComponents() const;
+
+  // Frame phases, called by the engine.
+  void Start();  // Building -> Live: OnCreate and OnEnable for active objects, then OnStart
+  void FixedUpdate();
+  void RunPendingStarts();
+  void Update();
+  void LateUpdate();
+  void FlushDestroyed();
+  void Unload();  // disables and destroys everything (disable hooks run), then Gone
+
+  // Internal to the lifecycle (SceneObject and Component call these).
+  void OnObjectActiveChanged(SceneObject& object);
+  void OnComponentAdded(Component& component);
+  void OnComponentEnabledChanged(Component& component);
+  void OnComponentRemoved(Component& component);
+
+ private:
+  friend class SceneObject;
+  void AddRoot(SceneObject* o);
+  void RemoveRoot(SceneObject* o);
+  void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
+  bool HooksAllowed(const SceneObject& o) const;
+  void EnsureCreated(Component& c);
+  void SyncEnabled(Component& c, bool objectWentInactive);
+  void RefreshSubtree(SceneObject& root);
+  void QueueStart(Component& c);
+  void DestroyNow(SceneObject& object);
+  void DestroyComponentNow(Component& c);
+
+  Engine* engine_;
+  std::string name_;
+  int buildIndex_;
+  State state_ = State::Building;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<SceneObject*> roots_;
+  std::vector<Component*> components_;  // every component in creation order; null once destroyed
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<SceneObject>> pendingDestroy_;
+  std::vector<Ref<Component>> pendingComponentDestroy_;
+};
+
+}  // namespace gf::engine
+
+#include "engine/core/scene_object.h"
+
+namespace gf::engine {
+
+template <class T>
+T* Scene::FindComponent() const {
+  T* found = nullptr;
+  std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!o.activeInHierarchy()) return false;
+    if ((found = o.GetComponent<T>())) return true;
+    for (Transform* c : o.transform().children())
+      if (walk(c->object())) return true;
+    return false;
+  };
+  for (SceneObject* r : roots_)
+    if (walk(*r)) break;
+  return found;
+}
+
+template <class T>
+std::vector<T*> Scene::FindComponents() const {
+  std::vector<T*> out;
+  for (SceneObject* r : roots_) r->GetComponentsInChildren<T>(out, false);
+  return out;
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,21 @@
+#pragma once
+// Frame and fixed-step time. Scaled values follow the time scale; unscaled ones do not.
+#include <cstdint>
+
+namespace gf::engine {
+
+struct Time {
+  static constexpr float kFixedStep = 0.02f;  // seconds of scaled time per physics step
+
+  float timeScale = 1.f;
+  // Scaled seconds of the current frame; inside a fixed step it is the fixed step.
+  float deltaTime = 0.f;
+  float unscaledDeltaTime = 0.f;
+  float fixedDeltaTime = kFixedStep;
+  double time = 0.0;          // scaled seconds since the engine started
+  double unscaledTime = 0.0;  // real seconds since the engine started
+  int64_t frameCount = 0;     // frames completed
+  bool inFixedStep = false;
+};
+
+}  // namespace gf::engine

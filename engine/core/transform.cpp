@@ -1,0 +1,170 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/core/scene_object.h"
+
+namespace gf::engine {
+
+Transform* Transform::Find(std::string_view childName) const {
+  for (Transform* c : children_)
+    if (c->object().name() == childName) return c;
+  return nullptr;
+}
+
+void Transform::DetachFromParent() {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  assert((!newParent || !newParent->IsChildOf(*this)) && "SetParent: an object cannot be its own ancestor");
+  assert((!newParent || &newParent->object().scene() == &object().scene()) &&
+         "SetParent: parent and child must belong to the same scene");
+  const glm::vec3 wp = position();
+  const glm::quat wr = rotation();
+  const glm::vec3 ws = lossyScale();
+  owner_.BeforeParentChange();
+  DetachFromParent();
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    if (parent_) {
+      localPosition_ = parent_->InverseTransformPoint(wp);
+      localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * wr);
+      const glm::vec3 ps = parent_->lossyScale();
+      localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+    } else {
+      localPosition_ = wp;
+      localRotation_ = wr;
+      localScale_ = ws;
+    }
+  }
+  MarkDirty();
+  owner_.AfterParentChange();
+}
+
+void Transform::SetSiblingIndex(size_t index) {
+  if (!parent_) {
+    owner_.SetRootIndex(index);
+    return;
+  }
+  auto& s = parent_->children_;
+  s.erase(std::find(s.begin(), s.end(), this));
+  s.insert(s.begin() + std::min(index, s.size()), this);
+}
+
+size_t Transform::GetSiblingIndex() const {
+  if (!parent_) return owner_.RootIndex();
+  const auto& s = parent_->children_;
+  return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+void Transform::MarkDirty() {
+  // Always walks the whole subtree: every descendant's world placement (and version) changes.
+  ++version_;
+  dirty_ = true;
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(const glm::quat& r) {
+  localRotation_ = glm::normalize(r);
+  MarkDirty();
+}
+void Transform::SetLocalScale(const glm::vec3& s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+const glm::mat4& Transform::localToWorld() const {
+  if (dirty_) {
+    const glm::mat4 local = ComposeTrs(localPosition_, localRotation_, localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
+
+glm::quat Transform::rotation() const {
+  glm::quat r = localRotation_;
+  for (const Transform* t = parent_; t; t = t->parent_) r = t->localRotation_ * r;
+  return glm::normalize(r);
+}
+
+glm::vec3 Transform::lossyScale() const {
+  glm::vec3 s = localScale_;
+  for (const Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
+  return s;
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  MarkDirty();
+}
+
+void Transform::SetRotation(const glm::quat& r) {
+  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : glm::normalize(r);
+  MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
+  SetPosition(p);
+  SetRotation(r);
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+  return glm::vec3(localToWorld() * glm::vec4(local, 1.f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+  return glm::vec3(worldToLocal() * glm::vec4(world, 1.f));
+}
+
+void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
+  LookAlong(worldPoint - position(), worldUp);
+}
+
+void Transform::LookAlong(const glm::vec3& direction, const glm::vec3& worldUp) {
+  if (glm::length(direction) < 1e-6f) return;
+  SetRotation(LookRotation(direction, worldUp));
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees, bool inWorldSpace) {
+  const glm::quat q = EulerToQuat(eulerDegrees);
+  if (inWorldSpace)
+    SetRotation(q * rotation());
+  else
+    SetLocalRotation(localRotation_ * q);
+}
+
+void Transform::Translate(const glm::vec3& delta, bool inWorldSpace) {
+  SetPosition(position() + (inWorldSpace ? delta : rotation() * delta));
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,95 @@
+#pragma once
+// Placement of a scene object: parent, ordered children, local position/rotation/scale, and the
+// world values derived from them. World values are cached and recomputed when an ancestor moves.
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/math.h"
+
+namespace gf::engine {
+
+class SceneObject;
+
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& object() const { return owner_; }
+
+  // Hierarchy. Children keep their order; SetParent appends at the end.
+  Transform* parent() const { return parent_; }
+  const std::vector<Transform*>& children() const { return children_; }
+  size_t childCount() const { return children_.size(); }
+  Transform* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  Transform* Find(std::string_view childName) const;  // direct child by name
+  // Keeps the world placement when worldPositionStays is true (the usual case), else the local one.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  void SetSiblingIndex(size_t index);
+  size_t GetSiblingIndex() const;
+  bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+  Transform& root();
+
+  // Local values (relative to the parent).
+  const glm::vec3& localPosition() const { return localPosition_; }
+  const glm::quat& localRotation() const { return localRotation_; }
+  const glm::vec3& localScale() const { return localScale_; }
+  glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
+  void SetLocalPosition(const glm::vec3& p);
+  void SetLocalRotation(const glm::quat& r);
+  void SetLocalEulerAngles(const glm::vec3& e) { SetLocalRotation(EulerToQuat(e)); }
+  void SetLocalScale(const glm::vec3& s);
+
+  // World values.
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  glm::vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+  glm::vec3 lossyScale() const;
+  void SetPosition(const glm::vec3& p);
+  void SetRotation(const glm::quat& r);
+  void SetEulerAngles(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
+  void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
+
+  const glm::mat4& localToWorld() const;
+  glm::mat4 worldToLocal() const;
+  glm::vec3 TransformPoint(const glm::vec3& local) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+  glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
+
+  glm::vec3 forward() const { return rotation() * kWorldForward; }
+  glm::vec3 right() const { return rotation() * kWorldRight; }
+  glm::vec3 up() const { return rotation() * kWorldUp; }
+
+  // Turns the object so its +z faces a world point, keeping +y towards worldUp.
+  void LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp = kWorldUp);
+  void LookAlong(const glm::vec3& direction, const glm::vec3& worldUp = kWorldUp);
+  void Rotate(const glm::vec3& eulerDegrees, bool inWorldSpace = false);
+  void Translate(const glm::vec3& delta, bool inWorldSpace = true);
+
+  // Bumped whenever the world placement of this object changes (for physics and renderers that
+  // mirror it).
+  uint64_t version() const { return version_; }
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  void MarkDirty();
+  void DetachFromParent();
+
+  SceneObject& owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  glm::vec3 localPosition_{0.f};
+  glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 localScale_{1.f};
+  mutable glm::mat4 world_{1.f};
+  mutable bool dirty_ = true;
+  uint64_t version_ = 0;
+};
+
+}  // namespace gf::engine

@@ -1,0 +1,153 @@
+// Timed routines and delayed calls by name.
+#include <gtest/gtest.h>
+
+#include "tests/core/test_support.h"
+
+namespace gf::engine::testing {
+namespace {
+
+class Runner : public Component {
+  GF_COMPONENT(Runner)
+ public:
+  std::vector<std::string> log;
+  int64_t frameOfLastStep = -1;
+
+  Routine WaitThenMark(float seconds) {
+    log.push_back("begin");
+    co_await Wait(seconds);
+    log.push_back("after-wait");
+    frameOfLastStep = engine().time().frameCount;
+  }
+  Routine EndOfFrameSteps() {
+    co_await EndOfFrame();
+    log.push_back("eof1");
+    co_await NextFrame();
+    log.push_back("next");
+  }
+  Routine Inner() {
+    log.push_back("inner-begin");
+    co_await Wait(0.1f);
+    log.push_back("inner-end");
+  }
+  Routine Outer() {
+    co_await Inner();
+    log.push_back("outer-end");
+  }
+  Routine Forever() {
+    for (;;) {
+      log.push_back("tick");
+      co_await NextFrame();
+    }
+  }
+  Routine WaitsForAnother(RoutineId other) {
+    co_await WaitFor(other);
+    log.push_back("other-done");
+  }
+  void Ping() { log.push_back("ping"); }
+  void Pong() { log.push_back("pong"); }
+};
+void Runner::Reflect(TypeBuilder<Runner>& t) {
+  t.Method("Ping", &Runner::Ping);
+  t.Method("Pong", &Runner::Pong);
+}
+
+struct RoutineFixture : ::testing::Test {
+  LiveScene live;
+  Runner* runner = live.scene->CreateObject("Runner")->AddComponent<Runner>();
+};
+
+TEST_F(RoutineFixture, WaitOfScaledSecondsEndsOnTheExpectedFrame) {
+  runner->StartRoutine(runner->WaitThenMark(1.5f));
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"begin"})) << "a started routine runs up to its first wait";
+  live.Frames(89);
+  EXPECT_EQ(runner->log.size(), 1u);
+  live.Frames(1);
+  ASSERT_EQ(runner->log.size(), 2u);
+  EXPECT_EQ(runner->frameOfLastStep, 89) << "the 90th frame (time 1.5 s) resumes it";
+}
+
+TEST_F(RoutineFixture, TimeScaleZeroStandsWaitsStill) {
+  runner->StartRoutine(runner->WaitThenMark(0.5f));
+  live.engine.time().timeScale = 0.f;
+  live.Frames(120);
+  EXPECT_EQ(runner->log.size(), 1u);
+  live.engine.time().timeScale = 1.f;
+  live.Frames(30);
+  EXPECT_EQ(runner->log.size(), 2u);
+}
+
+TEST_F(RoutineFixture, EndOfFrameAndNextFrame) {
+  runner->StartRoutine(runner->EndOfFrameSteps());
+  EXPECT_TRUE(runner->log.empty());
+  live.Frames(1);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"eof1"}));
+  live.Frames(1);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"eof1", "next"}));
+}
+
+TEST_F(RoutineFixture, AwaitingARoutineRunsItInsideAndResumesAfterIt) {
+  runner->StartRoutine(runner->Outer());
+  live.Frames(10);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"inner-begin", "inner-end", "outer-end"}));
+}
+
+TEST_F(RoutineFixture, RoutineCanWaitForAnIndependentRoutine) {
+  RoutineId other = runner->StartRoutine(runner->WaitThenMark(0.2f));
+  runner->StartRoutine(runner->WaitsForAnother(other));
+  live.Frames(5);
+  EXPECT_EQ(runner->log.back(), "begin");
+  live.Frames(20);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"begin", "after-wait", "other-done"}));
+}
+
+TEST_F(RoutineFixture, DeactivationStopsRoutinesAndReactivationDoesNotRestartThem) {
+  runner->StartRoutine(runner->Forever());
+  live.Frames(3);
+  const size_t ticks = runner->log.size();
+  runner->object().SetActive(false);
+  live.Frames(3);
+  runner->object().SetActive(true);
+  live.Frames(3);
+  EXPECT_EQ(runner->log.size(), ticks);
+  EXPECT_EQ(live.engine.routines().runningCount(), 0u);
+}
+
+TEST_F(RoutineFixture, StopRoutineOnRequestAndDestroyOfTheOwner) {
+  RoutineId id = runner->StartRoutine(runner->Forever());
+  runner->StopRoutine(id);
+  live.Frames(2);
+  EXPECT_EQ(runner->log.size(), 1u);
+  runner->StartRoutine(runner->Forever());
+  live.scene->Destroy(runner->object());
+  live.Frames(2);
+  EXPECT_EQ(live.engine.routines().runningCount(), 0u);
+}
+
+TEST_F(RoutineFixture, DelayedCallsRunByNameAndCancel) {
+  runner->CallAfter("Ping", 0.1f);
+  runner->CallAfter("Pong", 0.05f);
+  live.Frames(10);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"pong", "ping"}));
+  runner->CallAfter("Ping", 0.1f);
+  runner->CancelCalls();
+  live.Frames(10);
+  EXPECT_EQ(runner->log.size(), 2u);
+}
+
+TEST_F(RoutineFixture, DisablingTheComponentCancelsItsDelayedCalls) {
+  runner->CallAfter("Ping", 0.1f);
+  EXPECT_TRUE(runner->IsCallPending("Ping"));
+  runner->SetEnabled(false);
+  runner->SetEnabled(true);
+  live.Frames(10);
+  EXPECT_TRUE(runner->log.empty());
+}
+
+TEST_F(RoutineFixture, UnknownMethodNameIsLoggedNotCalled) {
+  runner->CallAfter("NoSuchMethod", 0.f);
+  ASSERT_FALSE(live.engine.log().lines().empty());
+  EXPECT_NE(live.engine.log().lines().back().find("NoSuchMethod"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gf::engine::testing

@@ -1,0 +1,108 @@
+// World conventions: Euler order, angle ranges, LookAt, signed angles, parenting.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/core/math.h"
+#include "tests/core/test_support.h"
+
+namespace gf::engine::testing {
+namespace {
+
+void ExpectVec(const glm::vec3& a, const glm::vec3& b, float eps = 1e-3f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Math, EulerRoundTripsIntoTheZeroTo360Range) {
+  const glm::vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {-10, -90, 45}, {80, 350, 0}, {0, 180, 0}, {30, -45, -170}};
+  for (const glm::vec3& e : cases) {
+    const glm::vec3 back = QuatToEuler(EulerToQuat(e));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(back[i], 0.f);
+      EXPECT_LT(back[i], 360.f);
+    }
+    // Same rotation, whatever the representation.
+    const glm::quat a = EulerToQuat(e), b = EulerToQuat(back);
+    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+  }
+  ExpectVec(QuatToEuler(EulerToQuat({-10, -90, 45})), {350, 270, 45});
+}
+
+TEST(Math, YawTurnsForwardTowardsRightAndOrderIsZThenXThenY) {
+  ExpectVec(EulerToQuat({0, 90, 0}) * kWorldForward, {1, 0, 0});
+  ExpectVec(EulerToQuat({90, 0, 0}) * kWorldForward, {0, -1, 0});  // pitch down
+  // z first, then x, then y: the roll must not change where forward points.
+  ExpectVec(EulerToQuat({30, 60, 45}) * kWorldForward, EulerToQuat({30, 60, 0}) * kWorldForward);
+}
+
+TEST(Math, SignedAngleIsNegativeWhenTheCrossPointsAgainstTheAxis) {
+  EXPECT_NEAR(SignedAngle({0, 0, 1}, {1, 0, 0}, kWorldUp), 90.f, 1e-3f);
+  EXPECT_NEAR(SignedAngle({1, 0, 0}, {0, 0, 1}, kWorldUp), -90.f, 1e-3f);
+  EXPECT_NEAR(SignedAngle({1, 0, 0}, {-1, 0, 0}, kWorldUp), 180.f, 1e-3f);
+}
+
+TEST(TransformTest, ChildFollowsParentAndReparentingKeepsWorldPlacement) {
+  LiveScene live;
+  SceneObject* base = live.scene->CreateObject("Base");
+  SceneObject* player = live.scene->CreateObject("Player", base);
+  player->transform().SetLocalPosition({10, 2, 0});
+  base->transform().SetEulerAngles({0, 90, 0});
+  ExpectVec(player->transform().position(), {0, 2, -10});
+  ExpectVec(player->transform().forward(), {1, 0, 0});
+  player->transform().SetParent(nullptr);
+  ExpectVec(player->transform().position(), {0, 2, -10});
+  EXPECT_EQ(live.scene->roots().size(), 2u);
+  EXPECT_EQ(player->Path(), "/Player");
+}
+
+TEST(TransformTest, LookAtFacesThePointWithWorldUp) {
+  LiveScene live;
+  SceneObject* o = live.scene->CreateObject("O");
+  o->transform().SetPosition({5, 1, 0});
+  o->transform().LookAt({0, 1, 0});
+  ExpectVec(o->transform().forward(), {-1, 0, 0});
+  ExpectVec(o->transform().up(), {0, 1, 0});
+  ExpectVec(o->transform().right(), glm::cross(kWorldUp, o->transform().forward()));
+}
+
+TEST(TransformTest, LookupsInChildrenAreDepthFirstAndSkipInactiveUnlessAsked) {
+  LiveScene live;
+  SceneObject* root = live.scene->CreateObject("Root");
+  SceneObject* a = live.scene->CreateObject("A", root);
+  SceneObject* a1 = live.scene->CreateObject("A1", a);
+  SceneObject* b = live.scene->CreateObject("B", root);
+  auto* deep = a1->AddComponent<HookRecorder>();
+  b->AddComponent<HookRecorder>();
+  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(), deep);
+  a->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(), b->GetComponent<HookRecorder>());
+  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(true), deep);
+  EXPECT_EQ(a1->GetComponentInParent<HookRecorder>(), deep);
+  EXPECT_EQ(live.scene->FindComponents<HookRecorder>().size(), 1u);
+  EXPECT_EQ(live.scene->FindPath("/Root/A/A1"), a1);
+  EXPECT_EQ(live.scene->FindPath("Root/B"), b);
+  EXPECT_EQ(live.scene->FindPath("/Root/Nope"), nullptr);
+}
+
+TEST(RandomTest, IntegersExcludeTheUpperBoundAndFloatsIncludeBoth) {
+  Random r(3);
+  bool sawLo = false;
+  for (int i = 0; i < 2000; ++i) {
+    const int v = r.Range(2, 5);
+    ASSERT_GE(v, 2);
+    ASSERT_LT(v, 5);
+    sawLo |= v == 2;
+    const float f = r.Range(-1.f, 1.f);
+    ASSERT_GE(f, -1.f);
+    ASSERT_LE(f, 1.f);
+  }
+  EXPECT_TRUE(sawLo);
+  EXPECT_EQ(r.Range(4, 4), 4);
+  Random a(9), b(9);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+}
+
+}  // namespace
+}  // namespace gf::engine::testing
