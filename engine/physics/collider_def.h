@@ -5,6 +5,8 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
+#include "engine/core/reflection.h"
+
 namespace gf::engine {
 
 enum class ShapeKind : uint8_t {
@@ -16,6 +18,7 @@ enum class ShapeKind : uint8_t {
 
 // Surface of a collider. Friction and bounce of two touching colliders are combined by product.
 struct PhysicsMaterial {
+  GF_RECORD(PhysicsMaterial)
   float friction = 0.6f;
   float bounce = 0.f;  // restitution, 0..1
 };
