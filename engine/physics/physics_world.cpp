@@ -368,16 +368,15 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
     }
     rigid.updateInertiaTensor();
 
-    // Continuous collision: a body moving more than about its own half thickness in a step is swept.
+    // Continuous collision: a body moving more than its own half thickness in a step is swept
+    // (physics_step.cpp). Bullet's own CCD is left off: it let a 200 units/s ball through a
+    // 0.2-thick wall hit square on.
     body.sweepThreshold = 0.f;
     rigid.setCcdMotionThreshold(0.f);
     if (body.type == BodyType::Dynamic && shape != &emptyShape) {
       btVector3 min, max;
       shape->getAabb(btTransform::getIdentity(), min, max);
-      const float halfThickness = 0.5f * (max - min).minAxis();
-      body.sweepThreshold = halfThickness;
-      rigid.setCcdMotionThreshold(halfThickness);
-      rigid.setCcdSweptSphereRadius(0.9f * halfThickness);
+      body.sweepThreshold = 0.5f * (max - min).minAxis();
     }
     SetBodyFrame(body, frame);
     world->addRigidBody(&rigid, -1, -1);

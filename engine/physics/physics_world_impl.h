@@ -63,6 +63,7 @@ struct TouchingPair {
   ColliderId a;
   ColliderId b;
   bool trigger = false;
+  bool touching = false;  // a point at distance <= 0 this tick (not merely close)
   btVector3 point{0, 0, 0};
   btVector3 normalOnA{0, 0, 0};  // from b towards a
 
@@ -103,6 +104,7 @@ struct PhysicsWorld::Impl {
 
   // Step machinery (physics_step.cpp).
   void PrepareStep();
+  void ClampFastBodies();
   void CollectTouchingPairs();
   void AddSweptTriggerPairs(std::vector<TouchingPair>& out);
   void DispatchNewPairs();

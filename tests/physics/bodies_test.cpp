@@ -31,7 +31,7 @@ TEST_P(FreezeTest, FrozenAxesHoldWhateverPushesTheBody) {
   const Placed box = AddDynamicBox(world, {0, 10, 0}, glm::vec3(1.f),
                                    {.velocity = {3, 0, 3}, .angularVelocityDeg = {90, 90, 90},
                                     .freeze = GetParam().freeze});
-  world.AddExplosionForce(box.body, 500.f, {-1, 9, -1}, 10.f, 0.f);
+  world.AddExplosionForce(box.body, 500.f, {-1, 10, -1}, 10.f, 0.f);
   StepFor(world, 1.f);
   const glm::vec3 moved = world.GetPose(box.body).position - glm::vec3(0, 10, 0);
   for (int axis = 0; axis < 3; ++axis) {
@@ -116,7 +116,7 @@ TEST(BodiesTest, SleepingBodiesWakeWhenPushedOrChanged) {
   StepFor(world, 4.f);
   ASSERT_TRUE(world.IsSleeping(box.body));
 
-  world.AddExplosionForce(box.body, 2000.f, {-1, 0.5f, 0}, 5.f, 0.f);
+  world.AddExplosionForce(box.body, 200.f, {-1, 0.5f, 0}, 5.f, 0.f);
   world.Step(kStep);
   EXPECT_FALSE(world.IsSleeping(box.body));
   EXPECT_GT(world.GetVelocity(box.body).x, 1.f);

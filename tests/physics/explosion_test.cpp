@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExplosionCase{{0, 3.9f, 0}, 100, {0, 0, 0}, 4, 0, {0, 2.5f, 0}},   // near the edge
         ExplosionCase{{4, 0, 0}, 100, {0, 0, 0}, 4, 0, {0, 0, 0}},         // at the radius: nothing
         ExplosionCase{{9, 0, 0}, 100, {0, 0, 0}, 4, 0, {0, 0, 0}},         // beyond
-        ExplosionCase{{3, 0, 0}, 100, {0, 0, 0}, 10, 4, {42, 56, 0}},      // lowered by 4: d 5, (3,4)/5 * 50
+        ExplosionCase{{3, 0, 0}, 100, {0, 0, 0}, 10, 4, {30, 40, 0}},      // lowered by 4: d 5, (3,4)/5 * 50
         ExplosionCase{{3, 0, 0}, 100, {0, 0, 0}, 4, 4, {0, 0, 0}},         // lowering puts it out of reach
         ExplosionCase{{0, -1, 0}, 100, {0, 0, 0}, 4, 1, {0, 100, 0}},      // at the lowered centre: straight up
         ExplosionCase{{1, 0, 0}, 100, {0, 0, 0}, 0, 0, {0, 0, 0}}));       // no radius, no push
