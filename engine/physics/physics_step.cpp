@@ -19,7 +19,8 @@ void OnInternalTick(btDynamicsWorld* world, btScalar) {
 TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, const btVector3& point,
                       const btVector3& normalOnB) {
   // Bullet's normal on B points from B towards A: as seen from A, from the other side to itself.
-  TouchingPair pair{.a = a, .b = b, .trigger = trigger, .touching = touching, .point = point, .normalOnA = normalOnB};
+  TouchingPair pair{
+      .a = a, .b = b, .trigger = trigger, .touching = touching, .point = point, .normalOnA = normalOnB};
   if (b < a) {
     std::swap(pair.a, pair.b);
     pair.normalOnA = -normalOnB;
@@ -58,9 +59,10 @@ struct SolidSweepCallback : btCollisionWorld::ConvexResultCallback {
            impl->ShouldPair(self, object);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-    const btVector3 normal = normalInWorldSpace
-                                 ? result.m_hitNormalLocal
-                                 : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    const btVector3 normal =
+        normalInWorldSpace
+            ? result.m_hitNormalLocal
+            : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
     if (normal.dot(motion) >= 0.f) return m_closestHitFraction;  // moving away or sliding along
     m_closestHitFraction = std::min(m_closestHitFraction, result.m_hitFraction);
     return m_closestHitFraction;
@@ -109,8 +111,8 @@ void PhysicsWorld::Step(float dt) {
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.
   impl_->world->stepSimulation(dt, 0);
-  impl_->stepping = false;
   impl_->DispatchNewPairs();
+  impl_->stepping = false;
 }
 
 // A body that moved farther than its half thickness this step may have jumped through something
@@ -169,9 +171,10 @@ void PhysicsWorld::Impl::CollectTouchingPairs() {
   AddSweptTriggerPairs(currentPairs);
 
   // One entry per pair; it touches if any of its points does (the first touching point is kept).
-  std::stable_sort(currentPairs.begin(), currentPairs.end(), [](const TouchingPair& x, const TouchingPair& y) {
-    return x.SameAs(y) ? x.touching > y.touching : x < y;
-  });
+  std::stable_sort(currentPairs.begin(), currentPairs.end(),
+                   [](const TouchingPair& x, const TouchingPair& y) {
+                     return x.SameAs(y) ? x.touching > y.touching : x < y;
+                   });
   currentPairs.erase(std::unique(currentPairs.begin(), currentPairs.end(),
                                  [](const TouchingPair& x, const TouchingPair& y) { return x.SameAs(y); }),
                      currentPairs.end());
