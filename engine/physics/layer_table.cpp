@@ -29,11 +29,13 @@ bool ReadNames(const nlohmann::json& layers, std::array<std::string, kLayerCount
       return Fail(source, "layer \"" + name + "\" must have a whole number 0..31", error);
     const int layer = number.get<int>();
     if (layer < 0 || layer >= kLayerCount)
-      return Fail(source, "layer \"" + name + "\" has number " + std::to_string(layer) +
-                              ", outside 0..31", error);
+      return Fail(source, "layer \"" + name + "\" has number " + std::to_string(layer) + ", outside 0..31",
+                  error);
     if (!names[layer].empty())
-      return Fail(source, "layers \"" + names[layer] + "\" and \"" + name + "\" share number " +
-                              std::to_string(layer), error);
+      return Fail(
+          source,
+          "layers \"" + names[layer] + "\" and \"" + name + "\" share number " + std::to_string(layer),
+          error);
     names[layer] = name;
   }
   return true;
@@ -112,8 +114,10 @@ std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::st
       if (rowMasks[a] && rowMasks[b] && aSays != bSays) {
         const std::string& yes = aSays ? table.names_[a] : table.names_[b];
         const std::string& no = aSays ? table.names_[b] : table.names_[a];
-        Fail(source, "\"collisions\" is not symmetric: \"" + yes + "\" lists \"" + no + "\" but \"" + no +
-                         "\" does not list \"" + yes + "\"", error);
+        Fail(source,
+             "\"collisions\" is not symmetric: \"" + yes + "\" lists \"" + no + "\" but \"" + no +
+                 "\" does not list \"" + yes + "\"",
+             error);
         return std::nullopt;
       }
       table.SetCollides(a, b, rowMasks[a] ? aSays : bSays);

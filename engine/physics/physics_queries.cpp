@@ -41,7 +41,8 @@ struct SphereOverlapCallback : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* wrap1, int, int index1) override {
     if (point.getDistance() > 0.f) return 0.f;
     const bool firstIsProbe = wrap0->getCollisionObject() == probe;
-    const btCollisionObject* object = firstIsProbe ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
+    const btCollisionObject* object =
+        firstIsProbe ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
     const ColliderId id = impl->ResolveCollider(object, firstIsProbe ? index1 : index0);
     if (id.IsValid() && std::find(found->begin(), found->end(), id) == found->end()) found->push_back(id);
     return 0.f;

@@ -17,7 +17,9 @@ constexpr float kMinBoxExtent = 1e-3f;  // a flat mesh's bounds still make a (ve
 const std::vector<ColliderId> kNoColliders;
 
 // Generation 0 never names a live slot, so skip it when the counter wraps.
-uint32_t NextGeneration(uint32_t generation) { return generation + 1 == 0 ? 1 : generation + 1; }
+uint32_t NextGeneration(uint32_t generation) {
+  return generation + 1 == 0 ? 1 : generation + 1;
+}
 
 // Frees a collider slot; handles to it read as dead from now on.
 void RetireCollider(ColliderSlot& slot) {
@@ -26,7 +28,9 @@ void RetireCollider(ColliderSlot& slot) {
   slot.generation = next;
 }
 
-bool IsIdentity(const btQuaternion& q) { return std::abs(std::abs(q.w()) - 1.f) < 1e-6f; }
+bool IsIdentity(const btQuaternion& q) {
+  return std::abs(std::abs(q.w()) - 1.f) < 1e-6f;
+}
 
 // Bullet keeps a box's margin inside its extents; a small box needs a small margin or its
 // dimensions go negative.
@@ -36,10 +40,14 @@ void FitBoxMargin(btBoxShape& box, const btVector3& half) {
 
 std::string Describe(const ColliderDef& def) {
   switch (def.shape) {
-    case ShapeKind::Box: return "box collider";
-    case ShapeKind::Sphere: return "sphere collider";
-    case ShapeKind::ConvexHull: return "convex hull collider";
-    case ShapeKind::TriangleMesh: return "triangle mesh collider";
+    case ShapeKind::Box:
+      return "box collider";
+    case ShapeKind::Sphere:
+      return "sphere collider";
+    case ShapeKind::ConvexHull:
+      return "convex hull collider";
+    case ShapeKind::TriangleMesh:
+      return "triangle mesh collider";
   }
   return "collider";
 }
@@ -148,7 +156,7 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def) : gravity(def.gravity), lay
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                     configuration.get());
+                                                    configuration.get());
   world->setGravity(ToBt(gravity));
   // Static objects are re-bounded only when moved (SetPose does it), not every step.
   world->setForceUpdateAllAabbs(false);
@@ -201,8 +209,8 @@ ColliderId PhysicsWorld::Impl::ResolveCollider(const btCollisionObject* object, 
   if (colliderSlot >= 0) return ColliderIdOf(static_cast<uint32_t>(colliderSlot));
   const BodySlot& body = bodies[bodySlot];
   if (body.compoundChildren.empty()) return {};
-  const bool useChild = body.compound && childIndex >= 0 &&
-                        childIndex < static_cast<int>(body.compoundChildren.size());
+  const bool useChild =
+      body.compound && childIndex >= 0 && childIndex < static_cast<int>(body.compoundChildren.size());
   return ColliderIdOf(body.compoundChildren[useChild ? childIndex : 0]);
 }
 
@@ -282,7 +290,8 @@ void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
   btRigidBody& rigid = *body.rigid;
   const auto axis = [&](uint8_t flag) { return (body.freeze & flag) ? 0.f : 1.f; };
   rigid.setLinearFactor(btVector3(axis(Freeze::PositionX), axis(Freeze::PositionY), axis(Freeze::PositionZ)));
-  rigid.setAngularFactor(btVector3(axis(Freeze::RotationX), axis(Freeze::RotationY), axis(Freeze::RotationZ)));
+  rigid.setAngularFactor(
+      btVector3(axis(Freeze::RotationX), axis(Freeze::RotationY), axis(Freeze::RotationZ)));
   rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
   rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
   rigid.setDamping(body.linearDamping, body.angularDamping);
@@ -360,24 +369,25 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
     } else {
       rigid.setCollisionFlags(flags);
       btVector3 inertia(0, 0, 0);
-      if (shape != &emptyShape) shape->calculateLocalInertia(body.mass, inertia);
-      else inertia = btVector3(1, 1, 1) * (0.4f * body.mass * 0.25f);  // a 0.5-radius ball
+      if (shape != &emptyShape)
+        shape->calculateLocalInertia(body.mass, inertia);
+      else
+        inertia = btVector3(1, 1, 1) * (0.4f * body.mass * 0.25f);  // a 0.5-radius ball
       rigid.setMassProps(body.mass, inertia);
       rigid.forceActivationState(ACTIVE_TAG);
       rigid.activate(true);
     }
     rigid.updateInertiaTensor();
 
-    // Continuous collision: a body moving more than about its own half thickness in a step is swept.
+    // Continuous collision: a body moving more than its own half thickness in a step is swept
+    // (physics_step.cpp). Bullet's own CCD is left off: it let a 200 units/s ball through a
+    // 0.2-thick wall hit square on.
     body.sweepThreshold = 0.f;
     rigid.setCcdMotionThreshold(0.f);
     if (body.type == BodyType::Dynamic && shape != &emptyShape) {
       btVector3 min, max;
       shape->getAabb(btTransform::getIdentity(), min, max);
-      const float halfThickness = 0.5f * (max - min).minAxis();
-      body.sweepThreshold = halfThickness;
-      rigid.setCcdMotionThreshold(halfThickness);
-      rigid.setCcdSweptSphereRadius(0.9f * halfThickness);
+      body.sweepThreshold = 0.5f * (max - min).minAxis();
     }
     SetBodyFrame(body, frame);
     world->addRigidBody(&rigid, -1, -1);
@@ -417,8 +427,12 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
 PhysicsWorld::PhysicsWorld(PhysicsWorldDef def) : impl_(std::make_unique<Impl>(def)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::SetContactListener(ContactListener* listener) { impl_->listener = listener; }
-const LayerTable& PhysicsWorld::Layers() const { return impl_->layers; }
+void PhysicsWorld::SetContactListener(ContactListener* listener) {
+  impl_->listener = listener;
+}
+const LayerTable& PhysicsWorld::Layers() const {
+  return impl_->layers;
+}
 
 BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   if (def.type == BodyType::Dynamic && !(def.mass > 0.f)) {
@@ -487,14 +501,18 @@ void PhysicsWorld::RemoveBody(BodyId id) {
   impl_->freeBodies.push_back(id.index);
 }
 
-bool PhysicsWorld::IsAlive(BodyId id) const { return impl_->FindBody(id) != nullptr; }
+bool PhysicsWorld::IsAlive(BodyId id) const {
+  return impl_->FindBody(id) != nullptr;
+}
 
 BodyType PhysicsWorld::GetType(BodyId id) const {
   const BodySlot* body = impl_->FindBody(id);
   return body ? body->type : BodyType::Static;
 }
 
-bool PhysicsWorld::IsKinematic(BodyId id) const { return GetType(id) == BodyType::Kinematic; }
+bool PhysicsWorld::IsKinematic(BodyId id) const {
+  return GetType(id) == BodyType::Kinematic;
+}
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
   BodySlot* body = impl_->FindBody(id);
@@ -716,7 +734,9 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
   impl_->freeColliders.push_back(id.index);
 }
 
-bool PhysicsWorld::IsAlive(ColliderId id) const { return impl_->FindCollider(id) != nullptr; }
+bool PhysicsWorld::IsAlive(ColliderId id) const {
+  return impl_->FindCollider(id) != nullptr;
+}
 
 BodyId PhysicsWorld::GetBody(ColliderId id) const {
   const ColliderSlot* collider = impl_->FindCollider(id);

@@ -29,8 +29,8 @@ struct ColliderSlot {
   BodyId body;
   ColliderDef def;
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btTriangleMesh> mesh;  // triangle data the mesh shape points into
-  btTransform localFrame;                // where the (centred) shape sits in the body's frame
+  std::unique_ptr<btTriangleMesh> mesh;                 // triangle data the mesh shape points into
+  btTransform localFrame = btTransform::getIdentity();  // where the (centred) shape sits in the body's frame
   std::unique_ptr<btCollisionObject> attached;
 };
 
@@ -48,14 +48,15 @@ struct BodySlot {
 
   std::unique_ptr<btRigidBody> rigid;  // null for static bodies
   std::unique_ptr<btCompoundShape> compound;
-  btTransform staticPose;        // static bodies: the body's frame (rigid bodies keep theirs)
+  btTransform staticPose =
+      btTransform::getIdentity();        // static bodies: the body's frame (rigid bodies keep theirs)
   btVector3 centreOfMassLocal{0, 0, 0};  // rigid frame = body frame shifted by this
   std::vector<ColliderId> colliders;
   std::vector<uint32_t> compoundChildren;  // collider slots, in child order of the rigid's shape
   bool hasAttached = false;
   float sweepThreshold = 0.f;  // dynamic bodies moving farther than this in a step are swept
   btVector3 pendingForce{0, 0, 0};
-  btTransform previous;  // rigid frame at the start of the step
+  btTransform previous = btTransform::getIdentity();  // rigid frame at the start of the step
 };
 
 // A touching pair found in one tick. `a` < `b`; for contacts the point and normal are as seen by `a`.
@@ -63,6 +64,7 @@ struct TouchingPair {
   ColliderId a;
   ColliderId b;
   bool trigger = false;
+  bool touching = false;  // a point at distance <= 0 this tick (not merely close)
   btVector3 point{0, 0, 0};
   btVector3 normalOnA{0, 0, 0};  // from b towards a
 
@@ -103,6 +105,7 @@ struct PhysicsWorld::Impl {
 
   // Step machinery (physics_step.cpp).
   void PrepareStep();
+  void ClampFastBodies();
   void CollectTouchingPairs();
   void AddSweptTriggerPairs(std::vector<TouchingPair>& out);
   void DispatchNewPairs();
@@ -131,9 +134,17 @@ struct PhysicsWorld::Impl {
   std::vector<TouchingPair> newPairs;
 };
 
-inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 ToBt(glm::vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(glm::quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
 
 }  // namespace gf::engine

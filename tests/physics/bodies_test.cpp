@@ -28,15 +28,17 @@ class FreezeTest : public testing::TestWithParam<FreezeCase> {};
 
 TEST_P(FreezeTest, FrozenAxesHoldWhateverPushesTheBody) {
   PhysicsWorld world;
-  const Placed box = AddDynamicBox(world, {0, 10, 0}, glm::vec3(1.f),
-                                   {.velocity = {3, 0, 3}, .angularVelocityDeg = {90, 90, 90},
-                                    .freeze = GetParam().freeze});
-  world.AddExplosionForce(box.body, 500.f, {-1, 9, -1}, 10.f, 0.f);
+  const Placed box =
+      AddDynamicBox(world, {0, 10, 0}, glm::vec3(1.f),
+                    {.velocity = {3, 0, 3}, .angularVelocityDeg = {90, 90, 90}, .freeze = GetParam().freeze});
+  world.AddExplosionForce(box.body, 500.f, {-1, 10, -1}, 10.f, 0.f);
   StepFor(world, 1.f);
   const glm::vec3 moved = world.GetPose(box.body).position - glm::vec3(0, 10, 0);
   for (int axis = 0; axis < 3; ++axis) {
-    if (GetParam().expectedMove[axis] == 0.f) EXPECT_NEAR(moved[axis], 0.f, 1e-4f) << "axis " << axis;
-    else EXPECT_GT(std::abs(moved[axis]), 0.5f) << "axis " << axis;
+    if (GetParam().expectedMove[axis] == 0.f)
+      EXPECT_NEAR(moved[axis], 0.f, 1e-4f) << "axis " << axis;
+    else
+      EXPECT_GT(std::abs(moved[axis]), 0.5f) << "axis " << axis;
   }
   if (GetParam().freeze & Freeze::Rotation) {
     const glm::quat rotation = world.GetPose(box.body).rotation;
@@ -44,11 +46,11 @@ TEST_P(FreezeTest, FrozenAxesHoldWhateverPushesTheBody) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FreezeTest,
-                         testing::Values(FreezeCase{Freeze::All, {0, 0, 0}},
-                                         FreezeCase{Freeze::PositionY, {1, 0, 1}},
-                                         FreezeCase{Freeze::PositionX | Freeze::PositionZ | Freeze::Rotation, {0, 1, 0}},
-                                         FreezeCase{Freeze::None, {1, 1, 1}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreezeTest,
+    testing::Values(FreezeCase{Freeze::All, {0, 0, 0}}, FreezeCase{Freeze::PositionY, {1, 0, 1}},
+                    FreezeCase{Freeze::PositionX | Freeze::PositionZ | Freeze::Rotation, {0, 1, 0}},
+                    FreezeCase{Freeze::None, {1, 1, 1}}));
 
 TEST(BodiesTest, FullyFrozenBodyIsHeldWhenStruck) {
   PhysicsWorld world;
@@ -101,8 +103,9 @@ TEST(BodiesTest, GravityOffKeepsABodyFloating) {
 
 TEST(BodiesTest, AngularVelocityIsInDegreesPerSecond) {
   PhysicsWorld world;
-  const Placed box = AddDynamicBox(world, {0, 5, 0}, glm::vec3(1.f),
-                                   {.angularVelocityDeg = {0, 90, 0}, .useGravity = false, .angularDamping = 0.f});
+  const Placed box =
+      AddDynamicBox(world, {0, 5, 0}, glm::vec3(1.f),
+                    {.angularVelocityDeg = {0, 90, 0}, .useGravity = false, .angularDamping = 0.f});
   EXPECT_NEAR(world.GetAngularVelocityDeg(box.body).y, 90.f, 1e-3f);
   StepFor(world, 1.f);
   const float angle = glm::degrees(glm::angle(world.GetPose(box.body).rotation));
@@ -116,7 +119,7 @@ TEST(BodiesTest, SleepingBodiesWakeWhenPushedOrChanged) {
   StepFor(world, 4.f);
   ASSERT_TRUE(world.IsSleeping(box.body));
 
-  world.AddExplosionForce(box.body, 2000.f, {-1, 0.5f, 0}, 5.f, 0.f);
+  world.AddExplosionForce(box.body, 200.f, {-1, 0.5f, 0}, 5.f, 0.f);
   world.Step(kStep);
   EXPECT_FALSE(world.IsSleeping(box.body));
   EXPECT_GT(world.GetVelocity(box.body).x, 1.f);
@@ -158,31 +161,38 @@ TEST(BodiesTest, BadDefinitionsAreRefused) {
   EXPECT_FALSE(world.CreateBody({.mass = 0.f}).IsValid());
   EXPECT_FALSE(world.CreateBody({.layer = 32}).IsValid());
   const BodyId dynamic = world.CreateBody({});
-  EXPECT_FALSE(world.AddCollider(dynamic, {.shape = ShapeKind::TriangleMesh,
-                                           .points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
-                                           .indices = {0, 1, 2}})
+  EXPECT_FALSE(world
+                   .AddCollider(dynamic, {.shape = ShapeKind::TriangleMesh,
+                                          .points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+                                          .indices = {0, 1, 2}})
                    .IsValid());
-  EXPECT_FALSE(world.AddCollider(dynamic, {.shape = ShapeKind::ConvexHull, .points = {{0, 0, 0}, {1, 0, 0}}}).IsValid());
+  EXPECT_FALSE(world.AddCollider(dynamic, {.shape = ShapeKind::ConvexHull, .points = {{0, 0, 0}, {1, 0, 0}}})
+                   .IsValid());
   EXPECT_FALSE(world.AddCollider(dynamic, {.shape = ShapeKind::Sphere, .radius = 0.f}).IsValid());
   EXPECT_FALSE(world.AddCollider(dynamic, {.shape = ShapeKind::Box, .size = {1, -1, 1}}).IsValid());
   const BodyId fixed = world.CreateBody({.type = BodyType::Static});
-  EXPECT_FALSE(world.AddCollider(fixed, {.shape = ShapeKind::TriangleMesh, .points = {{0, 0, 0}}, .indices = {0, 0, 1}})
-                   .IsValid());
+  EXPECT_FALSE(
+      world
+          .AddCollider(fixed, {.shape = ShapeKind::TriangleMesh, .points = {{0, 0, 0}}, .indices = {0, 0, 1}})
+          .IsValid());
   EXPECT_TRUE(world.GetColliders(dynamic).empty());
 }
 
 TEST(BodiesTest, ConvexHullBodyRestsOnAStaticTriangleMesh) {
   PhysicsWorld world;
   const BodyId ground = world.CreateBody({.type = BodyType::Static});
-  ASSERT_TRUE(world.AddCollider(ground, {.shape = ShapeKind::TriangleMesh,
-                                         .points = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}},
-                                         .indices = {0, 2, 1, 0, 3, 2}})
+  ASSERT_TRUE(world
+                  .AddCollider(ground, {.shape = ShapeKind::TriangleMesh,
+                                        .points = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}},
+                                        .indices = {0, 2, 1, 0, 3, 2}})
                   .IsValid());
   // A wedge whose points sit away from the body's origin: the centre of mass follows the points.
   const BodyId wedge = world.CreateBody({.position = {0, 3, 0}});
-  ASSERT_TRUE(world.AddCollider(wedge, {.shape = ShapeKind::ConvexHull,
-                                        .points = {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}, {2, 0, 1}, {3, 0, 1}, {2, 1, 1}}})
-                  .IsValid());
+  ASSERT_TRUE(
+      world
+          .AddCollider(wedge, {.shape = ShapeKind::ConvexHull,
+                               .points = {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}, {2, 0, 1}, {3, 0, 1}, {2, 1, 1}}})
+          .IsValid());
   EXPECT_NEAR(world.GetCentreOfMass(wedge).x, 2.5f, 1e-4f);
   StepFor(world, 4.f);
   EXPECT_NEAR(world.GetPose(wedge).position.y, 0.f, 0.05f) << "its lowest points rest on the mesh";

@@ -70,7 +70,8 @@ TEST(EventsTest, TriggerOnAKinematicBodyMeetsSleepingAndStaticThings) {
   StepFor(world, 4.f);
   ASSERT_TRUE(world.IsSleeping(resting.body));
   const BodyId gate = world.CreateBody({.type = BodyType::Kinematic, .position = {0, 0.5f, 0}});
-  const ColliderId gateZone = world.AddCollider(gate, {.shape = ShapeKind::Box, .size = {1, 1, 1}, .isTrigger = true});
+  const ColliderId gateZone =
+      world.AddCollider(gate, {.shape = ShapeKind::Box, .size = {1, 1, 1}, .isTrigger = true});
   for (int i = 1; i <= 50; ++i) {
     world.SetPose(gate, {{0.1f * i, 0.5f, 0}, glm::quat(1, 0, 0, 0)});
     world.Step(kStep);
@@ -151,7 +152,8 @@ TEST(EventsTest, HandlerThatRemovesTheTriggerBodyStopsItsOtherPairs) {
 
 TEST(EventsTest, LayersThatDoNotMeetNeitherCollideNorReport) {
   auto layers = LayerTable::Parse(
-      R"({"layers": {"Default": 0, "Bullet": 6, "Player": 8}, "collisions": {"Bullet": ["Default"]}})", "test");
+      R"({"layers": {"Default": 0, "Bullet": 6, "Player": 8}, "collisions": {"Bullet": ["Default"]}})",
+      "test");
   ASSERT_TRUE(layers);
   PhysicsWorld world({.layers = *layers});
   EventRecorder recorder;
@@ -161,7 +163,8 @@ TEST(EventsTest, LayersThatDoNotMeetNeitherCollideNorReport) {
   const Placed ground = AddFloor(world);
   const Placed bullet = AddBall(world, {0, 6, 0}, 0.2f, {.layer = 6});
   StepFor(world, 3.f);
-  EXPECT_NEAR(world.GetPose(bullet.body).position.y, 0.2f, 0.05f) << "passed the player's layer, stopped on Default";
+  EXPECT_NEAR(world.GetPose(bullet.body).position.y, 0.2f, 0.05f)
+      << "passed the player's layer, stopped on Default";
   EXPECT_EQ(recorder.Count(false, bullet.collider, ground.collider), 1);
   EXPECT_EQ(recorder.Count(false, bullet.collider, playerFloor.collider), 0);
   EXPECT_EQ(recorder.Count(true, bullet.collider, playerZone.collider), 0);
@@ -181,10 +184,12 @@ TEST(EventsTest, CompoundBodyReportsTheChildThatTouched) {
   world.SetContactListener(&recorder);
   const Placed floor = AddFloor(world);
   const BodyId body = world.CreateBody({.position = {0, 2, 0}, .freeze = Freeze::Rotation});
-  const ColliderId top = world.AddCollider(body, {.shape = ShapeKind::Box, .center = {0, 1, 0}, .size = {1, 1, 1}});
-  const ColliderId bottom = world.AddCollider(body, {.shape = ShapeKind::Box, .center = {0, -1, 0}, .size = {2, 1, 2}});
-  const ColliderId sensor = world.AddCollider(body, {.shape = ShapeKind::Box, .center = {0, 1, 0}, .size = {1, 1, 1},
-                                                     .isTrigger = true});
+  const ColliderId top =
+      world.AddCollider(body, {.shape = ShapeKind::Box, .center = {0, 1, 0}, .size = {1, 1, 1}});
+  const ColliderId bottom =
+      world.AddCollider(body, {.shape = ShapeKind::Box, .center = {0, -1, 0}, .size = {2, 1, 2}});
+  const ColliderId sensor = world.AddCollider(
+      body, {.shape = ShapeKind::Box, .center = {0, 1, 0}, .size = {1, 1, 1}, .isTrigger = true});
   StepFor(world, 3.f);
   EXPECT_NEAR(world.GetPose(body).position.y, 1.5f, 0.05f);
   EXPECT_EQ(recorder.Count(false, bottom, floor.collider), 1);

@@ -32,15 +32,15 @@ TEST_P(ExplosionFormulaTest, MagnitudeFallsOffLinearlyAwayFromTheLoweredCentre) 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExplosionFormulaTest,
     testing::Values(
-        ExplosionCase{{1, 0, 0}, 100, {0, 0, 0}, 4, 0, {75, 0, 0}},        // d 1 of 4: 3/4 of the force
-        ExplosionCase{{0, 0, -2}, 100, {0, 0, 0}, 4, 0, {0, 0, -50}},      // half way
-        ExplosionCase{{0, 3.9f, 0}, 100, {0, 0, 0}, 4, 0, {0, 2.5f, 0}},   // near the edge
-        ExplosionCase{{4, 0, 0}, 100, {0, 0, 0}, 4, 0, {0, 0, 0}},         // at the radius: nothing
-        ExplosionCase{{9, 0, 0}, 100, {0, 0, 0}, 4, 0, {0, 0, 0}},         // beyond
-        ExplosionCase{{3, 0, 0}, 100, {0, 0, 0}, 10, 4, {42, 56, 0}},      // lowered by 4: d 5, (3,4)/5 * 50
-        ExplosionCase{{3, 0, 0}, 100, {0, 0, 0}, 4, 4, {0, 0, 0}},         // lowering puts it out of reach
-        ExplosionCase{{0, -1, 0}, 100, {0, 0, 0}, 4, 1, {0, 100, 0}},      // at the lowered centre: straight up
-        ExplosionCase{{1, 0, 0}, 100, {0, 0, 0}, 0, 0, {0, 0, 0}}));       // no radius, no push
+        ExplosionCase{{1, 0, 0}, 100, {0, 0, 0}, 4, 0, {75, 0, 0}},       // d 1 of 4: 3/4 of the force
+        ExplosionCase{{0, 0, -2}, 100, {0, 0, 0}, 4, 0, {0, 0, -50}},     // half way
+        ExplosionCase{{0, 3.9f, 0}, 100, {0, 0, 0}, 4, 0, {0, 2.5f, 0}},  // near the edge
+        ExplosionCase{{4, 0, 0}, 100, {0, 0, 0}, 4, 0, {0, 0, 0}},        // at the radius: nothing
+        ExplosionCase{{9, 0, 0}, 100, {0, 0, 0}, 4, 0, {0, 0, 0}},        // beyond
+        ExplosionCase{{3, 0, 0}, 100, {0, 0, 0}, 10, 4, {30, 40, 0}},     // lowered by 4: d 5, (3,4)/5 * 50
+        ExplosionCase{{3, 0, 0}, 100, {0, 0, 0}, 4, 4, {0, 0, 0}},        // lowering puts it out of reach
+        ExplosionCase{{0, -1, 0}, 100, {0, 0, 0}, 4, 1, {0, 100, 0}},  // at the lowered centre: straight up
+        ExplosionCase{{1, 0, 0}, 100, {0, 0, 0}, 0, 0, {0, 0, 0}}));   // no radius, no push
 
 TEST(ExplosionWorldTest, ActsAsAForceOverOneStep) {
   PhysicsWorld world;
@@ -55,10 +55,12 @@ TEST(ExplosionWorldTest, ActsAsAForceOverOneStep) {
 
 TEST(ExplosionWorldTest, KinematicAndFullyFrozenBodiesStayPut) {
   PhysicsWorld world;
-  const Placed frozen = AddDynamicBox(world, {1, 0, 0}, glm::vec3(0.5f), {.useGravity = false, .freeze = Freeze::All});
+  const Placed frozen =
+      AddDynamicBox(world, {1, 0, 0}, glm::vec3(0.5f), {.useGravity = false, .freeze = Freeze::All});
   const Placed kinematic = AddDynamicBox(world, {-1, 0, 0}, glm::vec3(0.5f), {.type = BodyType::Kinematic});
   const Placed free = AddDynamicBox(world, {0, 0, 1}, glm::vec3(0.5f), {.useGravity = false});
-  for (const Placed& body : {frozen, kinematic, free}) world.AddExplosionForce(body.body, 500.f, {0, 0, 0}, 5.f, 1.f);
+  for (const Placed& body : {frozen, kinematic, free})
+    world.AddExplosionForce(body.body, 500.f, {0, 0, 0}, 5.f, 1.f);
   StepFor(world, 0.5f);
   EXPECT_EQ(world.GetPose(frozen.body).position, glm::vec3(1, 0, 0));
   EXPECT_EQ(world.GetPose(kinematic.body).position, glm::vec3(-1, 0, 0));

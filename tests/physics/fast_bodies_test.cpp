@@ -22,14 +22,17 @@ class FastBulletTest : public testing::TestWithParam<ShotCase> {
     const float yaw = glm::radians(GetParam().yawDeg);
     const glm::quat turn = glm::angleAxis(yaw, glm::vec3(0, 1, 0));
     wallBody = world.CreateBody({.type = BodyType::Static, .position = {0, 5, 10}, .rotation = turn});
-    wall = world.AddCollider(wallBody, {.shape = ShapeKind::Box, .size = {30, 30, 0.2f}, .isTrigger = wallIsTrigger});
+    wall = world.AddCollider(wallBody,
+                             {.shape = ShapeKind::Box, .size = {30, 30, 0.2f}, .isTrigger = wallIsTrigger});
     const glm::vec3 direction = glm::rotateX(glm::vec3(0, 0, 1), -glm::radians(GetParam().pitchDeg));
-    bullet = AddBall(world, {0, 5, 0}, 0.1f, {.mass = 0.05f, .velocity = direction * 200.f, .useGravity = false});
+    bullet =
+        AddBall(world, {0, 5, 0}, 0.1f, {.mass = 0.05f, .velocity = direction * 200.f, .useGravity = false});
     world.SetContactListener(&recorder);
     wallNormal = turn * glm::vec3(0, 0, 1);
     for (int i = 0; i < 20; ++i) {
       world.Step(kStep);
-      furthest = std::max(furthest, glm::dot(world.GetPose(bullet.body).position - glm::vec3(0, 5, 10), wallNormal));
+      furthest =
+          std::max(furthest, glm::dot(world.GetPose(bullet.body).position - glm::vec3(0, 5, 10), wallNormal));
     }
   }
   PhysicsWorld world;
@@ -61,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Angles, FastBulletTest,
                                          ShotCase{25, -35}, ShotCase{-65, 20}));
 
 TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
-  auto layers = LayerTable::Parse(R"({"layers": {"Default": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");
+  auto layers = LayerTable::Parse(
+      R"({"layers": {"Default": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");
   ASSERT_TRUE(layers);
   PhysicsWorld world({.layers = *layers});
   EventRecorder recorder;

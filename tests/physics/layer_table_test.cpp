@@ -17,7 +17,8 @@ LayerTable GameLayers() {
 TEST(LayerTableTest, GameTableNamesTheLayersTheGameLooksUp) {
   const LayerTable table = GameLayers();
   EXPECT_EQ(table.NameToLayer("Default"), 0);
-  for (const char* name : {"PlayerBullet", "EnemyBullet", "Player", "Enemy", "Glass", "EnemyAvoidLook", "OnlyEnemy"})
+  for (const char* name :
+       {"PlayerBullet", "EnemyBullet", "Player", "Enemy", "Glass", "EnemyAvoidLook", "OnlyEnemy"})
     EXPECT_GE(table.NameToLayer(name), 0) << name;
   EXPECT_FALSE(table.LayerToName(11).empty()) << "the enemy platform goes on layer 11 by number";
 }
@@ -78,7 +79,8 @@ TEST(LayerTableTest, MissingFileIsAnError) {
 }
 
 TEST(LayerTableTest, RowlessLayersMeetWhateverDoesNotExcludeThem) {
-  auto table = LayerTable::Parse(R"({"layers": {"A": 0, "B": 1, "C": 2}, "collisions": {"A": ["A", "B"]}})", "t");
+  auto table =
+      LayerTable::Parse(R"({"layers": {"A": 0, "B": 1, "C": 2}, "collisions": {"A": ["A", "B"]}})", "t");
   ASSERT_TRUE(table);
   EXPECT_TRUE(table->Collides(0, 1));
   EXPECT_FALSE(table->Collides(0, 2));

@@ -47,7 +47,8 @@ TEST_F(RaycastTest, FirstHitOnTheMaskedLayers) {
   hit = world->Raycast({0, 0, 0}, {0, 0, 1}, 100.f, layers.MaskOf({"Default", "Player"}));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, zone.collider) << "triggers count by default";
-  hit = world->Raycast({0, 0, 0}, {0, 0, 1}, 100.f, layers.MaskOf({"Default", "Player"}), /*hitTriggers=*/false);
+  hit = world->Raycast({0, 0, 0}, {0, 0, 1}, 100.f, layers.MaskOf({"Default", "Player"}),
+                       /*hitTriggers=*/false);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->body, player.body);
 }
@@ -91,8 +92,10 @@ TEST(QueriesTest, SphereOverlapFindsEveryTouchingColliderOnce) {
   const Placed disabled = AddStaticBox(world, {-1, 0, 0}, glm::vec3(1.f));
   world.SetEnabled(disabled.collider, false);
   const BodyId compound = world.CreateBody({.position = {0, -1.2f, 0}, .useGravity = false});
-  const ColliderId a = world.AddCollider(compound, {.shape = ShapeKind::Box, .center = {-0.3f, 0, 0}, .size = {0.5f, 0.5f, 0.5f}});
-  const ColliderId b = world.AddCollider(compound, {.shape = ShapeKind::Box, .center = {0.3f, 0, 0}, .size = {0.5f, 0.5f, 0.5f}});
+  const ColliderId a = world.AddCollider(
+      compound, {.shape = ShapeKind::Box, .center = {-0.3f, 0, 0}, .size = {0.5f, 0.5f, 0.5f}});
+  const ColliderId b = world.AddCollider(
+      compound, {.shape = ShapeKind::Box, .center = {0.3f, 0, 0}, .size = {0.5f, 0.5f, 0.5f}});
 
   const std::vector<ColliderId> found = world.OverlapSphere({0, 0, 0}, 1.f);
   EXPECT_EQ(found.size(), 4u);
