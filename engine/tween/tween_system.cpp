@@ -146,6 +146,7 @@ void TweenSystem::Advance(Tween& t, float dt) {
     }
     t.capture();
     t.started = true;
+    if (step <= 0.0) return;  // the delay ended on this frame's edge: nothing has moved yet
   }
   t.played += step;
   const TweenPoint point = TweenPointAt(t.played, t.duration, t.loops, t.loopMode);
