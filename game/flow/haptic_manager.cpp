@@ -1,6 +1,7 @@
 #include "game/flow/haptic_manager.h"
 
-#include "game/flow/flow_ports.h"
+#include "engine/services/haptics.h"
+#include "game/flow/flow_services.h"
 
 namespace gf::game {
 
@@ -9,10 +10,13 @@ void HapticManager::Reflect(engine::TypeBuilder<HapticManager>&) {}
 bool HapticManager::HapticsOn(engine::Engine& engine) { return ReadSetting(engine, kHapticOnKey, 1) == 1; }
 
 namespace {
+using engine::HapticPreset;
+
 void PlayPreset(engine::Engine& engine, HapticPreset preset) {
   if (!HapticManager::HapticsOn(engine)) return;
-  if (HapticsPort* haptics = Haptics(engine))
-    haptics->PlayPreset(preset, /*fallbackToVibration=*/true, /*rumbleControllers=*/false);
+  if (engine::Haptics* haptics = Haptics(engine))
+    haptics->PlayPreset(preset, {.fallBackToVibration = true, .rumbleControllers = false,
+                                 .controllerId = engine::kAllControllers});
 }
 }  // namespace
 
@@ -28,7 +32,10 @@ void HapticManager::SoftVibration(engine::Engine& e) { PlayPreset(e, HapticPrese
 
 void HapticManager::ContiniousVibrations(engine::Engine& e, float intensity, float sharpness, float duration) {
   if (!HapticsOn(e)) return;
-  if (HapticsPort* haptics = Haptics(e)) haptics->PlayContinuous(intensity, sharpness, duration);
+  if (engine::Haptics* haptics = Haptics(e))
+    haptics->PlayContinuous({.intensity = intensity, .sharpness = sharpness, .duration = duration,
+                             .fallBackToVibration = false, .rumbleControllers = false,
+                             .controllerId = engine::kAllControllers});
 }
 
 }  // namespace gf::game

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/flow/flow_ports.h"
+#include "game/flow/flow_services.h"
 #include "game/flow/scene_types.h"
 
 namespace gf::game {

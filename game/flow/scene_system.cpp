@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/singleton.h"
-#include "game/flow/flow_ports.h"
+#include "game/flow/flow_services.h"
 #include "game/flow/level_progression.h"
 #include "game/flow/sdk_manager.h"
 #include "game/flow/store_transition_screens.h"

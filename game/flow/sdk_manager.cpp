@@ -4,7 +4,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/singleton.h"
-#include "game/flow/flow_ports.h"
+#include "engine/services/analytics.h"
+#include "engine/services/social_sdk.h"
+#include "game/flow/flow_services.h"
 #include "game/flow/level_progression.h"
 #include "game/flow/scene_system.h"
 
@@ -25,7 +27,7 @@ void SDKManager::Reflect(engine::TypeBuilder<SDKManager>& t) {
 
 void SDKManager::OnCreate() {
   engine::ClaimInstance(instance, this);
-  SocialSdkPort* social = SocialSdk(engine());
+  engine::SocialSdk* social = SocialSdk(engine());
   if (!social) return;
   if (social->IsInitialized()) {
     social->ActivateApp();
@@ -47,7 +49,7 @@ void SDKManager::OnStart() {
 }
 
 void SDKManager::InitializeAnalyticsSDK() {
-  AnalyticsPort* analytics = Analytics(engine());
+  engine::Analytics* analytics = Analytics(engine());
   if (analytics) {
     analytics->SetBuildVersion(kAnalyticsBuildVersion);
     analytics->Initialize();
@@ -62,7 +64,7 @@ void SDKManager::AnalyticsATTListenerDenied() { if (auto* a = Analytics(engine()
 void SDKManager::AnalyticsATTListenerAuthorized() { if (auto* a = Analytics(engine())) a->Initialize(); }
 
 void SDKManager::InitCallback(engine::Engine& engine) {
-  SocialSdkPort* social = SocialSdk(engine);
+  engine::SocialSdk* social = SocialSdk(engine);
   if (social && social->IsInitialized()) {
     social->ActivateApp();
   } else {
@@ -75,21 +77,21 @@ void SDKManager::OnHideGame(engine::Engine& engine, bool isGameShown) {
 }
 
 namespace {
-void SendProgression(engine::Engine& engine, ProgressionStatus status, const char* logText) {
+void SendProgression(engine::Engine& engine, engine::ProgressionStatus status, const char* logText) {
   const std::string name = ProgressionLevelName(ReadLevelToLoad(engine));
-  if (AnalyticsPort* analytics = Analytics(engine)) analytics->ProgressionEvent(status, name);
+  if (engine::Analytics* analytics = Analytics(engine)) analytics->AddProgressionEvent(status, name);
   engine.log().Write(std::string(logText) + name);
 }
 }  // namespace
 
 void SDKManager::SceneStartSDKManager() {
-  SendProgression(engine(), ProgressionStatus::Start, "Event Debug Level Start ");
+  SendProgression(engine(), engine::ProgressionStatus::Start, "Event Debug Level Start ");
 }
 void SDKManager::WinSDKManager() {
-  SendProgression(engine(), ProgressionStatus::Complete, "Event Debug Level Win ");
+  SendProgression(engine(), engine::ProgressionStatus::Complete, "Event Debug Level Win ");
 }
 void SDKManager::FailSDKManager() {
-  SendProgression(engine(), ProgressionStatus::Fail, "Event Debug Level Fail ");
+  SendProgression(engine(), engine::ProgressionStatus::Fail, "Event Debug Level Fail ");
 }
 
 }  // namespace gf::game

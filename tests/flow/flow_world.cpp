@@ -1,5 +1,7 @@
 #include "tests/flow/flow_world.h"
 
+#include <unistd.h>
+
 #include "engine/core/scene_manager.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/camera_manager.h"
@@ -39,13 +41,22 @@ SceneSystem* AddSceneSystem(engine::Scene& scene, SceneTypes type) {
 
 }  // namespace
 
-FlowWorld::FlowWorld() {
+FlowWorld::FlowWorld(engine::DesktopSocialSdkDef socialDef) {
+  static int worlds = 0;
   EventManager::ClearAll();
-  engine.services().Provide<SettingsPort>(settings);
-  engine.services().Provide<HapticsPort>(haptics);
-  engine.services().Provide<AnalyticsPort>(analytics);
-  engine.services().Provide<SocialSdkPort>(social);
+  settingsPath = std::filesystem::temp_directory_path() /
+                 ("gf_flow_" + std::to_string(::getpid()) + "_" + std::to_string(++worlds) + ".db");
+  RemoveSettingsFiles();
+  settings = std::make_shared<engine::SettingsStore>(engine::SettingsStoreDef{.path = settingsPath});
+  haptics = std::make_shared<engine::RecordingHaptics>();
+  analytics = std::make_shared<engine::DesktopAnalytics>();
+  social = std::make_shared<engine::DesktopSocialSdk>(socialDef);
+  engine.services().Provide<engine::SettingsStore>(settings);
+  engine.services().Provide<engine::Haptics>(haptics);
+  engine.services().Provide<engine::Analytics>(analytics);
+  engine.services().Provide<engine::SocialSdk>(social);
   input = engine.AddSystem(std::make_unique<InputFeed>());
+  engine.AddSystem(std::make_unique<SocialSdkPump>())->sdk = social.get();
   engine.scenes().SetBuilderFactory(
       [this](engine::Engine& e, const engine::SceneEntry& entry, int index) -> std::unique_ptr<engine::SceneBuilder> {
         auto it = recipes.find(index);
@@ -58,6 +69,29 @@ FlowWorld::~FlowWorld() {
   engine.scenes().UnloadActive();
   ExpectNoSubscribers();
   EventManager::ClearAll();
+  engine.services().Clear();
+  settings.reset();
+  RemoveSettingsFiles();
+}
+
+void FlowWorld::RemoveSettingsFiles() {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    std::filesystem::remove(settingsPath.string() + suffix, ignored);
+}
+
+std::vector<std::string> FlowWorld::Progressions() const {
+  std::vector<std::string> out;
+  for (const auto& r : analytics->Records())
+    if (r["call"] == "progression") out.push_back(r["status"].get<std::string>() + " " + r["name"].get<std::string>());
+  return out;
+}
+
+std::vector<std::string> FlowWorld::HapticsPlayed() const {
+  std::vector<std::string> out;
+  for (const auto& r : haptics->Records())
+    out.push_back(r["call"] == "preset" ? r["preset"].get<std::string>() : r["call"].get<std::string>());
+  return out;
 }
 
 void FlowWorld::SetBuild(int levelScenes, std::map<int, SceneRecipe> overrides) {

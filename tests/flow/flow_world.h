@@ -1,6 +1,7 @@
 #pragma once
 // An engine with the flow's fakes provided, a build list of scenes made in code, and a frame-by-
 // frame input feed: the real frame loop, scene replacement and routines, without scene files.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/services/desktop_analytics.h"
+#include "engine/services/desktop_social_sdk.h"
+#include "engine/services/recording_haptics.h"
+#include "engine/services/settings_store.h"
 #include "game/flow/event_manager.h"
 #include "game/flow/scene_types.h"
 #include "tests/flow/flow_fakes.h"
@@ -30,6 +35,13 @@ class InputFeed : public engine::EngineSystem {
   }
 };
 
+// Lets the social SDK end its initialisation, as the frame loop does.
+class SocialSdkPump : public engine::EngineSystem {
+ public:
+  engine::DesktopSocialSdk* sdk = nullptr;
+  void OnBeginFrame(engine::Engine&) override { sdk->Pump(); }
+};
+
 class FlowWorld {
  public:
   engine::Engine engine{MakeConfig()};
@@ -39,13 +51,14 @@ class FlowWorld {
     c.echoLog = false;
     return c;
   }
-  std::shared_ptr<MemorySettings> settings = std::make_shared<MemorySettings>();
-  std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
-  std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
-  std::shared_ptr<FakeSocialSdk> social = std::make_shared<FakeSocialSdk>();
+  std::filesystem::path settingsPath;
+  std::shared_ptr<engine::SettingsStore> settings;
+  std::shared_ptr<engine::RecordingHaptics> haptics;
+  std::shared_ptr<engine::DesktopAnalytics> analytics;
+  std::shared_ptr<engine::DesktopSocialSdk> social;
   InputFeed* input = nullptr;
 
-  FlowWorld();
+  explicit FlowWorld(engine::DesktopSocialSdkDef socialDef = {});
   ~FlowWorld();
 
   // The build: logo, loading, store, then `levelScenes` level scenes (the usual contents of each,
@@ -65,7 +78,15 @@ class FlowWorld {
   void ReleaseAt(int64_t frame);
   void KeyAt(int64_t frame, std::string key);
 
+  // The analytics progression calls as "start Level_001", oldest first.
+  std::vector<std::string> Progressions() const;
+  // The haptic presets played, by name, oldest first ("continuous" for a continuous haptic).
+  std::vector<std::string> HapticsPlayed() const;
+
   std::map<int, SceneRecipe> recipes;
+
+ private:
+  void RemoveSettingsFiles();
 };
 
 // The contents of each kind of scene, made of the flow's components.
