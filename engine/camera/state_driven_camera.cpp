@@ -1,6 +1,6 @@
 #include "engine/camera/state_driven_camera.h"
 
-#include "engine/camera/animator_state_source.h"
+#include "engine/anim/animator.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/scene_object.h"
 
@@ -12,23 +12,20 @@ void CameraStateBinding::Reflect(RecordBuilder<CameraStateBinding>& t) {
 }
 
 void StateDrivenCamera::Reflect(TypeBuilder<StateDrivenCamera>& t) {
-  t.Field("animatedObject", &StateDrivenCamera::animatedObject);
+  t.Field("animator", &StateDrivenCamera::animator);
   t.Field("states", &StateDrivenCamera::states);
   t.Field("appliedState", &StateDrivenCamera::appliedState_, kHidden);
 }
 
-const AnimatorStateSource* StateDrivenCamera::Source() const {
-  const SceneObject* o = animatedObject.get();
-  if (!o) o = &object();
-  for (const auto& c : o->components())
-    if (auto* s = dynamic_cast<const AnimatorStateSource*>(c.get()); s && !c->isDestroyed()) return s;
-  return nullptr;
+const Animator* StateDrivenCamera::Source() const {
+  if (const Animator* a = animator.get()) return a;
+  return GetComponent<Animator>();
 }
 
 void StateDrivenCamera::Refresh() {
-  const AnimatorStateSource* source = Source();
+  const Animator* source = Source();
   if (!source) return;
-  std::string state = source->currentStateName();
+  const std::string& state = source->currentStateName();
   if (applied_ && state == appliedState_) return;
   VirtualCamera* chosen = nullptr;
   for (const CameraStateBinding& b : states)

@@ -12,7 +12,7 @@
 
 namespace gf::engine {
 
-class AnimatorStateSource;
+class Animator;
 class VirtualCamera;
 
 struct CameraStateBinding {
@@ -24,8 +24,8 @@ struct CameraStateBinding {
 class StateDrivenCamera : public Component {
   GF_COMPONENT(StateDrivenCamera)
  public:
-  // The object whose animation controller is followed; this object when unset.
-  Ref<SceneObject> animatedObject;
+  // The animation controller followed; the one on this object when unset.
+  Ref<Animator> animator;
   std::vector<CameraStateBinding> states;
 
   // Reads the controller's state and switches if it changed. The camera brain calls it each frame
@@ -38,7 +38,7 @@ class StateDrivenCamera : public Component {
   void OnDisable() override;
 
  private:
-  const AnimatorStateSource* Source() const;
+  const Animator* Source() const;
   void Choose(VirtualCamera* chosen);
 
   std::string appliedState_;

@@ -3,7 +3,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/camera/animator_state_source.h"
+#include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/state_driven_camera.h"
@@ -152,18 +152,9 @@ TEST(VirtualCamera, FollowsWithOffsetLooksAtTargetAndDamps) {
   EXPECT_NEAR(cam.position().x, 4.f, 1e-3f);
 }
 
-// Stands in for the animation controller: the state it plays is set by the test.
-class FakeAnimator : public Component, public AnimatorStateSource {
-  GF_COMPONENT(FakeAnimator)
- public:
-  std::string state;
-  std::string currentStateName() const override { return state; }
-};
-void FakeAnimator::Reflect(TypeBuilder<FakeAnimator>& t) { t.Field("state", &FakeAnimator::state); }
-
 struct DirectorScene : CameraScene {
   SceneObject* director = nullptr;
-  FakeAnimator* animator = nullptr;
+  Animator* animator = nullptr;
   StateDrivenCamera* driven = nullptr;
   VirtualCamera* play = nullptr;
   VirtualCamera* win = nullptr;
@@ -173,8 +164,14 @@ struct DirectorScene : CameraScene {
     play = Fixed("PlayCamera", {0, 5, -10}, {0, 0, 0});
     win = Fixed("WinCamera", {0, 20, -30}, {0, 0, 0});
     director = scene->CreateObject("CameraDirector");
-    animator = director->AddComponent<FakeAnimator>();
-    animator->state = "PlayCam";
+    animator = director->AddComponent<Animator>();
+    AnimatorDef def;
+    for (const char* name : {"PlayCam", "WinCam", "BulletCam"}) {
+      AnimatorState st;
+      st.name = name;
+      def.states.push_back(st);
+    }
+    animator->Define(def);
     driven = director->AddComponent<StateDrivenCamera>();
     driven->states = {{"PlayCam", play}, {"WinCam", win}};
   }
@@ -186,14 +183,14 @@ TEST(StateDrivenCamera, MakesLiveTheCameraBoundToThePlayingState) {
   s.Frames(1, kDt);
   EXPECT_EQ(s.brain->liveCamera(), s.play);
   EXPECT_TRUE(s.win->standby());
-  s.animator->state = "WinCam";
+  s.animator->Play("WinCam");
   s.Frames(1, kDt);
   EXPECT_EQ(s.brain->liveCamera(), s.win) << "switches in the frame the state changed";
   EXPECT_FLOAT_EQ(s.CameraY(), 20.f);
-  s.animator->state = "SomethingElse";
+  s.animator->Play("BulletCam");
   s.Frames(1, kDt);
   EXPECT_EQ(s.brain->liveCamera(), s.win) << "an unbound state keeps the last choice";
-  s.animator->state = "PlayCam";
+  s.animator->Play("PlayCam");
   s.Frames(1, kDt);
   EXPECT_EQ(s.brain->liveCamera(), s.play);
 }
