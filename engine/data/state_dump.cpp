@@ -22,7 +22,8 @@ void DumpSections::Add(std::string name, Section section) {
   sections_.emplace_back(std::move(name), std::move(section));
 }
 
-static json Triple(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+// + 0.f turns -0 into 0, which reads better in a dump.
+static json Triple(const glm::vec3& v) { return json::array({v.x + 0.f, v.y + 0.f, v.z + 0.f}); }
 
 json DumpObjects(const Scene& scene) {
   const LayerNames* layers = scene.hasEngine() ? scene.engine().services().Get<LayerNames>() : nullptr;

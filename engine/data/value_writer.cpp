@@ -12,7 +12,7 @@ using nlohmann::json;
 
 static json Vec(const float* v, int n) {
   json a = json::array();
-  for (int i = 0; i < n; ++i) a.push_back(v[i]);
+  for (int i = 0; i < n; ++i) a.push_back(v[i] + 0.f);  // + 0.f: no -0 in files
   return a;
 }
 
