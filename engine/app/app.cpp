@@ -3,21 +3,11 @@
 #include <cstdio>
 
 #include "engine/app/app_options.h"
+#include "engine/app/app_setup.h"
+#include "engine/app/headless_run.h"
 #include "engine/core/engine.h"
 
 namespace gf::engine {
-
-namespace {
-
-int RunHeadless(Engine& engine, const AppOptions& options) {
-  for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-    engine.RunFrame(options.dt);
-    if (engine.quitRequested()) break;
-  }
-  return 0;
-}
-
-}  // namespace
 
 int RunApp(int argc, char** argv, const AppHooks& hooks) {
   std::string error;
@@ -32,15 +22,18 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   config.screenSize = options->screen;
   config.assetRoot = options->assetRoot.empty() ? std::string(GF_ASSET_DIR) : options->assetRoot;
   Engine engine(config);
-  if (hooks.setUp) hooks.setUp(engine, *options);
+  if (!SetUpEngine(engine, *options, hooks, error)) {
+    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   if (!options->headless) {
     std::fprintf(stderr, "gatefire: the window is not built yet; running headless instead\n");
-  }
-  if (options->frames < 0 && !options->headless) {
-    std::fprintf(stderr, "gatefire: running 600 frames headless (use --frames to change)\n");
-    AppOptions o = *options;
-    o.frames = 600;
-    return RunHeadless(engine, o);
+    if (options->frames < 0) {
+      std::fprintf(stderr, "gatefire: running 600 frames headless (use --frames to change)\n");
+      AppOptions o = *options;
+      o.frames = 600;
+      return RunHeadless(engine, o);
+    }
   }
   return RunHeadless(engine, *options);
 }

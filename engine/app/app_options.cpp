@@ -31,7 +31,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
   cli.add_option("--settings", o.settingsPath, "Stored settings file (default under the user's data folder)");
   cli.add_option("--input", o.inputScript, "Scripted input file (FRAME VERB ARGS per line)")->check(CLI::ExistingFile);
   cli.add_option("--dump", o.dumpPath, "Write the state dump (JSON) to this file");
-  cli.add_option("--dump-every", o.dumpEvery, "Also dump every K frames (FILE gets .FRAME before .json)")
+  cli.add_option("--dump-every", o.dumpEvery, "Also dump every K frames (FILE with .FRAME before .json: state.60.json)")
       ->check(kWholeNonNegative);
   cli.add_option("--screen", screen, "Logical screen size WxH (default 1080x1920)");
   cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")->check(CLI::Range(1e-4f, 1.f));
@@ -58,6 +58,11 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
       return std::nullopt;
     }
     o.screen = {w, h};
+  }
+  if (o.dumpEvery > 0 && o.dumpPath.empty()) {
+    error = "gatefire: --dump-every needs --dump FILE";
+    exitCode = 2;
+    return std::nullopt;
   }
   if (!o.screenshotPath.empty() && o.screenshotAt < 0) o.screenshotAt = 1;
   if (o.screenshotPath.empty() && o.screenshotAt >= 0) {

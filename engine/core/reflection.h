@@ -322,7 +322,11 @@ const ValueType* ValueTypeOf() {
       } else {
         static_assert(std::is_base_of_v<Component, Target>, "references point at objects or components");
         v.kind = ValueKind::ComponentRef;
-        v.name = std::string("reference to ") + Target::kTypeName;
+        if constexpr (std::is_same_v<Target, Component>) {
+          v.name = "reference to any component";
+        } else {
+          v.name = std::string("reference to ") + Target::kTypeName;
+        }
         v.getComponent = [](const void* p) -> Component* { return static_cast<const M*>(p)->get(); };
         v.setComponent = [](void* p, Component* c) {
           Target* t = c ? dynamic_cast<Target*>(c) : nullptr;

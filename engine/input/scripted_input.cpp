@@ -1,0 +1,63 @@
+#include "engine/input/scripted_input.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace gf::engine {
+
+std::unique_ptr<ScriptedInput> ScriptedInput::Load(const std::string& filePath, const ScriptVerbs& verbs,
+                                                   std::string& error) {
+  std::ifstream in(filePath, std::ios::binary);
+  if (!in) {
+    error = "input: cannot open the input script '" + filePath + "'";
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), filePath, verbs, error);
+}
+
+std::unique_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view text, const std::string& fileName,
+                                                    const ScriptVerbs& verbs, std::string& error) {
+  auto script = std::make_unique<ScriptedInput>();
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::vector<std::string> parts;
+    for (std::string w; words >> w;) parts.push_back(w);
+    if (parts.empty()) continue;
+    const auto fail = [&](const std::string& what) {
+      error = "input: " + fileName + ":" + std::to_string(number) + ": " + what;
+      return nullptr;
+    };
+    char* end = nullptr;
+    const long long frame = std::strtoll(parts[0].c_str(), &end, 10);
+    if (*end != '\0' || frame < 0) return fail("expected a frame number 0 or more first, found '" + parts[0] + "'");
+    if (parts.size() < 2) return fail("a verb must follow the frame number");
+    const std::string& verb = parts[1];
+    const ScriptVerbParser* parser = verbs.Find(verb);
+    if (!parser) {
+      std::string known;
+      for (const auto& n : verbs.names()) known += (known.empty() ? "" : ", ") + n;
+      return fail("unknown verb '" + verb + "' (known: " + known + ")");
+    }
+    std::string why;
+    ScriptAction action = (*parser)({parts.begin() + 2, parts.end()}, why);
+    if (!action) return fail(verb + ": " + (why.empty() ? "bad arguments" : why));
+    script->events_.push_back({frame, number, verb, std::move(action)});
+  }
+  std::stable_sort(script->events_.begin(), script->events_.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  return script;
+}
+
+void ScriptedInput::OnBeginFrame(Engine& engine) {
+  const int64_t frame = engine.time().frameCount;
+  while (next_ < events_.size() && events_[next_].frame <= frame) events_[next_++].action(engine);
+}
+
+}  // namespace gf::engine

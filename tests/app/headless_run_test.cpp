@@ -1,0 +1,126 @@
+// The gatefire program run headless: scripted input reaching the game, the dumps, and the one-line
+// errors with exit code 2.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kScenes = std::string(GF_TEST_DIR) + "/scenes";
+
+struct RunResult {
+  int exitCode = -1;
+  std::string err;
+};
+
+std::string TempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("gf_app_" + std::to_string(getpid()) + "_" + name)).string();
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+RunResult RunProgram(const std::string& binary, const std::string& args) {
+  const std::string errFile = TempPath("stderr.txt");
+  const std::string cmd = "'" + binary + "' " + args + " >/dev/null 2>'" + errFile + "'";
+  const int status = std::system(cmd.c_str());
+  RunResult r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadAll(errFile);
+  std::filesystem::remove(errFile);
+  return r;
+}
+
+const json* FindComponent(const json& dump, const std::string& path, const std::string& type) {
+  for (const auto& o : dump["objects"])
+    if (o["path"] == path)
+      for (const auto& c : o["components"])
+        if (c["type"] == type) return &c;
+  return nullptr;
+}
+
+TEST(HeadlessRun, ScriptedInputReachesTheGameAndShowsInTheDump) {
+  const std::string dump = TempPath("state.json");
+  const RunResult r = RunProgram(GF_PROBE_BIN, "--headless --assets '" + kScenes + "' --scene 0 --frames 10 --seed 7 --input '" +
+                                            kScenes + "/input_probe.txt' --dump '" + dump + "' --dump-every 5");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const json end = json::parse(ReadAll(dump));
+  EXPECT_EQ(end["frame"], 10);
+  EXPECT_EQ(end["scene"]["index"], 0);
+  EXPECT_EQ(end["scene"]["name"], "InputProbe");
+  const json* probe = FindComponent(end, "/Probe", "InputProbe");
+  ASSERT_NE(probe, nullptr);
+  const json& f = (*probe)["fields"];
+  EXPECT_EQ(f["downs"], 1);
+  EXPECT_EQ(f["ups"], 1);
+  EXPECT_EQ(f["heldFrames"], 4);  // frames 2 to 5: down at 2, up at 6
+  EXPECT_EQ(f["spaceKeys"], 1);
+  EXPECT_EQ(f["downAt"], json::array({100.0, 200.0}));
+  EXPECT_EQ(f["lastPointer"], json::array({160.0, 210.0}));
+  // 100 when the pointer is put down at x 100 (it was at 0), then the 60-pixel drag.
+  EXPECT_FLOAT_EQ(f["motionX"].get<float>(), 160.f);
+  EXPECT_FLOAT_EQ(f["lastTimeScale"].get<float>(), 0.5f);
+
+  // --dump-every 5: the dumps of frames 5 and 10 beside the final one.
+  const std::string at5 = TempPath("state.5.json");
+  ASSERT_TRUE(std::filesystem::exists(at5));
+  const json mid = json::parse(ReadAll(at5));
+  EXPECT_EQ(mid["frame"], 5);
+  EXPECT_EQ(FindComponent(mid, "/Probe", "InputProbe")->at("fields")["ups"], 0);
+  EXPECT_TRUE(std::filesystem::exists(TempPath("state.10.json")));
+  for (const char* f : {"state.json", "state.5.json", "state.10.json"}) std::filesystem::remove(TempPath(f));
+}
+
+TEST(HeadlessRun, SameSeedAndInputGiveTheSameDump) {
+  const std::string a = TempPath("a.json"), b = TempPath("b.json");
+  const std::string common = "--headless --assets '" + kScenes + "' --frames 12 --seed 3 --input '" + kScenes +
+                             "/input_probe.txt' --dump ";
+  ASSERT_EQ(RunProgram(GF_PROBE_BIN, common + "'" + a + "'").exitCode, 0);
+  ASSERT_EQ(RunProgram(GF_PROBE_BIN, common + "'" + b + "'").exitCode, 0);
+  EXPECT_EQ(ReadAll(a), ReadAll(b));
+  std::filesystem::remove(a);
+  std::filesystem::remove(b);
+}
+
+struct BadRun {
+  const char* args;
+  const char* message;  // a part of the one stderr line
+};
+
+class HeadlessRunErrors : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(HeadlessRunErrors, OneLineAndExitCodeTwo) {
+  std::string args = GetParam().args;
+  for (size_t at; (at = args.find("SCENES")) != std::string::npos;) args.replace(at, 6, kScenes);
+  const RunResult r = RunProgram(GF_GATEFIRE_BIN, "--headless " + args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "more than one line: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, HeadlessRunErrors,
+    ::testing::Values(BadRun{"--frames -3", "--frames: expected a whole number 0 or more, got '-3'"},
+                      BadRun{"--frames 1 --scene 7", "--scene 7: no such scene in the build (indices 0..3)"},
+                      BadRun{"--frames 1 --scene no/such/scene.json", "no scene file 'no/such/scene.json'"},
+                      BadRun{"--frames 1 --scene SCENES/bad/bad_scene_for_run.json",
+                             "bad_scene_for_run.json: objects[0].components[0].type: unknown component type"},
+                      BadRun{"--frames 1 --input SCENES/bad/no_such_script.txt", "--input"},
+                      BadRun{"--frames 1 --input SCENES/bad/bad_json.json", "input: "},
+                      BadRun{"--frames 1 --dump-every 5", "--dump-every needs --dump FILE"},
+                      BadRun{"--frames 1 --dump /no/such/dir/state.json", "dump: cannot write '/no/such/dir/state.json'"}));
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Input scripts: parsing, errors with file and line, and what reaches the input interface.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/input/script_verbs.h"
+#include "engine/input/scripted_input.h"
+
+namespace gf::engine {
+namespace {
+
+struct ScriptRun {
+  Engine engine{EngineConfig{.echoLog = false}};
+  ScriptVerbs verbs = ScriptVerbs::WithBuiltIns();
+
+  bool Use(const std::string& text, std::string& error) {
+    auto script = ScriptedInput::Parse(text, "play.txt", verbs, error);
+    if (!script) return false;
+    engine.AddSystem(std::move(script));
+    return true;
+  }
+};
+
+TEST(ScriptedInput, FeedsPointerKeysAndTimeScaleAtTheirFrames) {
+  ScriptRun r;
+  std::string error;
+  ASSERT_TRUE(r.Use("# a drag\n"
+                    "3 up\n"                // lines need not be in frame order
+                    "1 down 10 20\n"
+                    "2 move 40 25  # drag\n"
+                    "\n"
+                    "3 key space\n"
+                    "4 time-scale 0\n",
+                    error))
+      << error;
+  const InputState& in = r.engine.input();
+  r.engine.RunFrame(0.1f);  // frame 0: nothing yet
+  EXPECT_FALSE(in.GetPrimary());
+  r.engine.RunFrame(0.1f);  // frame 1
+  EXPECT_TRUE(in.GetPrimaryDown());
+  EXPECT_TRUE(in.GetPrimary());
+  EXPECT_EQ(in.pointerPosition(), glm::vec2(10, 20));
+  r.engine.RunFrame(0.1f);  // frame 2
+  EXPECT_FALSE(in.GetPrimaryDown());
+  EXPECT_TRUE(in.GetPrimary());  // held between down and up
+  EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 30.f);
+  r.engine.RunFrame(0.1f);  // frame 3
+  EXPECT_TRUE(in.GetPrimaryUp());
+  EXPECT_FALSE(in.GetPrimary());
+  EXPECT_TRUE(in.GetKeyDown("space"));
+  EXPECT_EQ(in.pointerPosition(), glm::vec2(40, 25));  // up where it was last put
+  r.engine.RunFrame(0.1f);  // frame 4
+  EXPECT_FALSE(in.GetKeyDown("space"));
+  EXPECT_EQ(r.engine.time().timeScale, 0.f);
+  EXPECT_EQ(in.pointerPosition(), glm::vec2(40, 25));
+}
+
+TEST(ScriptedInput, GameVerbsRunLikeBuiltIns) {
+  ScriptRun r;
+  int hides = 0;
+  r.verbs.Add("sdk-hide", [&](const std::vector<std::string>& args, std::string& error) -> ScriptAction {
+    if (!args.empty()) {
+      error = "takes no arguments";
+      return {};
+    }
+    return [&](Engine&) { ++hides; };
+  });
+  std::string error;
+  ASSERT_TRUE(r.Use("0 sdk-hide\n2 sdk-hide\n", error)) << error;
+  r.engine.RunFrame(0.1f);
+  EXPECT_EQ(hides, 1);
+  r.engine.RunFrame(0.1f);
+  r.engine.RunFrame(0.1f);
+  EXPECT_EQ(hides, 2);
+  EXPECT_FALSE(r.Use("1 sdk-hide now\n", error));
+  EXPECT_EQ(error, "input: play.txt:1: sdk-hide: takes no arguments");
+}
+
+struct BadScript {
+  const char* text;
+  const char* message;
+};
+
+class ScriptErrors : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(ScriptErrors, NameTheFileTheLineAndTheFault) {
+  ScriptRun r;
+  std::string error;
+  EXPECT_FALSE(r.Use(GetParam().text, error));
+  EXPECT_EQ(error, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptErrors,
+    ::testing::Values(
+        BadScript{"0 down 1 2\n\n3 jump\n",
+                  "input: play.txt:3: unknown verb 'jump' (known: down, key, move, time-scale, up)"},
+        BadScript{"x down 1 2\n", "input: play.txt:1: expected a frame number 0 or more first, found 'x'"},
+        BadScript{"-1 up\n", "input: play.txt:1: expected a frame number 0 or more first, found '-1'"},
+        BadScript{"4\n", "input: play.txt:1: a verb must follow the frame number"},
+        BadScript{"1 down 5\n", "input: play.txt:1: down: expected two numbers X Y (screen pixels, y up)"},
+        BadScript{"1 move 5 abc\n", "input: play.txt:1: move: expected two numbers X Y (screen pixels, y up)"},
+        BadScript{"1 up 3 4\n", "input: play.txt:1: up: takes no arguments (the pointer rises where it was last put)"},
+        BadScript{"1 key\n", "input: play.txt:1: key: expected one key name (space, l, escape, ...)"},
+        BadScript{"1 time-scale -2\n", "input: play.txt:1: time-scale: expected one number 0 or more"}));
+
+}  // namespace
+}  // namespace gf::engine
