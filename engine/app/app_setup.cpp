@@ -4,6 +4,7 @@
 
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
+#include "engine/app/engine_modules.h"
 #include "engine/core/engine.h"
 #include "engine/data/build_list.h"
 #include "engine/data/data_module.h"
@@ -49,6 +50,8 @@ bool SetUpEngine(Engine& engine, const AppOptions& options, const AppHooks& hook
     return false;
   }
   InstallInputModule(engine);
+  InstallEngineServices(engine, options);
+  // The game registers its types and its own script verbs before the script is read.
   if (hooks.setUp) hooks.setUp(engine, options);
   if (!LoadBuildList(engine, "build.json", error)) {
     error = "gatefire: " + error;
@@ -59,6 +62,7 @@ bool SetUpEngine(Engine& engine, const AppOptions& options, const AppHooks& hook
     if (!script) return false;
     engine.AddSystem(std::move(script));
   }
+  if (!InstallEngineSystems(engine, error)) return false;
   SceneChoice choice;
   if (!ResolveSceneChoice(engine, options.scene, engine.scenes().sceneCountInBuild(), choice, error)) return false;
   const bool loaded = choice.path.empty() ? engine.scenes().LoadSceneNow(choice.buildIndex)

@@ -1,0 +1,110 @@
+#include "engine/app/engine_modules.h"
+
+#include <filesystem>
+
+#include "engine/anim/register_anim_types.h"
+#include "engine/app/app_options.h"
+#include "engine/camera/register_camera_types.h"
+#include "engine/core/engine.h"
+#include "engine/data/state_dump.h"
+#include "engine/fx/register_fx_types.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
+#include "engine/services/desktop_analytics.h"
+#include "engine/services/desktop_social_sdk.h"
+#include "engine/services/recording_haptics.h"
+#include "engine/services/settings_store.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/register_ui_types.h"
+#include "engine/ui/ui_input_system.h"
+
+namespace gf::engine {
+
+namespace {
+
+// The desktop social SDK answers on a later frame, as a real one does. Services outlive the
+// engine's systems, so the raw pointer stays good.
+class SocialSdkPump : public EngineSystem {
+ public:
+  explicit SocialSdkPump(DesktopSocialSdk& sdk) : sdk_(sdk) {}
+  void OnBeginFrame(Engine&) override { sdk_.Pump(); }
+
+ private:
+  DesktopSocialSdk& sdk_;
+};
+
+void AddDumpSections(Engine& engine) {
+  DumpSections* sections = engine.services().Get<DumpSections>();
+  if (!sections) return;
+  sections->Add("settings", [](Engine& e) {
+    nlohmann::json out = nlohmann::json::object();
+    if (auto* s = e.services().Get<SettingsStore>())
+      for (const auto& [key, value] : s->All()) out[key] = value;
+    return out;
+  });
+  sections->Add("haptics", [](Engine& e) {
+    auto* h = e.services().Get<RecordingHaptics>();
+    return h ? h->Records() : nlohmann::json::array();
+  });
+  sections->Add("analytics", [](Engine& e) {
+    auto* a = e.services().Get<DesktopAnalytics>();
+    return a ? a->Records() : nlohmann::json::array();
+  });
+  sections->Add("social", [](Engine& e) {
+    auto* s = e.services().Get<DesktopSocialSdk>();
+    return s ? s->Records() : nlohmann::json::array();
+  });
+}
+
+}  // namespace
+
+void InstallEngineServices(Engine& engine, const AppOptions& options) {
+  Log& log = engine.log();
+  auto sink = [&log](std::string_view line) { log.Write(line); };
+
+  auto settings = std::make_shared<SettingsStore>(SettingsStoreDef{.path = options.settingsPath, .log = sink});
+  engine.services().Provide<SettingsStore>(settings);
+
+  auto haptics = std::make_shared<RecordingHaptics>(RecordingHapticsDef{.log = sink});
+  engine.services().Provide<RecordingHaptics>(haptics);
+  engine.services().Provide<Haptics>(haptics);
+
+  // Progression events go beside the settings file, one JSON line each.
+  const std::filesystem::path eventsPath = settings->Path().parent_path() / "analytics.jsonl";
+  auto analytics = std::make_shared<DesktopAnalytics>(DesktopAnalyticsDef{.eventsPath = eventsPath, .log = sink});
+  engine.services().Provide<DesktopAnalytics>(analytics);
+  engine.services().Provide<Analytics>(analytics);
+
+  auto social = std::make_shared<DesktopSocialSdk>(DesktopSocialSdkDef{.log = sink});
+  engine.services().Provide<DesktopSocialSdk>(social);
+  engine.services().Provide<SocialSdk>(social);
+
+  AddDumpSections(engine);
+  // Component types of the engine modules, for scene files.
+
+  RegisterPhysicsTypes();
+  RegisterAnimTypes();
+  RegisterUiTypes();
+  RegisterCameraTypes();
+  RegisterFxTypes();
+}
+
+bool InstallEngineSystems(Engine& engine, std::string& error) {
+  const std::string layersPath = engine.assets().Resolve("layers.json");
+  LayerTable layers;
+  if (std::filesystem::exists(layersPath)) {
+    auto loaded = LayerTable::LoadFile(layersPath, &error);
+    if (!loaded) {
+      error = "gatefire: " + error;
+      return false;
+    }
+    layers = std::move(*loaded);
+  }
+  if (auto* social = engine.services().Get<DesktopSocialSdk>()) engine.AddSystem(std::make_unique<SocialSdkPump>(*social));
+  engine.AddSystem(std::make_unique<UiInputSystem>());
+  engine.AddSystem(std::make_unique<PhysicsSystem>(std::move(layers)));
+  engine.AddSystem(std::make_unique<TweenSystem>());
+  return true;
+}
+
+}  // namespace gf::engine
