@@ -68,6 +68,9 @@ class Component {
   virtual void OnContact(const Contact& contact) {}
   virtual void OnTriggerEnter(const TriggerHit& hit) {}
   virtual void OnTap() {}
+  // Called when code adds the component to an object that is already built (not while a scene
+  // or a copy is being made from data), before OnCreate. Colliders fit themselves to a mesh here.
+  virtual void OnAddedAtRunTime() {}
 
  private:
   friend class SceneObject;

@@ -41,6 +41,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->object_ = this;
   components_.push_back(std::move(component));
+  if (built_) c->OnAddedAtRunTime();
   scene_->OnComponentAdded(*c);
   return c;
 }

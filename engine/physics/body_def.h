@@ -1,0 +1,45 @@
+#pragma once
+// What a rigid body is made from. Angular velocities are in degrees per second, like all angles in
+// the game's data; positions in world units.
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+namespace gf::engine {
+
+enum class BodyType : uint8_t {
+  Static,     // never moves; its colliders are fixed world geometry
+  Dynamic,    // moved by forces, gravity and contacts
+  Kinematic,  // moved only by SetPose; pushes dynamic bodies, ignores forces
+};
+
+// Bit flags: a frozen axis keeps its position (or rotation about it) whatever pushes the body.
+namespace Freeze {
+inline constexpr uint8_t None = 0;
+inline constexpr uint8_t PositionX = 1 << 0;
+inline constexpr uint8_t PositionY = 1 << 1;
+inline constexpr uint8_t PositionZ = 1 << 2;
+inline constexpr uint8_t RotationX = 1 << 3;
+inline constexpr uint8_t RotationY = 1 << 4;
+inline constexpr uint8_t RotationZ = 1 << 5;
+inline constexpr uint8_t Position = PositionX | PositionY | PositionZ;
+inline constexpr uint8_t Rotation = RotationX | RotationY | RotationZ;
+inline constexpr uint8_t All = Position | Rotation;
+}  // namespace Freeze
+
+struct BodyDef {
+  BodyType type = BodyType::Dynamic;
+  glm::vec3 position{0.f};
+  glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+  float mass = 1.f;  // dynamic bodies only; must be > 0
+  glm::vec3 velocity{0.f};
+  glm::vec3 angularVelocityDeg{0.f};
+  bool useGravity = true;
+  uint8_t freeze = Freeze::None;
+  int layer = 0;  // 0..31, see LayerTable
+  float linearDamping = 0.f;
+  float angularDamping = 0.05f;
+  void* userData = nullptr;  // opaque: the component layer's own pointer
+};
+
+}  // namespace gf::engine

@@ -1,0 +1,170 @@
+#include "engine/physics/layer_table.h"
+
+#include <cassert>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/physics/physics_log.h"
+
+namespace gf::engine {
+namespace {
+
+const std::string kNoName;
+
+bool Fail(const std::string& sourceName, const std::string& what, std::string* error) {
+  const std::string line = sourceName + ": " + what;
+  LogPhysics(line);
+  if (error) *error = line;
+  return false;
+}
+
+// "layers": { "Default": 0, "Player": 8, ... }
+bool ReadNames(const nlohmann::json& layers, std::array<std::string, kLayerCount>& names,
+               const std::string& source, std::string* error) {
+  if (!layers.is_object()) return Fail(source, "\"layers\" must be an object of name: number", error);
+  for (const auto& [name, number] : layers.items()) {
+    if (name.empty()) return Fail(source, "\"layers\" has an empty layer name", error);
+    if (!number.is_number_integer())
+      return Fail(source, "layer \"" + name + "\" must have a whole number 0..31", error);
+    const int layer = number.get<int>();
+    if (layer < 0 || layer >= kLayerCount)
+      return Fail(source, "layer \"" + name + "\" has number " + std::to_string(layer) + ", outside 0..31",
+                  error);
+    if (!names[layer].empty())
+      return Fail(
+          source,
+          "layers \"" + names[layer] + "\" and \"" + name + "\" share number " + std::to_string(layer),
+          error);
+    names[layer] = name;
+  }
+  return true;
+}
+
+}  // namespace
+
+LayerTable::LayerTable() {
+  names_[0] = "Default";
+  collisionMasks_.fill(kAllLayers);
+}
+
+std::optional<LayerTable> LayerTable::LoadFile(const std::string& path, std::string* error) {
+  std::ifstream file(path);
+  if (!file) {
+    Fail(path, "cannot open the layer table", error);
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  return Parse(text.str(), path, error);
+}
+
+// Matrix rows: "collisions": { "PlayerBullet": ["Default", "Enemy"], ... }. A row lists every layer
+// its layer collides with; a layer without a row collides with everything that does not exclude it.
+// When both layers have rows they must agree, so a typo cannot make the matrix one-sided.
+std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::string& source,
+                                            std::string* error) {
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(json);
+  } catch (const nlohmann::json::parse_error& e) {
+    Fail(source, std::string("bad JSON: ") + e.what(), error);
+    return std::nullopt;
+  }
+  if (!root.is_object() || !root.contains("layers")) {
+    Fail(source, "expected an object with \"layers\"", error);
+    return std::nullopt;
+  }
+  LayerTable table;
+  table.names_[0].clear();
+  if (!ReadNames(root["layers"], table.names_, source, error)) return std::nullopt;
+
+  if (!root.contains("collisions")) return table;
+  const nlohmann::json& rows = root["collisions"];
+  if (!rows.is_object()) {
+    Fail(source, "\"collisions\" must be an object of layer name: [layer names]", error);
+    return std::nullopt;
+  }
+  std::array<std::optional<uint32_t>, kLayerCount> rowMasks;
+  for (const auto& [name, list] : rows.items()) {
+    const int layer = table.NameToLayer(name);
+    if (layer < 0) {
+      Fail(source, "\"collisions\" has a row for unknown layer \"" + name + "\"", error);
+      return std::nullopt;
+    }
+    if (!list.is_array()) {
+      Fail(source, "\"collisions\"/\"" + name + "\" must be an array of layer names", error);
+      return std::nullopt;
+    }
+    uint32_t mask = 0;
+    for (const auto& other : list) {
+      const int otherLayer = other.is_string() ? table.NameToLayer(other.get<std::string>()) : -1;
+      if (otherLayer < 0) {
+        Fail(source, "\"collisions\"/\"" + name + "\" lists " + other.dump() + ", not a layer name", error);
+        return std::nullopt;
+      }
+      mask |= 1u << otherLayer;
+    }
+    rowMasks[layer] = mask;
+  }
+  for (int a = 0; a < kLayerCount; ++a) {
+    for (int b = a; b < kLayerCount; ++b) {
+      const bool aSays = rowMasks[a] ? (*rowMasks[a] >> b) & 1u : true;
+      const bool bSays = rowMasks[b] ? (*rowMasks[b] >> a) & 1u : true;
+      if (rowMasks[a] && rowMasks[b] && aSays != bSays) {
+        const std::string& yes = aSays ? table.names_[a] : table.names_[b];
+        const std::string& no = aSays ? table.names_[b] : table.names_[a];
+        Fail(source,
+             "\"collisions\" is not symmetric: \"" + yes + "\" lists \"" + no + "\" but \"" + no +
+                 "\" does not list \"" + yes + "\"",
+             error);
+        return std::nullopt;
+      }
+      table.SetCollides(a, b, rowMasks[a] ? aSays : bSays);
+    }
+  }
+  return table;
+}
+
+int LayerTable::NameToLayer(std::string_view name) const {
+  if (name.empty()) return -1;
+  for (int layer = 0; layer < kLayerCount; ++layer)
+    if (names_[layer] == name) return layer;
+  return -1;
+}
+
+const std::string& LayerTable::LayerToName(int layer) const {
+  return layer >= 0 && layer < kLayerCount ? names_[layer] : kNoName;
+}
+
+uint32_t LayerTable::MaskOf(std::initializer_list<std::string_view> names) const {
+  uint32_t mask = 0;
+  for (std::string_view name : names) {
+    const int layer = NameToLayer(name);
+    if (layer >= 0) mask |= 1u << layer;
+  }
+  return mask;
+}
+
+bool LayerTable::Collides(int a, int b) const {
+  assert(a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount && "layers are numbered 0..31");
+  return (collisionMasks_[a] >> b) & 1u;
+}
+
+void LayerTable::SetCollides(int a, int b, bool collides) {
+  assert(a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount && "layers are numbered 0..31");
+  if (collides) {
+    collisionMasks_[a] |= 1u << b;
+    collisionMasks_[b] |= 1u << a;
+  } else {
+    collisionMasks_[a] &= ~(1u << b);
+    collisionMasks_[b] &= ~(1u << a);
+  }
+}
+
+uint32_t LayerTable::CollisionMask(int layer) const {
+  assert(layer >= 0 && layer < kLayerCount && "layers are numbered 0..31");
+  return collisionMasks_[layer];
+}
+
+}  // namespace gf::engine

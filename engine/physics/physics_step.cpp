@@ -1,0 +1,255 @@
+// The fixed step: forces, attached objects, Bullet's step, and the enter events of the step.
+#include <algorithm>
+#include <cassert>
+
+#include "engine/physics/physics_world_impl.h"
+
+namespace gf::engine {
+namespace {
+
+// A pair starts touching when a manifold point reaches distance 0. It then stays touching while
+// Bullet keeps any point for it (points live until they part by the contact breaking threshold), so
+// a resting body whose points hover around 0 does not enter again and again.
+constexpr float kTouchDistance = 0.f;
+
+void OnInternalTick(btDynamicsWorld* world, btScalar) {
+  static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo())->CollectTouchingPairs();
+}
+
+TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, const btVector3& point,
+                      const btVector3& normalOnB) {
+  // Bullet's normal on B points from B towards A: as seen from A, from the other side to itself.
+  TouchingPair pair{
+      .a = a, .b = b, .trigger = trigger, .touching = touching, .point = point, .normalOnA = normalOnB};
+  if (b < a) {
+    std::swap(pair.a, pair.b);
+    pair.normalOnA = -normalOnB;
+  }
+  return pair;
+}
+
+// Collects every trigger a swept convex shape passes through.
+struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback {
+  const PhysicsWorld::Impl* impl = nullptr;
+  const btCollisionObject* self = nullptr;
+  ColliderId solid;
+  std::vector<TouchingPair>* out = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return impl->IsTriggerObject(object) && impl->ShouldPair(self, object);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+    const ColliderId trigger = impl->ResolveCollider(result.m_hitCollisionObject, -1);
+    if (trigger.IsValid())
+      out->push_back(MakePair(trigger, solid, true, true, result.m_hitPointLocal, btVector3(0, 0, 0)));
+    return 1.f;  // keep sweeping: every trigger on the way counts
+  }
+};
+
+// Finds the first solid a swept convex shape runs into, ignoring what it slides along or leaves.
+struct SolidSweepCallback : btCollisionWorld::ConvexResultCallback {
+  const PhysicsWorld::Impl* impl = nullptr;
+  const btCollisionObject* self = nullptr;
+  btVector3 motion{0, 0, 0};
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object != self && object->hasContactResponse() && !impl->IsTriggerObject(object) &&
+           impl->ShouldPair(self, object);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+    const btVector3 normal =
+        normalInWorldSpace
+            ? result.m_hitNormalLocal
+            : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    if (normal.dot(motion) >= 0.f) return m_closestHitFraction;  // moving away or sliding along
+    m_closestHitFraction = std::min(m_closestHitFraction, result.m_hitFraction);
+    return m_closestHitFraction;
+  }
+};
+
+// How far a clamped body is let into what it hit, so the next step sees a real contact (distance
+// below 0) and the solver stops it there.
+constexpr float kClampPenetration = 0.01f;
+
+}  // namespace
+
+void PhysicsWorld::Impl::PrepareStep() {
+  for (uint32_t slot : bodiesWithForces) {
+    BodySlot& body = bodies[slot];
+    if (!body.alive || body.type != BodyType::Dynamic) continue;
+    body.rigid->applyCentralForce(body.pendingForce);  // Bullet clears it after this step
+    body.pendingForce = btVector3(0, 0, 0);
+  }
+  bodiesWithForces.clear();
+
+  for (BodySlot& body : bodies) {
+    if (!body.alive || !body.rigid) continue;
+    body.previous = body.rigid->getWorldTransform();
+    if (!body.hasAttached) continue;
+    const btTransform frame = BodyFrame(body);
+    const bool awake = body.rigid->isActive();
+    for (ColliderId id : body.colliders) {
+      btCollisionObject* object = colliders[id.index].attached.get();
+      if (!object) continue;
+      object->setWorldTransform(frame * colliders[id.index].localFrame);
+      // Objects that follow a sleeping dynamic body sleep too, so two resting things never run
+      // the narrowphase against each other.
+      if (body.type == BodyType::Dynamic) object->setActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
+      if (object->isActive()) world->updateSingleAabb(object);
+    }
+  }
+}
+
+void PhysicsWorld::Step(float dt) {
+  assert(!impl_->stepping && "PhysicsWorld::Step called from inside a contact or trigger handler");
+  assert(dt > 0.f && "PhysicsWorld::Step needs a positive time step");
+  if (!(dt > 0.f)) return;
+  impl_->stepping = true;
+  impl_->PrepareStep();
+  impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
+  // maxSubSteps 0: exactly one internal step of dt.
+  impl_->world->stepSimulation(dt, 0);
+  impl_->DispatchNewPairs();
+  impl_->stepping = false;
+}
+
+// A body that moved farther than its half thickness this step may have jumped through something
+// thin: sweep its solids from where they were, and pull the body back to the first thing they hit.
+void PhysicsWorld::Impl::ClampFastBodies() {
+  SolidSweepCallback callback;
+  callback.impl = this;
+  for (BodySlot& body : bodies) {
+    if (!body.alive || body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+    const btTransform now = body.rigid->getWorldTransform();
+    const btVector3 motion = now.getOrigin() - body.previous.getOrigin();
+    const float distance = motion.length();
+    if (distance <= body.sweepThreshold) continue;
+    callback.self = body.rigid.get();
+    callback.motion = motion;
+    callback.m_closestHitFraction = 1.f;
+    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+      const btCollisionShape* shape = colliders[body.compoundChildren[child]].shape.get();
+      if (!shape->isConvex()) continue;
+      const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                              : btTransform::getIdentity();
+      world->convexSweepTest(static_cast<const btConvexShape*>(shape), body.previous * local, now * local,
+                             callback);
+    }
+    if (callback.m_closestHitFraction >= 1.f) continue;
+    const float travelled = std::min(distance, callback.m_closestHitFraction * distance + kClampPenetration);
+    btTransform clamped = now;
+    clamped.setOrigin(body.previous.getOrigin() + motion * (travelled / distance));
+    body.rigid->setWorldTransform(clamped);
+    body.rigid->setInterpolationWorldTransform(clamped);
+    world->updateSingleAabb(body.rigid.get());
+  }
+}
+
+void PhysicsWorld::Impl::CollectTouchingPairs() {
+  ClampFastBodies();
+  currentPairs.clear();
+  const int manifoldCount = dispatcher->getNumManifolds();
+  for (int m = 0; m < manifoldCount; ++m) {
+    const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    const int points = manifold->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* objectA = manifold->getBody0();
+    const btCollisionObject* objectB = manifold->getBody1();
+    const bool trigger = IsTriggerObject(objectA) || IsTriggerObject(objectB);
+    for (int p = 0; p < points; ++p) {
+      const btManifoldPoint& point = manifold->getContactPoint(p);
+      const ColliderId a = ResolveCollider(objectA, point.m_index0);
+      const ColliderId b = ResolveCollider(objectB, point.m_index1);
+      if (!a.IsValid() || !b.IsValid()) continue;
+      currentPairs.push_back(MakePair(a, b, trigger, point.getDistance() <= kTouchDistance,
+                                      (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f,
+                                      point.m_normalWorldOnB));
+    }
+  }
+  AddSweptTriggerPairs(currentPairs);
+
+  // One entry per pair; it touches if any of its points does (the first touching point is kept).
+  std::stable_sort(currentPairs.begin(), currentPairs.end(),
+                   [](const TouchingPair& x, const TouchingPair& y) {
+                     return x.SameAs(y) ? x.touching > y.touching : x < y;
+                   });
+  currentPairs.erase(std::unique(currentPairs.begin(), currentPairs.end(),
+                                 [](const TouchingPair& x, const TouchingPair& y) { return x.SameAs(y); }),
+                     currentPairs.end());
+  // Walk both sorted lists: a touching pair not there before is new; a merely close pair survives
+  // only if it was touching before.
+  size_t kept = 0, before = 0;
+  for (const TouchingPair& pair : currentPairs) {
+    while (before < previousPairs.size() && previousPairs[before] < pair) ++before;
+    const bool wasTouching = before < previousPairs.size() && previousPairs[before].SameAs(pair);
+    if (pair.touching && !wasTouching) newPairs.push_back(pair);
+    if (pair.touching || wasTouching) currentPairs[kept++] = pair;
+  }
+  currentPairs.resize(kept);
+  std::swap(previousPairs, currentPairs);
+}
+
+// Bullet's continuous collision ignores objects without contact response, so a fast body could
+// jump over a trigger between two steps: sweep it from where it was to where it is.
+void PhysicsWorld::Impl::AddSweptTriggerPairs(std::vector<TouchingPair>& out) {
+  TriggerSweepCallback callback;
+  callback.impl = this;
+  callback.out = &out;
+  for (BodySlot& body : bodies) {
+    if (!body.alive || body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+    const btTransform& now = body.rigid->getWorldTransform();
+    if ((now.getOrigin() - body.previous.getOrigin()).length2() <= body.sweepThreshold * body.sweepThreshold)
+      continue;
+    callback.self = body.rigid.get();
+    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+      const ColliderSlot& collider = colliders[body.compoundChildren[child]];
+      if (!collider.shape->isConvex()) continue;
+      btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                        : btTransform::getIdentity();
+      callback.solid = ColliderIdOf(body.compoundChildren[child]);
+      callback.m_closestHitFraction = 1.f;
+      world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), body.previous * local,
+                             now * local, callback);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::DispatchNewPairs() {
+  std::vector<TouchingPair> pairs;
+  pairs.swap(newPairs);
+  if (!listener) return;
+  for (const TouchingPair& pair : pairs) {
+    for (int side = 0; side < 2; ++side) {
+      // An earlier handler may have removed or disabled either side.
+      const ColliderSlot* self = FindCollider(side == 0 ? pair.a : pair.b);
+      const ColliderSlot* other = FindCollider(side == 0 ? pair.b : pair.a);
+      if (!self || !other || !self->def.enabled || !other->def.enabled) break;
+      if (!FindBody(self->body) || !FindBody(other->body)) break;
+      CollisionEvent event;
+      event.self = side == 0 ? pair.a : pair.b;
+      event.other = side == 0 ? pair.b : pair.a;
+      event.selfBody = self->body;
+      event.otherBody = other->body;
+      event.selfUserData = self->def.userData;
+      event.otherUserData = other->def.userData;
+      event.selfBodyUserData = bodies[self->body.index].userData;
+      event.otherBodyUserData = bodies[other->body.index].userData;
+      event.selfIsTrigger = self->def.isTrigger;
+      if (pair.trigger) {
+        // The solid side's centre: where the entering thing is.
+        const ColliderSlot& solid = self->def.isTrigger ? *other : *self;
+        const btTransform frame = BodyFrame(bodies[solid.body.index]) * solid.localFrame;
+        event.point = ToGlm(frame.getOrigin());
+        listener->OnTriggerEnter(event);
+      } else {
+        event.point = ToGlm(pair.point);
+        event.normal = ToGlm(side == 0 ? pair.normalOnA : -pair.normalOnA);
+        listener->OnContactEnter(event);
+      }
+    }
+  }
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,296 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigid_body.h"
+
+namespace gf::engine {
+
+namespace {
+int Depth(const Transform& t) {
+  int d = 0;
+  for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+// Bakes the object's scale into a shape described in the object's own space.
+void ScaleShape(ColliderDef& def, const glm::vec3& scale) {
+  const glm::vec3 s = glm::abs(scale);
+  def.center *= scale;
+  def.size *= s;
+  def.radius *= std::max({s.x, s.y, s.z});
+  for (glm::vec3& p : def.points) p *= scale;
+}
+
+// Calls a hook on every component of the collider's object, and of its body's object when the
+// body sits higher up.
+template <class Fn>
+void DeliverTo(Collider& self, Fn&& deliver) {
+  SceneObject* objects[2] = {&self.object(), nullptr};
+  if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->object() != &self.object()) objects[1] = &rb->object();
+  for (SceneObject* o : objects) {
+    if (!o) continue;
+    const auto& comps = o->components();
+    for (size_t i = 0; i < comps.size(); ++i) deliver(*comps[i]);
+  }
+}
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(LayerTable layers) {
+  PhysicsWorldDef def;
+  def.layers = std::move(layers);
+  world_ = std::make_unique<PhysicsWorld>(std::move(def));
+  world_->SetContactListener(this);
+}
+
+PhysicsSystem::~PhysicsSystem() { world_->SetContactListener(nullptr); }
+
+Collider* PhysicsSystem::ColliderOf(ColliderId id) const {
+  return world_->IsAlive(id) ? static_cast<Collider*>(world_->GetColliderUserData(id)) : nullptr;
+}
+
+RigidBody* PhysicsSystem::BodyOf(BodyId id) const {
+  return world_->IsAlive(id) ? static_cast<RigidBody*>(world_->GetBodyUserData(id)) : nullptr;
+}
+
+void PhysicsSystem::AddBody(RigidBody& rb) {
+  Transform& t = rb.transform();
+  BodyDef def;
+  def.type = rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
+  def.position = t.position();
+  def.rotation = t.rotation();
+  def.mass = rb.mass > 0.f ? rb.mass : 1.f;
+  def.velocity = rb.pendingVelocity_;
+  def.angularVelocityDeg = rb.pendingAngularVelocity_;
+  def.useGravity = rb.useGravity;
+  def.freeze = static_cast<uint8_t>(rb.constraints & Freeze::All);
+  def.layer = rb.object().layer();
+  def.linearDamping = std::clamp(rb.drag, 0.f, 1.f);
+  def.angularDamping = std::clamp(rb.angularDrag, 0.f, 1.f);
+  def.userData = &rb;
+  rb.body_ = world_->CreateBody(def);
+  rb.syncedVersion_ = t.version();
+  if (std::find(bodies_.begin(), bodies_.end(), &rb) == bodies_.end()) bodies_.push_back(&rb);
+  // Parents move before children when poses are read back.
+  std::stable_sort(bodies_.begin(), bodies_.end(),
+                   [](RigidBody* a, RigidBody* b) { return Depth(a->transform()) < Depth(b->transform()); });
+  QueueCollidersOf(rb);
+}
+
+void PhysicsSystem::RemoveBody(RigidBody& rb) {
+  std::vector<Collider*> carried;
+  for (Collider* c : colliders_)
+    if (world_->IsAlive(c->collider_) && world_->GetBody(c->collider_) == rb.body_) carried.push_back(c);
+  world_->RemoveBody(rb.body_);
+  rb.body_ = {};
+  std::erase(bodies_, &rb);
+  // What it carried becomes static, or joins a body further up, at the next step.
+  for (Collider* c : carried) {
+    c->collider_ = {};
+    QueueCollider(*c);
+  }
+}
+
+void PhysicsSystem::QueueCollider(Collider& c) {
+  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+  if (c.queued_) return;
+  c.queued_ = true;
+  queue_.push_back(&c);
+}
+
+void PhysicsSystem::QueueCollidersOf(RigidBody& rb) {
+  std::vector<Collider*> found;
+  rb.object().GetComponentsInChildren<Collider>(found, false);
+  for (Collider* c : found)
+    if (c->isActiveAndEnabled() && c->attachedRigidBody() == &rb) QueueCollider(*c);
+  // Colliders whose body is now this one but that were built before it existed.
+  for (Collider* c : colliders_)
+    if (c->staticBody_.IsValid() && c->attachedRigidBody() == &rb) QueueCollider(*c);
+}
+
+void PhysicsSystem::DropCollider(Collider& c) {
+  if (world_->IsAlive(c.collider_)) world_->RemoveCollider(c.collider_);
+  if (world_->IsAlive(c.staticBody_)) world_->RemoveBody(c.staticBody_);
+  c.collider_ = {};
+  c.staticBody_ = {};
+}
+
+void PhysicsSystem::RemoveCollider(Collider& c) {
+  DropCollider(c);
+  c.queued_ = false;
+  std::erase(colliders_, &c);
+  std::erase(queue_, &c);
+}
+
+void PhysicsSystem::BuildCollider(Collider& c) {
+  DropCollider(c);
+  ColliderDef def;
+  if (!c.DescribeShape(def)) return;
+  def.isTrigger = c.isTrigger;
+  def.material = c.material;
+  def.userData = &c;
+  Transform& ct = c.transform();
+  ScaleShape(def, ct.lossyScale());
+  RigidBody* rb = c.attachedRigidBody();
+  if (rb && world_->IsAlive(rb->body_)) {
+    if (def.shape == ShapeKind::TriangleMesh && !rb->isKinematic) {
+      c.engine().log().Write("physics: " + c.object().Path() +
+                             ": a non-convex mesh collider cannot move under physics; using its convex hull");
+      def.shape = ShapeKind::ConvexHull;
+      def.indices.clear();
+    }
+    // Placed relative to the body's object, whose scale does not apply to bodies.
+    const Transform& bt = rb->transform();
+    const glm::quat inv = glm::inverse(bt.rotation());
+    const glm::vec3 relPos = inv * (ct.position() - bt.position());
+    const glm::quat relRot = glm::normalize(inv * ct.rotation());
+    def.center = relPos + relRot * def.center;
+    def.rotation = relRot * def.rotation;
+    c.collider_ = world_->AddCollider(rb->body_, def);
+  } else {
+    BodyDef body;
+    body.type = BodyType::Static;
+    body.position = ct.position();
+    body.rotation = ct.rotation();
+    body.layer = c.object().layer();
+    c.staticBody_ = world_->CreateBody(body);
+    c.collider_ = world_->AddCollider(c.staticBody_, def);
+    c.syncedVersion_ = ct.version();
+  }
+}
+
+void PhysicsSystem::Sync() {
+  if (inStep_) return;
+  auto queue = std::move(queue_);
+  queue_.clear();
+  for (Collider* c : queue) {
+    c->queued_ = false;
+    if (c->isActiveAndEnabled()) BuildCollider(*c);
+  }
+  PlaceMovedBodies();
+}
+
+void PhysicsSystem::PlaceMovedBodies() {
+  for (RigidBody* rb : bodies_) {
+    if (!world_->IsAlive(rb->body_)) continue;
+    const Transform& t = rb->transform();
+    if (t.version() != rb->syncedVersion_) {
+      world_->SetPose(rb->body_, {t.position(), t.rotation()});
+      rb->syncedVersion_ = t.version();
+    }
+    if (world_->GetLayer(rb->body_) != rb->object().layer()) world_->SetLayer(rb->body_, rb->object().layer());
+    rb->preStepVelocity_ = world_->IsSleeping(rb->body_) ? glm::vec3(0.f) : world_->GetVelocity(rb->body_);
+  }
+  for (Collider* c : colliders_) {
+    if (!world_->IsAlive(c->staticBody_)) continue;
+    const Transform& t = c->transform();
+    if (t.version() != c->syncedVersion_) {
+      world_->SetPose(c->staticBody_, {t.position(), t.rotation()});
+      c->syncedVersion_ = t.version();
+    }
+    if (world_->GetLayer(c->staticBody_) != c->object().layer()) world_->SetLayer(c->staticBody_, c->object().layer());
+  }
+}
+
+void PhysicsSystem::ReadBackDynamicBodies() {
+  for (RigidBody* rb : bodies_) {
+    if (!world_->IsAlive(rb->body_) || rb->isKinematic || world_->IsSleeping(rb->body_)) continue;
+    const Pose pose = world_->GetPose(rb->body_);
+    rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
+  }
+  // Versions last: moving a parent body also moves the objects of bodies below it.
+  for (RigidBody* rb : bodies_) rb->syncedVersion_ = rb->transform().version();
+}
+
+void PhysicsSystem::OnFixedStep(Engine&, float dt) {
+  Sync();
+  inStep_ = true;
+  world_->Step(dt);
+  inStep_ = false;
+  ReadBackDynamicBodies();
+}
+
+void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
+  auto* self = static_cast<Collider*>(e.selfUserData);
+  auto* other = static_cast<Collider*>(e.otherUserData);
+  if (!self || !other) return;
+  RigidBody* selfRb = self->attachedRigidBody();
+  RigidBody* otherRb = other->attachedRigidBody();
+  Contact contact;
+  contact.collider = other;
+  contact.rigidBody = otherRb;
+  contact.object = &other->object();
+  contact.thisCollider = self;
+  contact.point = e.point;
+  contact.normal = e.normal;
+  contact.relativeVelocity = (otherRb ? otherRb->preStepVelocity_ : glm::vec3(0.f)) -
+                             (selfRb ? selfRb->preStepVelocity_ : glm::vec3(0.f));
+  DeliverTo(*self, [&](Component& c) { ComponentEvents::Contact(c, contact); });
+}
+
+void PhysicsSystem::OnTriggerEnter(const CollisionEvent& e) {
+  auto* self = static_cast<Collider*>(e.selfUserData);
+  auto* other = static_cast<Collider*>(e.otherUserData);
+  if (!self || !other) return;
+  TriggerHit hit;
+  hit.collider = other;
+  hit.rigidBody = other->attachedRigidBody();
+  hit.object = &other->object();
+  hit.thisCollider = self;
+  DeliverTo(*self, [&](Component& c) { ComponentEvents::TriggerEnter(c, hit); });
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+namespace Physics {
+
+bool Raycast(Engine& engine, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+             int32_t layerMask, RaycastHit& hit) {
+  PhysicsSystem* s = PhysicsSystem::Of(engine);
+  if (!s) return false;
+  s->Sync();
+  auto found = s->world().Raycast(origin, direction, maxDistance, static_cast<uint32_t>(layerMask));
+  if (!found) return false;
+  hit.collider = s->ColliderOf(found->collider);
+  hit.rigidBody = hit.collider ? hit.collider->attachedRigidBody() : nullptr;
+  hit.object = hit.collider ? &hit.collider->object() : nullptr;
+  hit.point = found->point;
+  hit.normal = found->normal;
+  hit.distance = found->distance;
+  return hit.collider != nullptr;
+}
+
+std::vector<Collider*> OverlapSphere(Engine& engine, const glm::vec3& center, float radius) {
+  std::vector<Collider*> out;
+  PhysicsSystem* s = PhysicsSystem::Of(engine);
+  if (!s) return out;
+  s->Sync();
+  for (ColliderId id : s->world().OverlapSphere(center, radius))
+    if (Collider* c = s->ColliderOf(id)) out.push_back(c);
+  return out;
+}
+
+int32_t NameToLayer(Engine& engine, std::string_view name) {
+  PhysicsSystem* s = PhysicsSystem::Of(engine);
+  return s ? s->layers().NameToLayer(name) : (name == "Default" ? 0 : -1);
+}
+
+int32_t GetMask(Engine& engine, std::initializer_list<std::string_view> names) {
+  PhysicsSystem* s = PhysicsSystem::Of(engine);
+  return s ? static_cast<int32_t>(s->layers().MaskOf(names)) : 0;
+}
+
+}  // namespace Physics
+
+void RegisterPhysicsTypes() {
+  Register<RigidBody>();
+  Register<BoxCollider>();
+  Register<SphereCollider>();
+  Register<MeshCollider>();
+}
+
+}  // namespace gf::engine

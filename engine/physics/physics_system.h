@@ -1,0 +1,61 @@
+#pragma once
+// The physics of the running scene: keeps a PhysicsWorld in step with the RigidBody and Collider
+// components, steps it at every fixed step and delivers contact and trigger enters to components.
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/contact_listener.h"
+#include "engine/physics/layer_table.h"
+#include "engine/physics/physics_world.h"
+
+namespace gf::engine {
+
+class Collider;
+class RigidBody;
+
+class PhysicsSystem : public EngineSystem, private ContactListener {
+ public:
+  explicit PhysicsSystem(LayerTable layers = {});
+  ~PhysicsSystem() override;
+
+  // The system of an engine; nullptr when physics was not set up.
+  static PhysicsSystem* Of(Engine& engine) { return engine.GetSystem<PhysicsSystem>(); }
+
+  PhysicsWorld& world() { return *world_; }
+  const LayerTable& layers() const { return world_->Layers(); }
+
+  // Brings the world in line with the components: builds queued colliders and bodies, and places
+  // bodies whose objects were moved by code. Runs before every step and query; not inside a step.
+  void Sync();
+
+  void OnFixedStep(Engine& engine, float dt) override;
+
+  // Component side.
+  void AddBody(RigidBody& body);
+  void RemoveBody(RigidBody& body);
+  void QueueCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+  // Every collider at or below the object, down to other bodies, gets rebuilt.
+  void QueueCollidersOf(RigidBody& body);
+
+  Collider* ColliderOf(ColliderId id) const;
+  RigidBody* BodyOf(BodyId id) const;
+  bool inStep() const { return inStep_; }
+
+ private:
+  void OnContactEnter(const CollisionEvent& event) override;
+  void OnTriggerEnter(const CollisionEvent& event) override;
+  void BuildCollider(Collider& c);
+  void DropCollider(Collider& c);
+  void PlaceMovedBodies();
+  void ReadBackDynamicBodies();
+
+  std::unique_ptr<PhysicsWorld> world_;
+  std::vector<RigidBody*> bodies_;
+  std::vector<Collider*> colliders_;  // enabled colliders (built or queued)
+  std::vector<Collider*> queue_;
+  bool inStep_ = false;
+};
+
+}  // namespace gf::engine

@@ -1,0 +1,851 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "engine/physics/explosion.h"
+#include "engine/physics/physics_log.h"
+#include "engine/physics/physics_world_impl.h"
+
+namespace gf::engine {
+namespace {
+
+constexpr float kDegToRad = 0.01745329251994329577f;
+constexpr float kMinBoxExtent = 1e-3f;  // a flat mesh's bounds still make a (very thin) box
+const std::vector<ColliderId> kNoColliders;
+
+// Generation 0 never names a live slot, so skip it when the counter wraps.
+uint32_t NextGeneration(uint32_t generation) {
+  return generation + 1 == 0 ? 1 : generation + 1;
+}
+
+// Frees a collider slot; handles to it read as dead from now on.
+void RetireCollider(ColliderSlot& slot) {
+  const uint32_t next = NextGeneration(slot.generation);
+  slot = ColliderSlot{};
+  slot.generation = next;
+}
+
+bool IsIdentity(const btQuaternion& q) {
+  return std::abs(std::abs(q.w()) - 1.f) < 1e-6f;
+}
+
+// Bullet keeps a box's margin inside its extents; a small box needs a small margin or its
+// dimensions go negative.
+void FitBoxMargin(btBoxShape& box, const btVector3& half) {
+  box.setMargin(std::min(0.04f, 0.25f * half.minAxis()));
+}
+
+std::string Describe(const ColliderDef& def) {
+  switch (def.shape) {
+    case ShapeKind::Box:
+      return "box collider";
+    case ShapeKind::Sphere:
+      return "sphere collider";
+    case ShapeKind::ConvexHull:
+      return "convex hull collider";
+    case ShapeKind::TriangleMesh:
+      return "triangle mesh collider";
+  }
+  return "collider";
+}
+
+// Builds the collider's Bullet shape, centred, and its frame in the body. False (with `error`) for
+// a definition Bullet cannot use.
+bool BuildShape(ColliderSlot& slot, std::string& error) {
+  const ColliderDef& def = slot.def;
+  btVector3 shapeCentre(0, 0, 0);
+  slot.mesh.reset();
+  switch (def.shape) {
+    case ShapeKind::Box: {
+      if (def.size.x < 0.f || def.size.y < 0.f || def.size.z < 0.f) {
+        error = "box size must not be negative";
+        return false;
+      }
+      const btVector3 half = ToBt(glm::max(def.size, glm::vec3(kMinBoxExtent)) * 0.5f);
+      auto box = std::make_unique<btBoxShape>(half);
+      FitBoxMargin(*box, half);
+      slot.shape = std::move(box);
+      break;
+    }
+    case ShapeKind::Sphere:
+      if (!(def.radius > 0.f)) {
+        error = "sphere radius must be positive";
+        return false;
+      }
+      slot.shape = std::make_unique<btSphereShape>(def.radius);
+      break;
+    case ShapeKind::ConvexHull: {
+      if (def.points.size() < 3) {
+        error = "convex hull needs at least 3 points, got " + std::to_string(def.points.size());
+        return false;
+      }
+      glm::vec3 lo = def.points[0], hi = def.points[0];
+      for (glm::vec3 p : def.points) lo = glm::min(lo, p), hi = glm::max(hi, p);
+      const glm::vec3 extent = hi - lo;
+      const int flatAxes = (extent.x < 1e-5f) + (extent.y < 1e-5f) + (extent.z < 1e-5f);
+      if (flatAxes >= 2) {
+        error = "convex hull points lie on a line or a point";
+        return false;
+      }
+      const glm::vec3 centre = (lo + hi) * 0.5f;
+      auto hull = std::make_unique<btConvexHullShape>();
+      for (glm::vec3 p : def.points) hull->addPoint(ToBt(p - centre), false);
+      hull->recalcLocalAabb();
+      hull->optimizeConvexHull();
+      // Hull margins grow the shape outwards: keep them small against small pieces.
+      hull->setMargin(std::min(0.01f, 0.1f * std::max(extent.x, std::max(extent.y, extent.z))));
+      slot.shape = std::move(hull);
+      shapeCentre = ToBt(centre);
+      break;
+    }
+    case ShapeKind::TriangleMesh: {
+      if (def.indices.empty() || def.indices.size() % 3 != 0) {
+        error = "triangle mesh needs indices in threes, got " + std::to_string(def.indices.size());
+        return false;
+      }
+      for (uint32_t index : def.indices) {
+        if (index >= def.points.size()) {
+          error = "triangle mesh index " + std::to_string(index) + " is past its " +
+                  std::to_string(def.points.size()) + " points";
+          return false;
+        }
+      }
+      slot.mesh = std::make_unique<btTriangleMesh>();
+      for (size_t i = 0; i < def.indices.size(); i += 3) {
+        slot.mesh->addTriangle(ToBt(def.points[def.indices[i]]), ToBt(def.points[def.indices[i + 1]]),
+                               ToBt(def.points[def.indices[i + 2]]), false);
+      }
+      slot.shape = std::make_unique<btBvhTriangleMeshShape>(slot.mesh.get(), true);
+      break;
+    }
+  }
+  const btQuaternion rotation = ToBt(glm::normalize(def.rotation));
+  slot.localFrame = btTransform(rotation, ToBt(def.center) + quatRotate(rotation, shapeCentre));
+  return true;
+}
+
+// Colliders that live in the rigid body's own shape; the rest get objects of their own.
+bool IsCompoundMember(const BodySlot& body, const ColliderSlot& collider) {
+  return body.type != BodyType::Static && collider.def.enabled && !collider.def.isTrigger &&
+         collider.def.shape != ShapeKind::TriangleMesh;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Broadphase filter: decides which Bullet objects may ever pair.
+
+class LayerPairFilter : public btOverlapFilterCallback {
+ public:
+  explicit LayerPairFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return impl_.ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                            static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+
+ private:
+  const PhysicsWorld::Impl& impl_;
+};
+
+PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def) : gravity(def.gravity), layers(def.layers) {
+  configuration = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                    configuration.get());
+  world->setGravity(ToBt(gravity));
+  // Static objects are re-bounded only when moved (SetPose does it), not every step.
+  world->setForceUpdateAllAabbs(false);
+  filter = std::make_unique<LayerPairFilter>(*this);
+  world->getPairCache()->setOverlapFilterCallback(filter.get());
+}
+
+PhysicsWorld::Impl::~Impl() {
+  for (BodySlot& body : bodies)
+    if (body.alive) RemoveFromWorld(body);
+}
+
+BodySlot* PhysicsWorld::Impl::FindBody(BodyId id) {
+  if (!id.IsValid() || id.index >= bodies.size()) return nullptr;
+  BodySlot& slot = bodies[id.index];
+  return slot.alive && slot.generation == id.generation ? &slot : nullptr;
+}
+const BodySlot* PhysicsWorld::Impl::FindBody(BodyId id) const {
+  return const_cast<Impl*>(this)->FindBody(id);
+}
+ColliderSlot* PhysicsWorld::Impl::FindCollider(ColliderId id) {
+  if (!id.IsValid() || id.index >= colliders.size()) return nullptr;
+  ColliderSlot& slot = colliders[id.index];
+  return slot.alive && slot.generation == id.generation ? &slot : nullptr;
+}
+const ColliderSlot* PhysicsWorld::Impl::FindCollider(ColliderId id) const {
+  return const_cast<Impl*>(this)->FindCollider(id);
+}
+
+bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const {
+  const int bodyA = a->getUserIndex(), bodyB = b->getUserIndex();
+  if (bodyA < 0 || bodyB < 0) return true;  // a query's own object
+  if (bodyA == bodyB) return false;         // a body never meets itself
+  const int roleA = a->getUserIndex3(), roleB = b->getUserIndex3();
+  if ((roleA | roleB) & ObjectRole::NoSolid) return false;
+  const bool triggerA = roleA & ObjectRole::Trigger, triggerB = roleB & ObjectRole::Trigger;
+  if (triggerA && triggerB) return false;
+  const BodySlot& A = bodies[bodyA];
+  const BodySlot& B = bodies[bodyB];
+  if (!layers.Collides(A.layer, B.layer)) return false;
+  if (A.type == BodyType::Dynamic || B.type == BodyType::Dynamic) return true;
+  // Neither moves by itself: only a kinematic body meeting a trigger (or a kinematic trigger) counts.
+  return (triggerA || triggerB) && (A.type == BodyType::Kinematic || B.type == BodyType::Kinematic);
+}
+
+ColliderId PhysicsWorld::Impl::ResolveCollider(const btCollisionObject* object, int childIndex) const {
+  const int bodySlot = object->getUserIndex();
+  if (bodySlot < 0) return {};
+  const int colliderSlot = object->getUserIndex2();
+  if (colliderSlot >= 0) return ColliderIdOf(static_cast<uint32_t>(colliderSlot));
+  const BodySlot& body = bodies[bodySlot];
+  if (body.compoundChildren.empty()) return {};
+  const bool useChild =
+      body.compound && childIndex >= 0 && childIndex < static_cast<int>(body.compoundChildren.size());
+  return ColliderIdOf(body.compoundChildren[useChild ? childIndex : 0]);
+}
+
+btTransform PhysicsWorld::Impl::BodyFrame(const BodySlot& body) const {
+  if (!body.rigid) return body.staticPose;
+  btTransform frame = body.rigid->getWorldTransform();
+  frame.setOrigin(frame.getOrigin() - quatRotate(frame.getRotation(), body.centreOfMassLocal));
+  return frame;
+}
+
+void PhysicsWorld::Impl::SetBodyFrame(BodySlot& body, const btTransform& frame) {
+  if (body.rigid) {
+    btTransform rigidFrame = frame;
+    rigidFrame.setOrigin(frame.getOrigin() + quatRotate(frame.getRotation(), body.centreOfMassLocal));
+    body.rigid->setWorldTransform(rigidFrame);
+    // A kinematic body keeps its last interpolation frame, so Bullet reads the move as its velocity
+    // over the next step and pushes what it meets accordingly.
+    if (body.type != BodyType::Kinematic || !body.rigid->isInWorld())
+      body.rigid->setInterpolationWorldTransform(rigidFrame);
+    if (body.rigid->getBroadphaseHandle()) world->updateSingleAabb(body.rigid.get());
+  } else {
+    body.staticPose = frame;
+  }
+  for (ColliderId id : body.colliders) {
+    ColliderSlot& collider = colliders[id.index];
+    if (!collider.attached) continue;
+    collider.attached->setWorldTransform(frame * collider.localFrame);
+    collider.attached->setInterpolationWorldTransform(frame * collider.localFrame);
+    if (collider.attached->getBroadphaseHandle()) world->updateSingleAabb(collider.attached.get());
+  }
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& body) {
+  if (body.rigid && body.rigid->isInWorld()) world->removeRigidBody(body.rigid.get());
+  for (ColliderId id : body.colliders) {
+    ColliderSlot& collider = colliders[id.index];
+    if (collider.attached && collider.attached->getBroadphaseHandle())
+      world->removeCollisionObject(collider.attached.get());
+  }
+}
+
+void PhysicsWorld::Impl::Wake(BodySlot& body) {
+  if (body.rigid && body.type == BodyType::Dynamic) body.rigid->activate(true);
+}
+
+void PhysicsWorld::Impl::WakeAround(const btVector3& min, const btVector3& max) {
+  struct WakeCallback : btBroadphaseAabbCallback {
+    Impl* impl;
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const int slot = object->getUserIndex();
+      if (slot >= 0 && impl->bodies[slot].alive) impl->Wake(impl->bodies[slot]);
+      return true;
+    }
+  } callback;
+  callback.impl = this;
+  const btVector3 margin(0.05f, 0.05f, 0.05f);
+  broadphase->aabbTest(min - margin, max + margin, callback);
+}
+
+// Something that disappears or changes may have held sleeping bodies up: wake what touches it.
+void PhysicsWorld::Impl::WakeAroundBody(const BodySlot& body) {
+  btVector3 min, max;
+  if (body.rigid && body.rigid->getBroadphaseHandle()) {
+    body.rigid->getAabb(min, max);
+    WakeAround(min, max);
+  }
+  for (ColliderId id : body.colliders) {
+    const ColliderSlot& collider = colliders[id.index];
+    if (!collider.attached || !collider.attached->getBroadphaseHandle()) continue;
+    collider.attached->getCollisionShape()->getAabb(collider.attached->getWorldTransform(), min, max);
+    WakeAround(min, max);
+  }
+}
+
+void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
+  btRigidBody& rigid = *body.rigid;
+  const auto axis = [&](uint8_t flag) { return (body.freeze & flag) ? 0.f : 1.f; };
+  rigid.setLinearFactor(btVector3(axis(Freeze::PositionX), axis(Freeze::PositionY), axis(Freeze::PositionZ)));
+  rigid.setAngularFactor(
+      btVector3(axis(Freeze::RotationX), axis(Freeze::RotationY), axis(Freeze::RotationZ)));
+  rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
+  rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
+  rigid.setDamping(body.linearDamping, body.angularDamping);
+  if (body.useGravity) {
+    rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    rigid.setGravity(ToBt(gravity));
+  } else {
+    rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rigid.setGravity(btVector3(0, 0, 0));
+  }
+}
+
+void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
+  BodySlot& body = bodies[slot];
+  WakeAroundBody(body);
+  const btTransform frame = BodyFrame(body);
+  RemoveFromWorld(body);
+
+  body.compoundChildren.clear();
+  body.hasAttached = false;
+  for (ColliderId id : body.colliders) {
+    ColliderSlot& collider = colliders[id.index];
+    if (IsCompoundMember(body, collider)) {
+      body.compoundChildren.push_back(id.index);
+      collider.attached.reset();
+    } else if (collider.def.enabled) {
+      if (!collider.attached) collider.attached = std::make_unique<btCollisionObject>();
+      body.hasAttached = true;
+    } else {
+      collider.attached.reset();
+    }
+  }
+
+  if (body.rigid) {
+    btRigidBody& rigid = *body.rigid;
+    // Centre of mass: middle of the solid colliders' bounds, in the body frame.
+    body.centreOfMassLocal = btVector3(0, 0, 0);
+    if (!body.compoundChildren.empty()) {
+      btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+      for (uint32_t child : body.compoundChildren) {
+        btVector3 min, max;
+        colliders[child].shape->getAabb(colliders[child].localFrame, min, max);
+        lo.setMin(min);
+        hi.setMax(max);
+      }
+      body.centreOfMassLocal = (lo + hi) * 0.5f;
+    }
+    btCollisionShape* shape = &emptyShape;
+    body.compound.reset();
+    if (body.compoundChildren.size() == 1 &&
+        IsIdentity(colliders[body.compoundChildren[0]].localFrame.getRotation())) {
+      shape = colliders[body.compoundChildren[0]].shape.get();
+    } else if (!body.compoundChildren.empty()) {
+      body.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.compoundChildren.size()));
+      for (uint32_t child : body.compoundChildren) {
+        btTransform childFrame = colliders[child].localFrame;
+        childFrame.setOrigin(childFrame.getOrigin() - body.centreOfMassLocal);
+        body.compound->addChildShape(childFrame, colliders[child].shape.get());
+      }
+      shape = body.compound.get();
+    }
+    rigid.setCollisionShape(shape);
+    rigid.setUserIndex3(body.compoundChildren.empty() ? ObjectRole::NoSolid : 0);
+
+    const PhysicsMaterial material =
+        body.compoundChildren.empty() ? PhysicsMaterial{} : colliders[body.compoundChildren[0]].def.material;
+    rigid.setFriction(material.friction);
+    rigid.setRestitution(material.bounce);
+
+    int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (body.type == BodyType::Kinematic) {
+      rigid.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+      rigid.setMassProps(0.f, btVector3(0, 0, 0));
+      rigid.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      rigid.setCollisionFlags(flags);
+      btVector3 inertia(0, 0, 0);
+      if (shape != &emptyShape)
+        shape->calculateLocalInertia(body.mass, inertia);
+      else
+        inertia = btVector3(1, 1, 1) * (0.4f * body.mass * 0.25f);  // a 0.5-radius ball
+      rigid.setMassProps(body.mass, inertia);
+      rigid.forceActivationState(ACTIVE_TAG);
+      rigid.activate(true);
+    }
+    rigid.updateInertiaTensor();
+
+    // Continuous collision: a body moving more than its own half thickness in a step is swept
+    // (physics_step.cpp). Bullet's own CCD is left off: it let a 200 units/s ball through a
+    // 0.2-thick wall hit square on.
+    body.sweepThreshold = 0.f;
+    rigid.setCcdMotionThreshold(0.f);
+    if (body.type == BodyType::Dynamic && shape != &emptyShape) {
+      btVector3 min, max;
+      shape->getAabb(btTransform::getIdentity(), min, max);
+      body.sweepThreshold = 0.5f * (max - min).minAxis();
+    }
+    SetBodyFrame(body, frame);
+    world->addRigidBody(&rigid, -1, -1);
+    ApplyMotionSettings(body);
+  } else {
+    body.staticPose = frame;
+  }
+
+  for (ColliderId id : body.colliders) {
+    ColliderSlot& collider = colliders[id.index];
+    if (!collider.attached) continue;
+    btCollisionObject& object = *collider.attached;
+    object.setCollisionShape(collider.shape.get());
+    object.setUserIndex(static_cast<int>(slot));
+    object.setUserIndex2(static_cast<int>(id.index));
+    object.setUserIndex3(collider.def.isTrigger ? ObjectRole::Trigger : 0);
+    object.setFriction(collider.def.material.friction);
+    object.setRestitution(collider.def.material.bounce);
+    int flags = collider.def.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    if (body.type == BodyType::Static) {
+      flags |= btCollisionObject::CF_STATIC_OBJECT;
+    } else {
+      // Follows its body; kinematic so it never merges islands. Kinematic bodies keep theirs awake.
+      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+      object.forceActivationState(body.type == BodyType::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    }
+    object.setCollisionFlags(flags);
+    object.setWorldTransform(frame * collider.localFrame);
+    object.setInterpolationWorldTransform(frame * collider.localFrame);
+    world->addCollisionObject(&object, -1, -1);
+  }
+  WakeAroundBody(body);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(PhysicsWorldDef def) : impl_(std::make_unique<Impl>(def)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::SetContactListener(ContactListener* listener) {
+  impl_->listener = listener;
+}
+const LayerTable& PhysicsWorld::Layers() const {
+  return impl_->layers;
+}
+
+BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
+  if (def.type == BodyType::Dynamic && !(def.mass > 0.f)) {
+    LogPhysics("dynamic body needs a positive mass, got " + std::to_string(def.mass));
+    return {};
+  }
+  if (def.layer < 0 || def.layer >= kLayerCount) {
+    LogPhysics("body layer " + std::to_string(def.layer) + " is outside 0..31");
+    return {};
+  }
+  uint32_t slot;
+  if (!impl_->freeBodies.empty()) {
+    slot = impl_->freeBodies.back();
+    impl_->freeBodies.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(impl_->bodies.size());
+    impl_->bodies.emplace_back();
+  }
+  BodySlot& body = impl_->bodies[slot];
+  body.alive = true;
+  body.type = def.type;
+  body.mass = def.type == BodyType::Dynamic ? def.mass : std::max(def.mass, 0.f);
+  body.useGravity = def.useGravity;
+  body.freeze = def.freeze;
+  body.layer = def.layer;
+  body.userData = def.userData;
+  body.linearDamping = def.linearDamping;
+  body.angularDamping = def.angularDamping;
+  body.colliders.clear();
+  body.compoundChildren.clear();
+  body.compound.reset();
+  body.pendingForce = btVector3(0, 0, 0);
+  body.centreOfMassLocal = btVector3(0, 0, 0);
+  body.rigid.reset();
+  const btTransform frame(ToBt(glm::normalize(def.rotation)), ToBt(def.position));
+  body.staticPose = frame;
+  if (def.type != BodyType::Static) {
+    btRigidBody::btRigidBodyConstructionInfo info(body.mass, nullptr, &impl_->emptyShape);
+    body.rigid = std::make_unique<btRigidBody>(info);
+    body.rigid->setUserIndex(static_cast<int>(slot));
+    body.rigid->setUserIndex2(-1);
+    body.rigid->setWorldTransform(frame);
+  }
+  impl_->RebuildBody(slot);
+  const BodyId id = impl_->BodyIdOf(slot);
+  SetVelocity(id, def.velocity);
+  SetAngularVelocityDeg(id, def.angularVelocityDeg);
+  return id;
+}
+
+void PhysicsWorld::RemoveBody(BodyId id) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  impl_->WakeAroundBody(*body);
+  impl_->RemoveFromWorld(*body);
+  for (ColliderId collider : body->colliders) {
+    ColliderSlot& slot = impl_->colliders[collider.index];
+    RetireCollider(slot);
+    impl_->freeColliders.push_back(collider.index);
+  }
+  body->colliders.clear();
+  body->rigid.reset();
+  body->compound.reset();
+  body->alive = false;
+  body->generation = NextGeneration(body->generation);
+  impl_->freeBodies.push_back(id.index);
+}
+
+bool PhysicsWorld::IsAlive(BodyId id) const {
+  return impl_->FindBody(id) != nullptr;
+}
+
+BodyType PhysicsWorld::GetType(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body ? body->type : BodyType::Static;
+}
+
+bool PhysicsWorld::IsKinematic(BodyId id) const {
+  return GetType(id) == BodyType::Kinematic;
+}
+
+void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->type == BodyType::Static) return;
+  const BodyType wanted = kinematic ? BodyType::Kinematic : BodyType::Dynamic;
+  if (body->type == wanted) return;
+  if (!kinematic) {
+    for (ColliderId collider : body->colliders) {
+      if (impl_->colliders[collider.index].def.shape == ShapeKind::TriangleMesh) {
+        LogPhysics("body stays kinematic: a triangle mesh collider cannot be dynamic");
+        return;
+      }
+    }
+    if (!(body->mass > 0.f)) body->mass = 1.f;
+  }
+  body->type = wanted;
+  impl_->RebuildBody(id.index);
+  // Either way the body starts from rest: a kinematic body stops, and one made dynamic again was
+  // held by its pose until now.
+  body->rigid->setLinearVelocity(btVector3(0, 0, 0));
+  body->rigid->setAngularVelocity(btVector3(0, 0, 0));
+}
+
+Pose PhysicsWorld::GetPose(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  if (!body) return {};
+  const btTransform frame = impl_->BodyFrame(*body);
+  return {ToGlm(frame.getOrigin()), ToGlm(frame.getRotation())};
+}
+
+void PhysicsWorld::SetPose(BodyId id, const Pose& pose) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  if (body->type == BodyType::Static) impl_->WakeAroundBody(*body);
+  impl_->SetBodyFrame(*body, btTransform(ToBt(glm::normalize(pose.rotation)), ToBt(pose.position)));
+  impl_->Wake(*body);
+  impl_->WakeAroundBody(*body);
+}
+
+glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body && body->rigid ? ToGlm(body->rigid->getLinearVelocity()) : glm::vec3(0.f);
+}
+
+void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->type != BodyType::Dynamic) return;  // only dynamic bodies keep a velocity of their own
+  body->rigid->setLinearVelocity(ToBt(velocity) * body->rigid->getLinearFactor());
+  impl_->Wake(*body);
+}
+
+glm::vec3 PhysicsWorld::GetAngularVelocityDeg(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body && body->rigid ? ToGlm(body->rigid->getAngularVelocity()) / kDegToRad : glm::vec3(0.f);
+}
+
+void PhysicsWorld::SetAngularVelocityDeg(BodyId id, glm::vec3 degreesPerSecond) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->type != BodyType::Dynamic) return;
+  body->rigid->setAngularVelocity(ToBt(degreesPerSecond * kDegToRad) * body->rigid->getAngularFactor());
+  impl_->Wake(*body);
+}
+
+float PhysicsWorld::GetMass(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body ? body->mass : 0.f;
+}
+
+void PhysicsWorld::SetMass(BodyId id, float mass) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  if (!(mass > 0.f)) {
+    LogPhysics("body mass must be positive, got " + std::to_string(mass));
+    return;
+  }
+  body->mass = mass;
+  if (body->type != BodyType::Dynamic) return;
+  btVector3 inertia(1, 1, 1);
+  btCollisionShape* shape = body->rigid->getCollisionShape();
+  if (shape != &impl_->emptyShape) shape->calculateLocalInertia(mass, inertia);
+  body->rigid->setMassProps(mass, inertia);
+  body->rigid->updateInertiaTensor();
+  impl_->ApplyMotionSettings(*body);  // setMassProps resets gravity
+  impl_->Wake(*body);
+}
+
+bool PhysicsWorld::UsesGravity(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body && body->useGravity;
+}
+
+void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  body->useGravity = useGravity;
+  if (!body->rigid) return;
+  impl_->ApplyMotionSettings(*body);
+  impl_->Wake(*body);
+}
+
+uint8_t PhysicsWorld::GetFreeze(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body ? body->freeze : 0;
+}
+
+void PhysicsWorld::SetFreeze(BodyId id, uint8_t freezeFlags) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  body->freeze = freezeFlags & Freeze::All;
+  if (!body->rigid) return;
+  impl_->ApplyMotionSettings(*body);
+  impl_->Wake(*body);
+}
+
+int PhysicsWorld::GetLayer(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body ? body->layer : 0;
+}
+
+void PhysicsWorld::SetLayer(BodyId id, int layer) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->layer == layer) return;
+  if (layer < 0 || layer >= kLayerCount) {
+    LogPhysics("body layer " + std::to_string(layer) + " is outside 0..31");
+    return;
+  }
+  body->layer = layer;
+  impl_->RebuildBody(id.index);  // pairs are filtered when objects enter the broadphase
+}
+
+void* PhysicsWorld::GetBodyUserData(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body ? body->userData : nullptr;
+}
+
+void PhysicsWorld::SetBodyUserData(BodyId id, void* userData) {
+  if (BodySlot* body = impl_->FindBody(id)) body->userData = userData;
+}
+
+glm::vec3 PhysicsWorld::GetCentreOfMass(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  if (!body) return glm::vec3(0.f);
+  return body->rigid ? ToGlm(body->rigid->getWorldTransform().getOrigin())
+                     : ToGlm(body->staticPose.getOrigin());
+}
+
+bool PhysicsWorld::IsSleeping(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body && body->rigid && !body->rigid->isActive();
+}
+
+void PhysicsWorld::WakeUp(BodyId id) {
+  if (BodySlot* body = impl_->FindBody(id)) impl_->Wake(*body);
+}
+
+void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->type != BodyType::Dynamic) return;
+  if (body->pendingForce.isZero()) impl_->bodiesWithForces.push_back(id.index);
+  body->pendingForce += ToBt(force);
+  impl_->Wake(*body);
+}
+
+void PhysicsWorld::AddExplosionForce(BodyId id, float force, glm::vec3 centre, float radius,
+                                     float upwardsModifier) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->type != BodyType::Dynamic || body->freeze == Freeze::All) return;
+  const glm::vec3 push = ExplosionForceAt(GetCentreOfMass(id), force, centre, radius, upwardsModifier);
+  if (push != glm::vec3(0.f)) AddForce(id, push);
+}
+
+// --- colliders ---------------------------------------------------------------------------------
+
+ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDef& def) {
+  BodySlot* body = impl_->FindBody(bodyId);
+  if (!body) {
+    LogPhysics(Describe(def) + " added to a body that does not exist");
+    return {};
+  }
+  if (def.shape == ShapeKind::TriangleMesh && body->type == BodyType::Dynamic) {
+    LogPhysics("triangle mesh collider needs a static or kinematic body; use a convex hull on a dynamic one");
+    return {};
+  }
+  ColliderSlot candidate;
+  candidate.def = def;
+  std::string error;
+  if (!BuildShape(candidate, error)) {
+    LogPhysics(Describe(def) + ": " + error);
+    return {};
+  }
+  uint32_t slot;
+  if (!impl_->freeColliders.empty()) {
+    slot = impl_->freeColliders.back();
+    impl_->freeColliders.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(impl_->colliders.size());
+    impl_->colliders.emplace_back();
+  }
+  ColliderSlot& collider = impl_->colliders[slot];
+  candidate.generation = collider.generation;
+  collider = std::move(candidate);
+  collider.alive = true;
+  collider.body = bodyId;
+  const ColliderId id = impl_->ColliderIdOf(slot);
+  body->colliders.push_back(id);
+  impl_->RebuildBody(bodyId.index);
+  return id;
+}
+
+void PhysicsWorld::RemoveCollider(ColliderId id) {
+  ColliderSlot* collider = impl_->FindCollider(id);
+  if (!collider) return;
+  const BodyId bodyId = collider->body;
+  BodySlot& body = impl_->bodies[bodyId.index];
+  collider->def.enabled = false;
+  impl_->RebuildBody(bodyId.index);  // takes it out of Bullet first
+  std::erase(body.colliders, id);
+  RetireCollider(*collider);
+  impl_->freeColliders.push_back(id.index);
+}
+
+bool PhysicsWorld::IsAlive(ColliderId id) const {
+  return impl_->FindCollider(id) != nullptr;
+}
+
+BodyId PhysicsWorld::GetBody(ColliderId id) const {
+  const ColliderSlot* collider = impl_->FindCollider(id);
+  return collider ? collider->body : BodyId{};
+}
+
+const std::vector<ColliderId>& PhysicsWorld::GetColliders(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body ? body->colliders : kNoColliders;
+}
+
+bool PhysicsWorld::IsEnabled(ColliderId id) const {
+  const ColliderSlot* collider = impl_->FindCollider(id);
+  return collider && collider->def.enabled;
+}
+
+void PhysicsWorld::SetEnabled(ColliderId id, bool enabled) {
+  ColliderSlot* collider = impl_->FindCollider(id);
+  if (!collider || collider->def.enabled == enabled) return;
+  collider->def.enabled = enabled;
+  impl_->RebuildBody(collider->body.index);
+}
+
+bool PhysicsWorld::IsTrigger(ColliderId id) const {
+  const ColliderSlot* collider = impl_->FindCollider(id);
+  return collider && collider->def.isTrigger;
+}
+
+void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
+  ColliderSlot* collider = impl_->FindCollider(id);
+  if (!collider || collider->def.isTrigger == isTrigger) return;
+  collider->def.isTrigger = isTrigger;
+  impl_->RebuildBody(collider->body.index);
+}
+
+PhysicsMaterial PhysicsWorld::GetMaterial(ColliderId id) const {
+  const ColliderSlot* collider = impl_->FindCollider(id);
+  return collider ? collider->def.material : PhysicsMaterial{};
+}
+
+void PhysicsWorld::SetMaterial(ColliderId id, PhysicsMaterial material) {
+  ColliderSlot* collider = impl_->FindCollider(id);
+  if (!collider) return;
+  collider->def.material = material;
+  impl_->RebuildBody(collider->body.index);
+}
+
+glm::vec3 PhysicsWorld::GetBoxSize(ColliderId id) const {
+  const ColliderSlot* collider = impl_->FindCollider(id);
+  return collider && collider->def.shape == ShapeKind::Box ? collider->def.size : glm::vec3(0.f);
+}
+
+namespace {
+// Re-shapes a collider in place; keeps the old shape when the new definition is unusable.
+bool Reshape(PhysicsWorld::Impl& impl, ColliderSlot& collider, const ColliderDef& def) {
+  ColliderSlot candidate;
+  candidate.def = def;
+  std::string error;
+  if (!BuildShape(candidate, error)) {
+    LogPhysics(Describe(def) + ": " + error);
+    return false;
+  }
+  // Bullet must let go of the old shape before it is freed.
+  BodySlot& body = impl.bodies[collider.body.index];
+  impl.RemoveFromWorld(body);
+  if (body.rigid) body.rigid->setCollisionShape(&impl.emptyShape);
+  body.compound.reset();
+  collider.def = def;
+  collider.shape = std::move(candidate.shape);
+  collider.mesh = std::move(candidate.mesh);
+  collider.localFrame = candidate.localFrame;
+  impl.RebuildBody(collider.body.index);
+  return true;
+}
+}  // namespace
+
+void PhysicsWorld::SetBoxSize(ColliderId id, glm::vec3 size) {
+  ColliderSlot* collider = impl_->FindCollider(id);
+  if (!collider) return;
+  assert(collider->def.shape == ShapeKind::Box && "SetBoxSize: the collider is not a box");
+  ColliderDef def = collider->def;
+  def.size = size;
+  Reshape(*impl_, *collider, def);
+}
+
+void PhysicsWorld::SetSphereRadius(ColliderId id, float radius) {
+  ColliderSlot* collider = impl_->FindCollider(id);
+  if (!collider) return;
+  assert(collider->def.shape == ShapeKind::Sphere && "SetSphereRadius: the collider is not a sphere");
+  ColliderDef def = collider->def;
+  def.radius = radius;
+  Reshape(*impl_, *collider, def);
+}
+
+void PhysicsWorld::SetCenter(ColliderId id, glm::vec3 center) {
+  ColliderSlot* collider = impl_->FindCollider(id);
+  if (!collider) return;
+  ColliderDef def = collider->def;
+  def.center = center;
+  Reshape(*impl_, *collider, def);
+}
+
+void* PhysicsWorld::GetColliderUserData(ColliderId id) const {
+  const ColliderSlot* collider = impl_->FindCollider(id);
+  return collider ? collider->def.userData : nullptr;
+}
+
+void PhysicsWorld::SetColliderUserData(ColliderId id, void* userData) {
+  if (ColliderSlot* collider = impl_->FindCollider(id)) collider->def.userData = userData;
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,130 @@
+#pragma once
+// The rigid-body world of a scene, over Bullet (kept out of this header). The caller steps it at a
+// fixed rate; contact and trigger enters are reported from inside Step. Handles stay safe to hold:
+// a removed body or collider reads as dead.
+//
+// Units: world units, seconds, kilograms; angular velocities in degrees per second.
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/physics/body_def.h"
+#include "engine/physics/collider_def.h"
+#include "engine/physics/contact_listener.h"
+#include "engine/physics/layer_table.h"
+#include "engine/physics/physics_ids.h"
+
+namespace gf::engine {
+
+struct Pose {
+  glm::vec3 position{0.f};
+  glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+};
+
+struct RayHit {
+  ColliderId collider;
+  BodyId body;
+  glm::vec3 point{0.f};
+  glm::vec3 normal{0.f};
+  float distance = 0.f;
+};
+
+struct PhysicsWorldDef {
+  glm::vec3 gravity{0.f, -9.81f, 0.f};
+  LayerTable layers;
+};
+
+class PhysicsWorld {
+ public:
+  explicit PhysicsWorld(PhysicsWorldDef def = {});
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Runs exactly one simulation step of `dt` seconds, then reports the step's new pairs to the
+  // listener. Not re-entrant: do not call Step from a handler.
+  void Step(float dt);
+  // The listener is not owned; pass nullptr to stop reporting.
+  void SetContactListener(ContactListener* listener);
+  const LayerTable& Layers() const;
+
+  // --- bodies ---------------------------------------------------------------------------------
+  // Invalid id (and one log line) for a bad definition: dynamic without positive mass, layer
+  // outside 0..31.
+  BodyId CreateBody(const BodyDef& def);
+  // Removes the body with its colliders. Safe inside a handler; bodies resting on it wake up.
+  void RemoveBody(BodyId body);
+  bool IsAlive(BodyId body) const;
+
+  BodyType GetType(BodyId body) const;
+  // Dynamic <-> kinematic at run time. Static bodies stay static.
+  void SetKinematic(BodyId body, bool kinematic);
+  bool IsKinematic(BodyId body) const;
+  Pose GetPose(BodyId body) const;
+  // Teleports the body (no sweep, no velocity change) and wakes it.
+  void SetPose(BodyId body, const Pose& pose);
+  glm::vec3 GetVelocity(BodyId body) const;
+  void SetVelocity(BodyId body, glm::vec3 velocity);
+  glm::vec3 GetAngularVelocityDeg(BodyId body) const;
+  void SetAngularVelocityDeg(BodyId body, glm::vec3 degreesPerSecond);
+  float GetMass(BodyId body) const;
+  void SetMass(BodyId body, float mass);
+  bool UsesGravity(BodyId body) const;
+  void SetUseGravity(BodyId body, bool useGravity);
+  uint8_t GetFreeze(BodyId body) const;
+  void SetFreeze(BodyId body, uint8_t freezeFlags);
+  int GetLayer(BodyId body) const;
+  void SetLayer(BodyId body, int layer);
+  void* GetBodyUserData(BodyId body) const;
+  void SetBodyUserData(BodyId body, void* userData);
+  // World-space centre of mass (the point explosions and forces act on).
+  glm::vec3 GetCentreOfMass(BodyId body) const;
+  bool IsSleeping(BodyId body) const;
+  void WakeUp(BodyId body);
+
+  // A force in newtons, acting over the next step only.
+  void AddForce(BodyId body, glm::vec3 force);
+  // See ExplosionForceAt. Acts over the next step; kinematic and fully frozen bodies do not move.
+  void AddExplosionForce(BodyId body, float force, glm::vec3 centre, float radius, float upwardsModifier);
+
+  // --- colliders ------------------------------------------------------------------------------
+  // Invalid id (and one log line) for a bad definition: dead body, degenerate size or hull, a
+  // triangle mesh on a dynamic body.
+  ColliderId AddCollider(BodyId body, const ColliderDef& def);
+  void RemoveCollider(ColliderId collider);
+  bool IsAlive(ColliderId collider) const;
+  BodyId GetBody(ColliderId collider) const;
+  const std::vector<ColliderId>& GetColliders(BodyId body) const;
+
+  bool IsEnabled(ColliderId collider) const;
+  void SetEnabled(ColliderId collider, bool enabled);
+  bool IsTrigger(ColliderId collider) const;
+  void SetTrigger(ColliderId collider, bool isTrigger);
+  void SetMaterial(ColliderId collider, PhysicsMaterial material);
+  PhysicsMaterial GetMaterial(ColliderId collider) const;
+  // Box colliders only: full edge lengths.
+  glm::vec3 GetBoxSize(ColliderId collider) const;
+  void SetBoxSize(ColliderId collider, glm::vec3 size);
+  void SetSphereRadius(ColliderId collider, float radius);
+  void SetCenter(ColliderId collider, glm::vec3 center);
+  void* GetColliderUserData(ColliderId collider) const;
+  void SetColliderUserData(ColliderId collider, void* userData);
+
+  // --- queries --------------------------------------------------------------------------------
+  // First enabled collider on a layer of `layerMask` along the ray; triggers count unless
+  // `hitTriggers` is false. A zero direction or non-positive length finds nothing.
+  std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
+  // Every enabled collider (triggers too, all layers) touching the sphere, each once.
+  std::vector<ColliderId> OverlapSphere(glm::vec3 centre, float radius) const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gf::engine

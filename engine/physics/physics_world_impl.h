@@ -1,0 +1,150 @@
+#pragma once
+// PhysicsWorld's state. Private to engine/physics: only its .cpp files include this (it pulls in
+// Bullet).
+//
+// Layout: a non-static body is one btRigidBody whose shape holds the body's enabled convex solid
+// colliders (the shape itself for one unrotated collider, else a compound). Every other collider
+// (triggers, triangle meshes, all colliders of static bodies) is an "attached" btCollisionObject of
+// its own that follows the body's pose at the start of each step.
+//
+// Every Bullet object names what it stands for in its user indices: userIndex = body slot,
+// userIndex2 = collider slot (-1 for a body's rigid body), userIndex3 = ObjectRole bits.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+
+namespace gf::engine {
+
+namespace ObjectRole {
+inline constexpr int Trigger = 1 << 0;
+inline constexpr int NoSolid = 1 << 1;  // a rigid body without solid colliders: pairs with nothing
+}  // namespace ObjectRole
+
+struct ColliderSlot {
+  uint32_t generation = 1;
+  bool alive = false;
+  BodyId body;
+  ColliderDef def;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;                 // triangle data the mesh shape points into
+  btTransform localFrame = btTransform::getIdentity();  // where the (centred) shape sits in the body's frame
+  std::unique_ptr<btCollisionObject> attached;
+};
+
+struct BodySlot {
+  uint32_t generation = 1;
+  bool alive = false;
+  BodyType type = BodyType::Static;
+  float mass = 1.f;
+  bool useGravity = true;
+  uint8_t freeze = 0;
+  int layer = 0;
+  void* userData = nullptr;
+  float linearDamping = 0.f;
+  float angularDamping = 0.f;
+
+  std::unique_ptr<btRigidBody> rigid;  // null for static bodies
+  std::unique_ptr<btCompoundShape> compound;
+  btTransform staticPose =
+      btTransform::getIdentity();        // static bodies: the body's frame (rigid bodies keep theirs)
+  btVector3 centreOfMassLocal{0, 0, 0};  // rigid frame = body frame shifted by this
+  std::vector<ColliderId> colliders;
+  std::vector<uint32_t> compoundChildren;  // collider slots, in child order of the rigid's shape
+  bool hasAttached = false;
+  float sweepThreshold = 0.f;  // dynamic bodies moving farther than this in a step are swept
+  btVector3 pendingForce{0, 0, 0};
+  btTransform previous = btTransform::getIdentity();  // rigid frame at the start of the step
+};
+
+// A touching pair found in one tick. `a` < `b`; for contacts the point and normal are as seen by `a`.
+struct TouchingPair {
+  ColliderId a;
+  ColliderId b;
+  bool trigger = false;
+  bool touching = false;  // a point at distance <= 0 this tick (not merely close)
+  btVector3 point{0, 0, 0};
+  btVector3 normalOnA{0, 0, 0};  // from b towards a
+
+  bool SameAs(const TouchingPair& o) const { return a == o.a && b == o.b; }
+  bool operator<(const TouchingPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+class LayerPairFilter;
+
+struct PhysicsWorld::Impl {
+  explicit Impl(const PhysicsWorldDef& def);
+  ~Impl();
+
+  BodySlot* FindBody(BodyId id);
+  const BodySlot* FindBody(BodyId id) const;
+  ColliderSlot* FindCollider(ColliderId id);
+  const ColliderSlot* FindCollider(ColliderId id) const;
+  BodyId BodyIdOf(uint32_t slot) const { return {slot, bodies[slot].generation}; }
+  ColliderId ColliderIdOf(uint32_t slot) const { return {slot, colliders[slot].generation}; }
+
+  // Pairing rule of the broadphase: layer matrix, and only pairs that can matter.
+  bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+  // The collider a Bullet object (and compound child index, -1 if unknown) stands for.
+  ColliderId ResolveCollider(const btCollisionObject* object, int childIndex) const;
+  bool IsTriggerObject(const btCollisionObject* object) const {
+    return (object->getUserIndex3() & ObjectRole::Trigger) != 0;
+  }
+
+  btTransform BodyFrame(const BodySlot& body) const;
+  void SetBodyFrame(BodySlot& body, const btTransform& frame);
+  // Rebuilds a body's Bullet objects from its slot: shape, mass, flags, attached objects.
+  void RebuildBody(uint32_t slot);
+  void RemoveFromWorld(BodySlot& body);
+  void ApplyMotionSettings(BodySlot& body);
+  void WakeAround(const btVector3& min, const btVector3& max);
+  void WakeAroundBody(const BodySlot& body);
+  void Wake(BodySlot& body);
+
+  // Step machinery (physics_step.cpp).
+  void PrepareStep();
+  void ClampFastBodies();
+  void CollectTouchingPairs();
+  void AddSweptTriggerPairs(std::vector<TouchingPair>& out);
+  void DispatchNewPairs();
+
+  glm::vec3 gravity;
+  LayerTable layers;
+  ContactListener* listener = nullptr;
+  bool stepping = false;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<LayerPairFilter> filter;
+  btEmptyShape emptyShape;
+
+  std::vector<BodySlot> bodies;
+  std::vector<ColliderSlot> colliders;
+  std::vector<uint32_t> freeBodies;
+  std::vector<uint32_t> freeColliders;
+  std::vector<uint32_t> bodiesWithForces;
+
+  std::vector<TouchingPair> previousPairs;  // sorted
+  std::vector<TouchingPair> currentPairs;
+  std::vector<TouchingPair> newPairs;
+};
+
+inline btVector3 ToBt(glm::vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(glm::quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,108 @@
+#include "engine/physics/rigid_body.h"
+
+#include "engine/physics/physics_system.h"
+
+namespace gf::engine {
+
+void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
+  t.Field("mass", &RigidBody::mass);
+  t.Field("useGravity", &RigidBody::useGravity);
+  t.Field("isKinematic", &RigidBody::isKinematic);
+  t.Field("constraints", &RigidBody::constraints);
+  t.Field("drag", &RigidBody::drag);
+  t.Field("angularDrag", &RigidBody::angularDrag);
+}
+
+PhysicsSystem* RigidBody::System() const { return PhysicsSystem::Of(engine()); }
+
+void RigidBody::OnEnable() {
+  if (PhysicsSystem* s = System()) s->AddBody(*this);
+}
+
+void RigidBody::OnDisable() {
+  if (PhysicsSystem* s = System()) s->RemoveBody(*this);
+}
+
+namespace {
+// The world when the body exists in it, else nullptr.
+PhysicsWorld* LiveWorld(const RigidBody& rb, PhysicsSystem* s) {
+  return s && s->world().IsAlive(rb.bodyId()) ? &s->world() : nullptr;
+}
+}  // namespace
+
+glm::vec3 RigidBody::velocity() const {
+  if (PhysicsWorld* w = LiveWorld(*this, System())) return w->GetVelocity(body_);
+  return pendingVelocity_;
+}
+
+void RigidBody::SetVelocity(const glm::vec3& v) {
+  pendingVelocity_ = v;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetVelocity(body_, v);
+}
+
+glm::vec3 RigidBody::angularVelocity() const {
+  if (PhysicsWorld* w = LiveWorld(*this, System())) return w->GetAngularVelocityDeg(body_);
+  return pendingAngularVelocity_;
+}
+
+void RigidBody::SetAngularVelocity(const glm::vec3& v) {
+  pendingAngularVelocity_ = v;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetAngularVelocityDeg(body_, v);
+}
+
+void RigidBody::SetKinematic(bool kinematic) {
+  isKinematic = kinematic;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetKinematic(body_, kinematic);
+}
+
+void RigidBody::SetUseGravity(bool use) {
+  useGravity = use;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetUseGravity(body_, use);
+}
+
+void RigidBody::SetConstraints(int32_t freezeBits) {
+  constraints = freezeBits & Freeze::All;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetFreeze(body_, static_cast<uint8_t>(constraints));
+}
+
+void RigidBody::SetMass(float m) {
+  mass = m;
+  if (PhysicsWorld* w = LiveWorld(*this, System()); w && m > 0.f) w->SetMass(body_, m);
+}
+
+void RigidBody::AddForce(const glm::vec3& force) {
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->AddForce(body_, force);
+}
+
+void RigidBody::AddImpulse(const glm::vec3& impulse) {
+  if (isKinematic || mass <= 0.f) return;
+  SetVelocity(velocity() + impulse / mass);
+}
+
+void RigidBody::AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier) {
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->AddExplosionForce(body_, force, center, radius, upwardsModifier);
+}
+
+void RigidBody::MovePosition(const glm::vec3& position) {
+  transform().SetPosition(position);
+  if (PhysicsWorld* w = LiveWorld(*this, System())) {
+    w->SetPose(body_, {position, transform().rotation()});
+    syncedVersion_ = transform().version();
+  }
+}
+
+bool RigidBody::IsSleeping() const {
+  PhysicsWorld* w = LiveWorld(*this, System());
+  return w ? w->IsSleeping(body_) : true;
+}
+
+void RigidBody::WakeUp() {
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->WakeUp(body_);
+}
+
+glm::vec3 RigidBody::worldCenterOfMass() const {
+  if (PhysicsWorld* w = LiveWorld(*this, System())) return w->GetCentreOfMass(body_);
+  return transform().position();
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,66 @@
+#pragma once
+// A rigid body component: the object moves under physics (dynamic) or by code (kinematic).
+// Colliders on the object and below it (down to another body) make up its shape.
+#include <cstdint>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/component.h"
+#include "engine/physics/body_def.h"
+#include "engine/physics/physics_ids.h"
+
+namespace gf::engine {
+
+class PhysicsSystem;
+
+class RigidBody : public Component {
+  GF_COMPONENT(RigidBody)
+ public:
+  float mass = 1.f;
+  bool useGravity = true;
+  bool isKinematic = false;
+  int32_t constraints = Freeze::None;  // Freeze bits: frozen axes keep their position or rotation
+  float drag = 0.f;
+  float angularDrag = 0.05f;
+
+  glm::vec3 velocity() const;
+  void SetVelocity(const glm::vec3& v);
+  glm::vec3 angularVelocity() const;  // degrees per second
+  void SetAngularVelocity(const glm::vec3& degreesPerSecond);
+  void SetKinematic(bool kinematic);
+  void SetUseGravity(bool use);
+  void SetConstraints(int32_t freezeBits);
+  void SetMass(float m);
+
+  // A force acting over the next fixed step.
+  void AddForce(const glm::vec3& force);
+  // A change of momentum now (mass × velocity).
+  void AddImpulse(const glm::vec3& impulse);
+  // Magnitude force × (1 − d / radius) for a centre of mass at d < radius from the centre lowered by
+  // upwardsModifier along world y, pointing away from that centre, acting over one fixed step.
+  // Kinematic and fully frozen bodies are not moved.
+  void AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier = 0.f);
+  // Teleports the body and its object.
+  void MovePosition(const glm::vec3& position);
+  bool IsSleeping() const;
+  void WakeUp();
+  glm::vec3 worldCenterOfMass() const;
+
+  BodyId bodyId() const { return body_; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsSystem;
+  PhysicsSystem* System() const;
+
+  BodyId body_;
+  glm::vec3 pendingVelocity_{0.f};         // set before the body exists
+  glm::vec3 pendingAngularVelocity_{0.f};
+  glm::vec3 preStepVelocity_{0.f};         // for the impact speed of contacts
+  uint64_t syncedVersion_ = ~0ull;         // transform version the body was last placed from
+};
+
+}  // namespace gf::engine

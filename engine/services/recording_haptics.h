@@ -1,0 +1,41 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/haptics.h"
+#include "engine/services/log_sink.h"
+
+namespace gf::engine {
+
+struct RecordingHapticsDef {
+  // Pretend the device has haptic hardware; when false, presets record whether they fell back.
+  bool supported = true;
+  LogSink log = {};
+};
+
+// Desktop stand-in for the haptics library: records every call in order and logs one
+// "haptics: " line per call. Records are for the state dump.
+class RecordingHaptics final : public Haptics {
+ public:
+  explicit RecordingHaptics(RecordingHapticsDef def = {});
+
+  bool IsSupported() const override { return supported_; }
+  void PlayPreset(HapticPreset preset, const HapticPresetOptions& options = {}) override;
+  void PlayContinuous(const ContinuousHaptic& haptic) override;
+
+  // Array of call objects, oldest first: {"call":"preset","preset":"RigidImpact","fallBackToVibration":
+  // true,"rumbleControllers":false,"controllerId":-1,"felt":"haptic"} or {"call":"continuous",...}.
+  // "felt" is what the player would feel: "haptic", "vibration" or "nothing".
+  const nlohmann::json& Records() const { return records_; }
+  void ClearRecords() { records_ = nlohmann::json::array(); }
+
+ private:
+  const char* Felt(bool fallBackToVibration) const;
+  void Log(const std::string& message) const;
+
+  bool supported_;
+  LogSink log_;
+  nlohmann::json records_ = nlohmann::json::array();
+};
+
+}  // namespace gf::engine

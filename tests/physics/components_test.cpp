@@ -1,0 +1,164 @@
+// The component layer over the physics world: bodies follow objects, events reach components.
+#include <gtest/gtest.h>
+
+#include "engine/core/mesh_source.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
+#include "tests/core/test_support.h"
+
+namespace gf::engine {
+namespace {
+
+class EventLog : public Component {
+  GF_COMPONENT(EventLog)
+ public:
+  int contacts = 0, triggers = 0;
+  SceneObject* lastOther = nullptr;
+  glm::vec3 lastRelativeVelocity{0.f};
+  bool disableOtherOnTrigger = false;
+
+ protected:
+  void OnContact(const Contact& c) override {
+    ++contacts;
+    lastOther = c.object;
+    lastRelativeVelocity = c.relativeVelocity;
+  }
+  void OnTriggerEnter(const TriggerHit& h) override {
+    ++triggers;
+    lastOther = h.object;
+    if (disableOtherOnTrigger) h.object->SetActive(false);
+  }
+};
+void EventLog::Reflect(TypeBuilder<EventLog>&) {}
+
+// Shows a unit cube scaled by `extent`: stands in for a mesh renderer.
+class CubeMesh : public Component, public MeshSource {
+  GF_COMPONENT(CubeMesh)
+ public:
+  MeshShape shape;
+  const MeshShape* GetMeshShape() const override { return &shape; }
+};
+void CubeMesh::Reflect(TypeBuilder<CubeMesh>&) {}
+
+struct PhysicsScene : ::testing::Test {
+  testing::LiveScene live;
+  PhysicsSystem* physics = live.engine.AddSystem(std::make_unique<PhysicsSystem>());
+
+  SceneObject* Box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool dynamic, SceneObject* parent = nullptr) {
+    SceneObject* o = live.scene->CreateObject(name, parent);
+    o->transform().SetPosition(pos);
+    o->AddComponent<BoxCollider>()->SetSize(size);
+    if (dynamic) o->AddComponent<RigidBody>();
+    return o;
+  }
+};
+
+TEST_F(PhysicsScene, DroppedBoxComesToRestOnTheFloorAndItsObjectFollows) {
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+  SceneObject* box = Box("Box", {0, 3, 0}, {1, 1, 1}, true);
+  live.Frames(240);
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+  EXPECT_TRUE(box->GetComponent<RigidBody>()->IsSleeping() ||
+              glm::length(box->GetComponent<RigidBody>()->velocity()) < 0.05f);
+}
+
+TEST_F(PhysicsScene, ContactReachesComponentsOfBothSidesOnceWithTheImpactVelocity) {
+  SceneObject* floor = Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+  SceneObject* box = Box("Box", {0, 2, 0}, {1, 1, 1}, true);
+  auto* floorLog = floor->AddComponent<EventLog>();
+  auto* boxLog = box->AddComponent<EventLog>();
+  live.Frames(180);
+  EXPECT_EQ(floorLog->contacts, 1);
+  EXPECT_EQ(boxLog->contacts, 1);
+  EXPECT_EQ(floorLog->lastOther, box);
+  EXPECT_LT(floorLog->lastRelativeVelocity.y, -3.f) << "the box struck the floor falling";
+}
+
+TEST_F(PhysicsScene, TriggerEnterOnceAndADeactivatingHandlerIsSafe) {
+  SceneObject* gate = Box("Gate", {0, 0, 5}, {4, 4, 0.2f}, false);
+  gate->GetComponent<BoxCollider>()->SetTrigger(true);
+  auto* gateLog = gate->AddComponent<EventLog>();
+  gateLog->disableOtherOnTrigger = true;
+  SceneObject* bullet = live.scene->CreateObject("Bullet");
+  bullet->AddComponent<SphereCollider>()->radius = 0.1f;
+  auto* rb = bullet->AddComponent<RigidBody>();
+  rb->SetUseGravity(false);
+  rb->SetVelocity({0, 0, 200});
+  live.Frames(10);
+  EXPECT_EQ(gateLog->triggers, 1);
+  EXPECT_FALSE(bullet->activeSelf());
+}
+
+TEST_F(PhysicsScene, DisabledColliderStopsReporting) {
+  SceneObject* floor = Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+  floor->GetComponent<BoxCollider>()->SetEnabled(false);
+  SceneObject* box = Box("Box", {0, 1, 0}, {1, 1, 1}, true);
+  auto* log = box->AddComponent<EventLog>();
+  live.Frames(60);
+  EXPECT_EQ(log->contacts, 0);
+  EXPECT_LT(box->transform().position().y, -1.f) << "fell through the disabled floor";
+}
+
+TEST_F(PhysicsScene, BodyAddedAtRunTimeTakesOverTheStaticColliderAndFalls) {
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+  SceneObject* piece = Box("Piece", {0, 5, 0}, {1, 1, 1}, false);
+  live.Frames(10);
+  EXPECT_NEAR(piece->transform().position().y, 5.f, 1e-4f) << "static until it has a body";
+  piece->AddComponent<RigidBody>();
+  live.Frames(200);
+  EXPECT_NEAR(piece->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsScene, FrozenAndKinematicBodiesIgnoreExplosionsButDynamicOnesArePushed) {
+  SceneObject* free = Box("Free", {2, 0, 0}, {1, 1, 1}, true);
+  SceneObject* frozen = Box("Frozen", {-2, 0, 0}, {1, 1, 1}, true);
+  SceneObject* kinematic = Box("Kinematic", {0, 0, 2}, {1, 1, 1}, true);
+  for (SceneObject* o : {free, frozen, kinematic}) o->GetComponent<RigidBody>()->SetUseGravity(false);
+  frozen->GetComponent<RigidBody>()->SetConstraints(Freeze::All);
+  kinematic->GetComponent<RigidBody>()->SetKinematic(true);
+  live.Frames(1);
+  for (SceneObject* o : {free, frozen, kinematic})
+    o->GetComponent<RigidBody>()->AddExplosionForce(500.f, {0, 0, 0}, 10.f, 0.f);
+  live.Frames(10);
+  EXPECT_GT(free->transform().position().x, 2.1f);
+  EXPECT_NEAR(frozen->transform().position().x, -2.f, 1e-4f);
+  EXPECT_NEAR(kinematic->transform().position().z, 2.f, 1e-4f);
+}
+
+TEST_F(PhysicsScene, ObjectsMovedByCodeCarryTheirBodiesAndRaysFollowLayers) {
+  SceneObject* wall = Box("Wall", {0, 0, 5}, {4, 4, 0.2f}, false);
+  live.Frames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(live.engine, {0, 0, 0}, {0, 0, 1}, 20.f, -1, hit));
+  EXPECT_EQ(hit.object, wall);
+  EXPECT_NEAR(hit.distance, 4.9f, 1e-3f);
+  wall->transform().SetPosition({0, 0, 8});
+  ASSERT_TRUE(Physics::Raycast(live.engine, {0, 0, 0}, {0, 0, 1}, 20.f, -1, hit));
+  EXPECT_NEAR(hit.distance, 7.9f, 1e-3f);
+  wall->SetLayer(3);
+  EXPECT_FALSE(Physics::Raycast(live.engine, {0, 0, 0}, {0, 0, 1}, 20.f, ~(1 << 3), hit));
+  EXPECT_EQ(Physics::OverlapSphere(live.engine, {0, 0, 8}, 0.5f).size(), 1u);
+}
+
+TEST_F(PhysicsScene, BoxAddedAtRunTimeFitsTheMeshBoundsAndChildCollidersJoinTheBody) {
+  SceneObject* o = live.scene->CreateObject("Crate");
+  auto* mesh = o->AddComponent<CubeMesh>();
+  mesh->shape.boundsMin = {-1, 0, -0.5f};
+  mesh->shape.boundsMax = {1, 2, 0.5f};
+  auto* box = o->AddComponent<BoxCollider>();
+  EXPECT_EQ(box->size, glm::vec3(2, 2, 1));
+  EXPECT_EQ(box->center, glm::vec3(0, 1, 0));
+
+  SceneObject* body = live.scene->CreateObject("Body");
+  body->AddComponent<RigidBody>();
+  SceneObject* part = Box("Part", {0, 0, 1}, {1, 1, 1}, false, body);
+  live.Frames(2);  // the first fixed step builds it
+  EXPECT_EQ(part->GetComponent<BoxCollider>()->attachedRigidBody(), body->GetComponent<RigidBody>());
+  EXPECT_EQ(physics->world().GetBody(part->GetComponent<BoxCollider>()->colliderId()),
+            body->GetComponent<RigidBody>()->bodyId());
+}
+
+}  // namespace
+}  // namespace gf::engine

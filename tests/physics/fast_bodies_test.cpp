@@ -1,0 +1,80 @@
+// Fast small bodies against thin walls and thin triggers.
+#include <gtest/gtest.h>
+
+#include <glm/gtx/rotate_vector.hpp>
+
+#include "engine/physics/physics_world.h"
+#include "tests/physics/physics_test_util.h"
+
+namespace gf::engine {
+namespace {
+using namespace test;
+
+struct ShotCase {
+  float yawDeg;    // turn of the wall about y
+  float pitchDeg;  // tilt of the shot upwards
+};
+
+class FastBulletTest : public testing::TestWithParam<ShotCase> {
+ protected:
+  // A 0.2-thick wall 10 units ahead, turned by yaw; a 200 units/s bullet of radius 0.1 at it.
+  void Fire(bool wallIsTrigger) {
+    const float yaw = glm::radians(GetParam().yawDeg);
+    const glm::quat turn = glm::angleAxis(yaw, glm::vec3(0, 1, 0));
+    wallBody = world.CreateBody({.type = BodyType::Static, .position = {0, 5, 10}, .rotation = turn});
+    wall = world.AddCollider(wallBody,
+                             {.shape = ShapeKind::Box, .size = {30, 30, 0.2f}, .isTrigger = wallIsTrigger});
+    const glm::vec3 direction = glm::rotateX(glm::vec3(0, 0, 1), -glm::radians(GetParam().pitchDeg));
+    bullet =
+        AddBall(world, {0, 5, 0}, 0.1f, {.mass = 0.05f, .velocity = direction * 200.f, .useGravity = false});
+    world.SetContactListener(&recorder);
+    wallNormal = turn * glm::vec3(0, 0, 1);
+    for (int i = 0; i < 20; ++i) {
+      world.Step(kStep);
+      furthest =
+          std::max(furthest, glm::dot(world.GetPose(bullet.body).position - glm::vec3(0, 5, 10), wallNormal));
+    }
+  }
+  PhysicsWorld world;
+  EventRecorder recorder;
+  BodyId wallBody;
+  ColliderId wall;
+  Placed bullet;
+  glm::vec3 wallNormal{0.f};
+  float furthest = -1e9f;  // deepest signed distance past the wall's middle plane
+};
+
+TEST_P(FastBulletTest, WallStopsTheBulletAndReportsTheContact) {
+  Fire(false);
+  EXPECT_LT(furthest, 0.1f) << "the bullet went through the wall";
+  EXPECT_EQ(recorder.Count(false, bullet.collider, wall), 1);
+  EXPECT_EQ(recorder.Count(false, wall, bullet.collider), 1);
+}
+
+TEST_P(FastBulletTest, TriggerSeesTheBulletPassOnce) {
+  Fire(true);
+  EXPECT_GT(furthest, 5.f) << "a trigger does not stop the bullet";
+  EXPECT_EQ(recorder.Count(true, wall, bullet.collider), 1);
+  EXPECT_EQ(recorder.Count(true, bullet.collider, wall), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, FastBulletTest,
+                         testing::Values(ShotCase{0, 0}, ShotCase{15, 0}, ShotCase{30, 0}, ShotCase{45, 0},
+                                         ShotCase{60, 0}, ShotCase{70, 0}, ShotCase{-40, 0}, ShotCase{0, 30},
+                                         ShotCase{25, -35}, ShotCase{-65, 20}));
+
+TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
+  auto layers = LayerTable::Parse(
+      R"({"layers": {"Default": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");
+  ASSERT_TRUE(layers);
+  PhysicsWorld world({.layers = *layers});
+  EventRecorder recorder;
+  world.SetContactListener(&recorder);
+  AddStaticBox(world, {0, 5, 10}, {30, 30, 0.2f}, true, 14);
+  AddBall(world, {0, 5, 0}, 0.1f, {.velocity = {0, 0, 200}, .useGravity = false, .layer = 6});
+  StepFor(world, 0.2f);
+  EXPECT_TRUE(recorder.events.empty());
+}
+
+}  // namespace
+}  // namespace gf::engine
