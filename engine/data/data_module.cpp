@@ -1,0 +1,34 @@
+#include "engine/data/data_module.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/data/layer_names.h"
+#include "engine/data/object_template.h"
+#include "engine/data/scene_file_builder.h"
+#include "engine/data/state_dump.h"
+
+namespace gf::engine {
+
+bool InstallDataModule(Engine& engine, std::string& error) {
+  Engine* e = &engine;
+  engine.assets().RegisterLoader(ObjectTemplate::kAssetKind, [e](const std::string& path, std::string& why) {
+    return std::static_pointer_cast<void>(LoadObjectTemplate(*e, path, why));
+  });
+  engine.scenes().SetBuilderFactory([](Engine& en, const SceneEntry& entry, int buildIndex) {
+    return std::make_unique<SceneFileBuilder>(en, entry, buildIndex);
+  });
+  if (!engine.services().Get<DumpSections>()) engine.services().Provide(std::make_shared<DumpSections>());
+  if (!engine.services().Get<LayerNames>()) {
+    auto layers = std::make_shared<LayerNames>();
+    const std::string file = engine.assets().Resolve("layers.json");
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    engine.services().Provide(layers);
+    if (exists && !layers->LoadFile(file, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,259 @@
+#include "engine/data/object_tree_builder.h"
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/data/json_file.h"
+#include "engine/data/layer_names.h"
+#include "engine/data/object_copy.h"
+#include "engine/data/object_template.h"
+
+namespace gf::engine {
+
+using nlohmann::json;
+
+namespace {
+const char* const kObjectMembers[] = {"name", "active", "layer", "position", "rotation", "scale",
+                                      "components", "children", nullptr};
+const char* const kInstanceMembers[] = {"template", "name", "active", "layer", "position", "rotation", "scale",
+                                        "overrides", "components", "children", nullptr};
+const char* const kOverrideMembers[] = {"active", "layer", "position", "rotation", "scale", "components", nullptr};
+const LayerNames kDefaultLayers;
+}  // namespace
+
+ObjectTreeBuilder::ObjectTreeBuilder(Engine* engine, Scene& target, std::string file, bool relativeToFirstRoot)
+    : engine_(engine), target_(target), relativeToFirstRoot_(relativeToFirstRoot) {
+  ctx_.engine = engine;
+  ctx_.file = std::move(file);
+  ctx_.root.scene = &target;
+  const LayerNames* provided = engine ? engine->services().Get<LayerNames>() : nullptr;
+  layers_ = provided ? provided : &kDefaultLayers;
+}
+
+size_t ObjectTreeBuilder::CountNodes(const json& nodes) {
+  if (nodes.is_array()) {
+    size_t n = 0;
+    for (const auto& e : nodes) n += CountNodes(e);
+    return n;
+  }
+  if (!nodes.is_object()) return 1;
+  auto children = nodes.find("children");
+  return 1 + (children != nodes.end() ? CountNodes(*children) : 0);
+}
+
+void ObjectTreeBuilder::AddNode(const json& node, std::string jsonPath, SceneObject* parent) {
+  // The stack pops from the back; nodes added in order are made in order.
+  stack_.insert(stack_.begin(), PendingNode{&node, std::move(jsonPath), parent});
+  total_ += CountNodes(node);
+}
+
+float ObjectTreeBuilder::progress() const {
+  if (total_ == 0) return 1.f;
+  return static_cast<float>(made_ + filled_) / static_cast<float>(2 * total_);
+}
+
+bool ObjectTreeBuilder::Fail(const std::string& path, const std::string& what, std::string& error) const {
+  error = ctx_.file + ": " + path + ": " + what;
+  return false;
+}
+
+bool ObjectTreeBuilder::Step(size_t budget, std::string& error) {
+  for (; budget > 0; --budget) {
+    if (!stack_.empty()) {
+      PendingNode p = std::move(stack_.back());
+      stack_.pop_back();
+      if (!MakeObject(p, error)) return true;
+      ++made_;
+    } else if (filled_ < fills_.size()) {
+      if (!FillObject(fills_[filled_], error)) return true;
+      ++filled_;
+    } else {
+      return true;
+    }
+  }
+  return stack_.empty() && filled_ == fills_.size();
+}
+
+bool ObjectTreeBuilder::MakeObject(const PendingNode& p, std::string& error) {
+  const json& node = *p.node;
+  if (!node.is_object()) return Fail(p.path, "expected an object, found " + DescribeJson(node), error);
+  const bool isInstance = node.contains("template");
+  if (!CheckMembers(node, isInstance ? kInstanceMembers : kObjectMembers, ctx_.file, p.path,
+                    isInstance ? "a template instance" : "an object", error))
+    return false;
+
+  SceneObject* object = nullptr;
+  if (isInstance) {
+    const std::string templatePath = JsonPathMember(p.path, "template");
+    const json& name = node["template"];
+    if (!name.is_string() || name.get<std::string>().empty())
+      return Fail(templatePath, "expected a template path such as \"templates/x.json\", found " + DescribeJson(name),
+                  error);
+    if (!engine_) return Fail(templatePath, "templates need an engine to load them", error);
+    std::string why;
+    auto source = engine_->assets().Load<ObjectTemplate>(name.get<std::string>(), why);
+    if (!source) {
+      error = why + " (used at " + ctx_.file + ": " + templatePath + ")";
+      return false;
+    }
+    object = CopyObjectForBuild(source->root(), target_, p.parent);
+  } else {
+    std::string objectName = "Object";
+    if (node.contains("name")) {
+      if (!node["name"].is_string())
+        return Fail(JsonPathMember(p.path, "name"), "expected a string, found " + DescribeJson(node["name"]), error);
+      objectName = node["name"].get<std::string>();
+    }
+    object = target_.CreateObjectForBuild(std::move(objectName), p.parent);
+  }
+  if (!first_) {
+    first_ = object;
+    if (relativeToFirstRoot_) ctx_.root.templateRoot = object;
+  }
+  if (!ApplyPlacement(*object, node, p.path, isInstance, error)) return false;
+
+  FillTask task{object, &node, p.path, {}, isInstance};
+  if (!MakeComponents(*object, node, p.path, task.components, error)) return false;
+  fills_.push_back(std::move(task));
+
+  if (auto children = node.find("children"); children != node.end()) {
+    const std::string childrenPath = JsonPathMember(p.path, "children");
+    if (!children->is_array()) return Fail(childrenPath, "expected an array, found " + DescribeJson(*children), error);
+    for (size_t i = children->size(); i-- > 0;)
+      stack_.push_back({&(*children)[i], JsonPathIndex(childrenPath, i), object});
+  }
+  return true;
+}
+
+bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const std::string& path, bool withName,
+                                       std::string& error) {
+  if (withName && node.contains("name")) {
+    if (!node["name"].is_string())
+      return Fail(JsonPathMember(path, "name"), "expected a string, found " + DescribeJson(node["name"]), error);
+    o.SetName(node["name"].get<std::string>());
+  }
+  if (auto it = node.find("active"); it != node.end()) {
+    if (!it->is_boolean()) return Fail(JsonPathMember(path, "active"), "expected true or false, found " + DescribeJson(*it), error);
+    o.SetActive(it->get<bool>());
+  }
+  if (auto it = node.find("layer"); it != node.end()) {
+    const std::string layerPath = JsonPathMember(path, "layer");
+    if (it->is_string()) {
+      auto index = layers_->Find(it->get<std::string>());
+      if (!index) return Fail(layerPath, "unknown layer name \"" + it->get<std::string>() + "\"", error);
+      o.SetLayer(*index);
+    } else if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() < LayerNames::kCount) {
+      o.SetLayer(it->get<int>());
+    } else {
+      return Fail(layerPath, "expected a layer name or a number 0..31, found " + DescribeJson(*it), error);
+    }
+  }
+  Transform& t = o.transform();
+  if (auto it = node.find("position"); it != node.end()) {
+    glm::vec3 p;
+    if (!ReadValue(*ValueTypeOf<glm::vec3>(), &p, *it, JsonPathMember(path, "position"), ctx_, error)) return false;
+    t.SetLocalPosition(p);
+  }
+  if (auto it = node.find("rotation"); it != node.end()) {
+    glm::quat r;
+    if (!ReadValue(*ValueTypeOf<glm::quat>(), &r, *it, JsonPathMember(path, "rotation"), ctx_, error)) return false;
+    t.SetLocalRotation(r);
+  }
+  if (auto it = node.find("scale"); it != node.end()) {
+    glm::vec3 s;
+    if (it->is_number()) {
+      s = glm::vec3(it->get<float>());
+    } else if (!ReadValue(*ValueTypeOf<glm::vec3>(), &s, *it, JsonPathMember(path, "scale"), ctx_, error)) {
+      return false;
+    }
+    t.SetLocalScale(s);
+  }
+  return true;
+}
+
+bool ObjectTreeBuilder::MakeComponents(SceneObject& o, const json& node, const std::string& path,
+                                       std::vector<Component*>& out, std::string& error) {
+  auto list = node.find("components");
+  if (list == node.end()) return true;
+  const std::string listPath = JsonPathMember(path, "components");
+  if (!list->is_array()) return Fail(listPath, "expected an array, found " + DescribeJson(*list), error);
+  for (size_t i = 0; i < list->size(); ++i) {
+    const json& c = (*list)[i];
+    const std::string cPath = JsonPathIndex(listPath, i);
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      return Fail(cPath, "expected a component {\"type\": \"TypeName\", fields...}, found " + DescribeJson(c), error);
+    const std::string typeName = c["type"].get<std::string>();
+    const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+    if (!type) return Fail(JsonPathMember(cPath, "type"), "unknown component type '" + typeName + "'", error);
+    if (!type->create)
+      return Fail(JsonPathMember(cPath, "type"), "component type '" + typeName + "' cannot be made from data", error);
+    out.push_back(o.AddComponent(type->create()));
+  }
+  return true;
+}
+
+bool ObjectTreeBuilder::FillObject(const FillTask& t, std::string& error) {
+  const json& node = *t.node;
+  for (size_t i = 0; i < t.components.size(); ++i) {
+    const std::string cPath = JsonPathIndex(JsonPathMember(t.path, "components"), i);
+    if (!ReadComponentFields(*t.components[i], node["components"][i], cPath, ctx_, error)) return false;
+  }
+  if (auto it = node.find("overrides"); it != node.end() && t.isInstance)
+    return ApplyOverrides(*t.object, *it, JsonPathMember(t.path, "overrides"), error);
+  return true;
+}
+
+// Overrides: {"Child/Path": {"active": .., "position": .., "components": {"Type": {field: value}}}}.
+// "" names the instance's root. "Type[1]" names the second component of that type on the object.
+bool ObjectTreeBuilder::ApplyOverrides(SceneObject& root, const json& overrides, const std::string& path,
+                                       std::string& error) {
+  if (!overrides.is_object())
+    return Fail(path, "expected an object {\"Child/Path\": {...}}, found " + DescribeJson(overrides), error);
+  for (const auto& [childPath, spec] : overrides.items()) {
+    const std::string specPath = JsonPathMember(path, childPath);
+    SceneObject* target = &root;
+    std::string_view rest = childPath;
+    while (!rest.empty() && rest != ".") {
+      const size_t slash = rest.find('/');
+      const std::string_view name = rest.substr(0, slash);
+      Transform* child = target->transform().Find(name);
+      if (!child)
+        return Fail(specPath, "the template has no object '" + std::string(name) + "' under '" + target->name() + "'",
+                    error);
+      target = &child->object();
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    if (!spec.is_object()) return Fail(specPath, "expected an object, found " + DescribeJson(spec), error);
+    if (!CheckMembers(spec, kOverrideMembers, ctx_.file, specPath, "an override", error)) return false;
+    if (!ApplyPlacement(*target, spec, specPath, false, error)) return false;
+    auto comps = spec.find("components");
+    if (comps == spec.end()) continue;
+    const std::string compsPath = JsonPathMember(specPath, "components");
+    if (!comps->is_object())
+      return Fail(compsPath, "expected an object {\"TypeName\": {fields}}, found " + DescribeJson(*comps), error);
+    for (const auto& [key, fields] : comps->items()) {
+      const std::string keyPath = JsonPathMember(compsPath, key);
+      std::string typeName = key;
+      size_t nth = 0;
+      if (const size_t bracket = key.find('['); bracket != std::string::npos && key.back() == ']') {
+        typeName = key.substr(0, bracket);
+        nth = std::strtoul(key.c_str() + bracket + 1, nullptr, 10);
+      }
+      Component* found = nullptr;
+      for (const auto& c : target->components())
+        if (c->Type().name == typeName && nth-- == 0) {
+          found = c.get();
+          break;
+        }
+      if (!found)
+        return Fail(keyPath, "'" + target->name() + "' has no " + key + " component to override", error);
+      if (!fields.is_object()) return Fail(keyPath, "expected an object of fields, found " + DescribeJson(fields), error);
+      if (!ReadComponentFields(*found, fields, keyPath, ctx_, error)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace gf::engine

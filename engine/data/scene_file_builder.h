@@ -1,0 +1,38 @@
+#pragma once
+// The scene loader behind SceneManager: reads a scene file {"name"?: ..., "objects": [...]} and
+// builds it a slice per Step, so an asynchronous load shows progress over several frames.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/scene_manager.h"
+
+namespace gf::engine {
+
+class ObjectTreeBuilder;
+
+class SceneFileBuilder : public SceneBuilder {
+ public:
+  // Objects made or filled per Step (each object counts twice: made, then its fields set).
+  static constexpr size_t kObjectsPerSlice = 500;
+
+  SceneFileBuilder(Engine& engine, SceneEntry entry, int buildIndex);
+  ~SceneFileBuilder() override;
+
+  float Step(std::string& error) override;
+  std::unique_ptr<Scene> TakeScene() override;
+
+ private:
+  bool Open(std::string& error);
+
+  Engine& engine_;
+  SceneEntry entry_;
+  int buildIndex_;
+  nlohmann::json doc_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<ObjectTreeBuilder> tree_;
+  bool done_ = false;
+};
+
+}  // namespace gf::engine
