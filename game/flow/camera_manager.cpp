@@ -1,0 +1,47 @@
+#include "game/flow/camera_manager.h"
+
+#include "engine/core/engine.h"
+#include "game/flow/constant_container.h"
+#include "game/flow/event_manager.h"
+
+namespace gf::game {
+
+void CameraManager::Reflect(engine::TypeBuilder<CameraManager>& t) {
+  t.Field("playVirtualCamera", &CameraManager::playVirtualCamera);
+  t.Field("winVirtualCamera", &CameraManager::winVirtualCamera);
+  t.Field("currentVirtualCamera", &CameraManager::currentVirtualCamera, engine::kHidden);
+}
+
+void CameraManager::OnCreate() {
+  if (const auto* lookup = engine().services().Get<CameraStatePlayerLookup>()) _anim = lookup->FindOn(object());
+}
+
+void CameraManager::OnEnable() {
+  const auto h = GameStateHandler::Of(this, &CameraManager::ChangeCamera);
+  EventManager::OnStart.Subscribe(h);
+  EventManager::OnWin.Subscribe(h);
+}
+
+void CameraManager::OnDisable() {
+  const auto h = GameStateHandler::Of(this, &CameraManager::ChangeCamera);
+  EventManager::OnStart.Unsubscribe(h);
+  EventManager::OnWin.Unsubscribe(h);
+}
+
+void CameraManager::ChangeCamera(GameStates currentGameState) {
+  switch (currentGameState) {
+    case GameStates::Begin:
+    case GameStates::InGame:
+    case GameStates::Lose:
+      if (_anim) _anim(ConstantContainer::CameraNames::PLAY_CAM);
+      currentVirtualCamera = playVirtualCamera;
+      break;
+    case GameStates::Win:
+      if (_anim) _anim(ConstantContainer::CameraNames::WIN_CAM);
+      currentVirtualCamera = winVirtualCamera;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace gf::game
