@@ -6,7 +6,6 @@
 #include "engine/core/scene.h"
 #include "engine/core/singleton.h"
 #include "engine/data/object_copy.h"
-#include "engine/fx/particle_system.h"
 
 namespace gf::game {
 
@@ -59,18 +58,10 @@ void ObjectPool::FillEntry(PooledObjectInfo& entry, size_t entryIndex) {
   }
 }
 
-void ObjectPool::ApplyGlassMaterial(PooledObjectInfo& entry) {
-  // Swapped on the template itself, so every copy made from it later, by growth too, shows it.
-  if (!glassMaterial || !entry.objectPrefab) return;
-  engine::SceneObject* templateRoot = entry.objectPrefab->root();
-  if (!templateRoot) return;
-  if (auto* particles = templateRoot->GetComponent<engine::ParticleSystem>()) particles->material = glassMaterial;
-}
-
 engine::SceneObject* ObjectPool::MakeCopy(const engine::AssetRef<engine::ObjectTemplate>& prefab,
                                           PooledObjectInfo& entry) {
   engine::SceneObject* parent = entry.parentObject.get();
-  engine::SceneObject* copy = engine::CopyTemplate(*prefab, scene(), parent);
+  engine::SceneObject* copy = engine::CopyObject(prefab->root(), scene(), parent);
   if (!copy) return nullptr;
   entry.pooledList.push_back(copy);
   return copy;

@@ -11,7 +11,7 @@
 #include "engine/core/asset_ref.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/material.h"
+#include "game/player/pool_glass_material.h"
 #include "game/player/pooled_object_info.h"
 
 namespace gf::game {
@@ -23,7 +23,7 @@ class ObjectPool : public engine::Component {
 
   int32_t pooledAmount = 0;  // copies made at start for every entry
   bool willGrow = false;     // a request finding no free copy makes one more
-  engine::AssetRef<engine::Material> glassMaterial;  // may be empty
+  GlassMaterialRef glassMaterial;  // may be empty
   // Lookups take the first matching entry; the first entry serves kinds that have none.
   std::vector<PooledObjectInfo> pooledObjectInfoList;
 

@@ -107,7 +107,7 @@ void PlayerGun::SetGunValues() {
     gunType = GunTypes::None;  // fires nothing
     return;
   }
-  const GunSettings& s = *gunSettings;
+  const GunSettings& s = *gunSettings.get();
   gunType = s.gunType;
   bulletType = s.bulletType;
   recoilAngle = s.recoilAngle;

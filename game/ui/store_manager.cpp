@@ -1,7 +1,7 @@
 #include "game/ui/store_manager.h"
 
 #include "engine/core/singleton.h"
-#include "game/flow/flow_ports.h"
+#include "game/flow/flow_services.h"
 #include "game/ui/store_keys.h"
 
 namespace gf::game {
