@@ -69,10 +69,10 @@ std::shared_ptr<engine::ObjectTemplate> PlayerWorld::BulletTemplate(ObjectTypes 
   return t;
 }
 
-std::shared_ptr<engine::ObjectTemplate> PlayerWorld::EffectTemplate() {
+std::shared_ptr<engine::ObjectTemplate> PlayerWorld::EffectTemplate(bool withController) {
   auto holder = std::make_unique<engine::Scene>(&engine, "template");
   engine::SceneObject* root = holder->CreateObjectForBuild("BulletHitParticle");
-  root->AddComponent<ParticleController>();
+  if (withController) root->AddComponent<ParticleController>();
   auto t = std::make_shared<engine::ObjectTemplate>("templates/test_effect_" + std::to_string(templateCount_++),
                                                     std::move(holder), root);
   templates_.push_back(t);
@@ -107,11 +107,11 @@ ObjectPool* PlayerWorld::AddPool(int32_t pooledAmount, bool willGrow, std::vecto
   return pool;
 }
 
-ObjectPool* PlayerWorld::AddStandardPool(int32_t pooledAmount, bool willGrow) {
+ObjectPool* PlayerWorld::AddStandardPool(int32_t pooledAmount, bool willGrow, bool effectsReturn) {
   return AddPool(pooledAmount, willGrow,
                  {{ObjectTypes::PlayerBullet, BulletTemplate(ObjectTypes::PlayerBullet, 50.f, 3.f)},
                   {ObjectTypes::EnemyBullet, BulletTemplate(ObjectTypes::EnemyBullet)},
-                  {ObjectTypes::BulletHitParticle, EffectTemplate()}});
+                  {ObjectTypes::BulletHitParticle, EffectTemplate(effectsReturn)}});
 }
 
 void PlayerWorld::AddPlayer(glm::vec3 position, std::vector<GunSettings> guns) {

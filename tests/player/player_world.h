@@ -63,7 +63,8 @@ class PlayerWorld {
   // Templates (prototypes in holder scenes that never run).
   std::shared_ptr<engine::ObjectTemplate> BulletTemplate(ObjectTypes bulletType, float explosionForce = 0.f,
                                                          float explosionRadius = 0.f);
-  std::shared_ptr<engine::ObjectTemplate> EffectTemplate();
+  // With a controller the effect returns itself; without one it stays out until deactivated.
+  std::shared_ptr<engine::ObjectTemplate> EffectTemplate(bool withController = true);
 
   // Scene parts, made in the building scene.
   engine::SceneObject* movementBase = nullptr;
@@ -78,7 +79,7 @@ class PlayerWorld {
   void AddManagers();
   ObjectPool* AddPool(int32_t pooledAmount, bool willGrow, std::vector<PoolEntrySpec> entries);
   // A pool serving player bullets, enemy bullets and impact effects.
-  ObjectPool* AddStandardPool(int32_t pooledAmount, bool willGrow);
+  ObjectPool* AddStandardPool(int32_t pooledAmount, bool willGrow, bool effectsReturn = true);
   // The player at `position` under a base at the origin; `guns` fills gunSettingsList in order.
   void AddPlayer(glm::vec3 position, std::vector<GunSettings> guns);
 
