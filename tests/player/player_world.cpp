@@ -118,6 +118,8 @@ void PlayerWorld::AddPlayer(glm::vec3 position, std::vector<GunSettings> guns) {
   if (!movementBase) movementBase = building->CreateObject("MovementBase");
   player = building->CreateObject("Player", movementBase);
   player->transform().SetPosition(position);
+  player->AddComponent<engine::BoxCollider>()->SetSize({1.f, 2.f, 1.f});
+  player->AddComponent<engine::RigidBody>()->isKinematic = true;
   controller = player->AddComponent<PlayerController>();
   controller->movementBase = movementBase;
   controller->playerTotalHealth = 100.f;
