@@ -9,7 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/engine.h"
+#include "engine/core/mesh_source.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 
 namespace {
 
@@ -70,6 +75,51 @@ Figures RunLayer(int count, long& events) {
   return Summarise(ms);
 }
 
+// A wedge shown by the piece, for its convex mesh collider.
+class WedgeMesh : public gf::engine::Component, public gf::engine::MeshSource {
+  GF_COMPONENT(WedgeMesh)
+ public:
+  WedgeMesh() {
+    shape.positions = kWedge;
+    shape.boundsMin = glm::vec3(-0.15f);
+    shape.boundsMax = glm::vec3(0.15f);
+  }
+  const gf::engine::MeshShape* GetMeshShape() const override { return &shape; }
+  gf::engine::MeshShape shape;
+};
+void WedgeMesh::Reflect(gf::engine::TypeBuilder<WedgeMesh>&) {}
+
+// The same scene made of scene objects with RigidBody and collider components, stepped through
+// the engine's frame loop (one fixed step per frame): what the game pays per step.
+Figures RunComponents(int count) {
+  using namespace gf::engine;
+  Engine engine(EngineConfig{.echoLog = false});
+  engine.AddSystem(std::make_unique<PhysicsSystem>());
+  engine.scenes().ReplaceWith(std::make_unique<Scene>(&engine, "bench"));
+  Scene& scene = *engine.activeScene();
+  SceneObject* floor = scene.CreateObject("Floor");
+  floor->transform().SetPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
+  for (int i = 0; i < count; ++i) {
+    SceneObject* piece = scene.CreateObject("Piece");
+    piece->transform().SetPosition(PiecePosition(i, count));
+    if (i % 2) {
+      piece->AddComponent<WedgeMesh>();
+      piece->AddComponent<MeshCollider>()->SetConvex(true);
+    } else {
+      piece->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
+    }
+    piece->AddComponent<RigidBody>()->SetMass(0.5f);
+  }
+  std::vector<double> ms;
+  for (int s = 0; s < kSteps; ++s) {
+    const auto start = Clock::now();
+    engine.RunFrame(kStep);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return Summarise(ms);
+}
+
 // The same scene straight on Bullet, with the settings PhysicsWorld uses.
 Figures RunBare(int count) {
   btDefaultCollisionConfiguration configuration;
@@ -124,13 +174,16 @@ Figures RunBare(int count) {
 
 int main() {
   std::printf(
-      "pieces  steps  layer median / p99 ms   bare median / p99 ms   ratio (total)  contact enters\n");
+      "pieces  steps  components median / p99 ms  world median / p99 ms  bare median / p99 ms  "
+      "components/bare  world/bare  contact enters\n");
   for (int count : {1000, 4000}) {
     long events = 0;
+    const Figures components = RunComponents(count);
     const Figures layer = RunLayer(count, events);
     const Figures bare = RunBare(count);
-    std::printf("%6d  %5d  %8.3f / %8.3f      %8.3f / %8.3f      %6.3f         %ld\n", count, kSteps,
-                layer.median, layer.p99, bare.median, bare.p99, layer.total / bare.total, events);
+    std::printf("%6d  %5d  %8.3f / %8.3f         %8.3f / %8.3f    %8.3f / %8.3f   %6.3f           %6.3f      %ld\n",
+                count, kSteps, components.median, components.p99, layer.median, layer.p99, bare.median, bare.p99,
+                components.total / bare.total, layer.total / bare.total, events);
   }
   return 0;
 }

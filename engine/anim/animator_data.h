@@ -1,0 +1,57 @@
+#pragma once
+// The data of an animator, as written in scene files: its parameters, its states and the
+// transitions between them. Enums are stored as their integers.
+//
+//   { "type": "Animator", "defaultState": "PlayCam",
+//     "parameters": [ { "name": "Hit", "kind": 1 } ],
+//     "states": [ { "name": "PlayCam", "transitions": [ { "to": "WinCam", "when": 0, "parameter": "Hit" } ] },
+//                 { "name": "WinCam", "clip": "win_cam", "length": 2, "loop": true } ] }
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/reflection.h"
+
+namespace gf::engine {
+
+enum class AnimatorParameterKind : int32_t {
+  Float = 0,
+  Trigger = 1,  // set until a transition uses it or it is reset
+};
+
+struct AnimatorParameter {
+  GF_RECORD(AnimatorParameter)
+  std::string name;
+  AnimatorParameterKind kind = AnimatorParameterKind::Float;
+  float value = 0.f;   // a float's value (its start value in data)
+  bool isSet = false;  // a trigger's state
+};
+
+enum class TransitionCondition : int32_t {
+  Trigger = 0,     // the trigger `parameter` is set; taking the transition resets it
+  FloatAbove = 1,  // the float `parameter` > threshold
+  FloatBelow = 2,  // the float `parameter` < threshold
+  StateEnd = 3,    // the state has played through once (normalised time reached 1)
+};
+
+struct AnimatorTransition {
+  GF_RECORD(AnimatorTransition)
+  std::string to;
+  TransitionCondition when = TransitionCondition::Trigger;
+  std::string parameter;
+  float threshold = 0.f;
+};
+
+struct AnimatorState {
+  GF_RECORD(AnimatorState)
+  std::string name;
+  std::string clip;     // keyframed clip played in this state; empty: none
+  float length = 1.f;   // seconds of one play-through; a clip player sets it from its clip
+  bool loop = false;    // a looping state's normalised time keeps growing: 2.5 = half way through the third cycle
+  float speed = 1.f;
+  std::vector<AnimatorTransition> transitions;  // tried in order; the first that holds is taken
+};
+
+const char* AnimatorParameterKindName(AnimatorParameterKind kind);
+
+}  // namespace gf::engine

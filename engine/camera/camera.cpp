@@ -1,0 +1,73 @@
+#include "engine/camera/camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/geometric.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+#include "engine/core/scene.h"
+
+namespace gf::engine {
+
+void Camera::Reflect(TypeBuilder<Camera>& t) {
+  t.Field("fieldOfView", &Camera::fieldOfView);
+  t.Field("nearClip", &Camera::nearClip);
+  t.Field("farClip", &Camera::farClip);
+  t.Field("clear", &Camera::clear);
+  t.Field("backgroundColor", &Camera::backgroundColor);
+  t.Field("isMain", &Camera::isMain);
+}
+
+Camera* Camera::Main(Engine& engine) {
+  Scene* scene = engine.activeScene();
+  if (!scene) return nullptr;
+  for (Camera* c : scene->FindComponents<Camera>())
+    if (c->isMain && c->enabled()) return c;
+  return nullptr;
+}
+
+glm::vec2 Camera::ScreenSize() const {
+  return scene().hasEngine() ? glm::vec2(engine().screenSize()) : glm::vec2(1080.f, 1920.f);
+}
+
+float Camera::aspect() const {
+  glm::vec2 s = ScreenSize();
+  return s.y > 0.f ? s.x / s.y : 1.f;
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+  const Transform& t = transform();
+  glm::vec3 eye = t.position();
+  return glm::lookAtLH(eye, eye + t.forward(), t.up());
+}
+
+glm::mat4 Camera::ProjectionMatrix() const {
+  return glm::perspectiveLH_NO(fieldOfView * kDegToRad, aspect(), nearClip, farClip);
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+  glm::vec4 clip = ProjectionMatrix() * ViewMatrix() * glm::vec4(world, 1.f);
+  float depth = glm::dot(world - transform().position(), transform().forward());
+  if (std::abs(clip.w) < 1e-7f) return {0.f, 0.f, depth};
+  glm::vec2 ndc = glm::vec2(clip) / clip.w;
+  glm::vec2 size = ScreenSize();
+  return {(ndc.x + 1.f) * 0.5f * size.x, (ndc.y + 1.f) * 0.5f * size.y, depth};
+}
+
+glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
+  Ray ray = ScreenPointToRay(glm::vec2(screen));
+  // The ray's direction has a forward component of cos(angle off axis); scale so that the point
+  // lies `screen.z` in front of the camera along its forward axis.
+  float along = glm::dot(ray.direction, transform().forward());
+  return ray.origin + ray.direction * (screen.z / along);
+}
+
+Ray Camera::ScreenPointToRay(glm::vec2 screen) const {
+  glm::vec2 size = ScreenSize();
+  glm::vec2 ndc = screen / size * 2.f - 1.f;
+  float tanHalf = std::tan(fieldOfView * kDegToRad * 0.5f);
+  glm::vec3 local{ndc.x * tanHalf * aspect(), ndc.y * tanHalf, 1.f};
+  return {transform().position(), glm::normalize(transform().rotation() * local)};
+}
+
+}  // namespace gf::engine

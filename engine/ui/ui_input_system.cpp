@@ -1,0 +1,46 @@
+#include "engine/ui/ui_input_system.h"
+
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_raycast.h"
+
+namespace gf::engine {
+
+Button* ButtonUnderPoint(Engine& engine, glm::vec2 point) {
+  std::vector<UiHit> hits = UiRaycastAll(engine, point);
+  if (hits.empty()) return nullptr;
+  Button* b = hits.front().object->GetComponentInParent<Button>();
+  return b && b->isActiveAndEnabled() ? b : nullptr;
+}
+
+void UiInputSystem::OnBeginFrame(Engine& engine) {
+  const InputState& in = engine.input();
+  if (in.GetPrimaryDown()) {
+    if (Button* old = pressed_.get()) old->SetPressed(false);
+    pressed_ = nullptr;
+    Button* b = ButtonUnderPoint(engine, in.pointerPosition());
+    if (b && b->IsInteractable()) {
+      pressed_ = b;
+      b->SetPressed(true);
+    }
+  }
+  Button* held = pressed_.get();
+  if (!held) return;
+  if (!held->isActiveAndEnabled()) {
+    pressed_ = nullptr;
+    return;
+  }
+  bool over = ButtonUnderPoint(engine, in.pointerPosition()) == held;
+  if (in.GetPrimaryUp()) {
+    held->SetPressed(false);
+    pressed_ = nullptr;
+    if (over && held->IsInteractable()) held->Click();
+  } else {
+    // The pressed look follows the pointer: sliding off the button shows it released.
+    held->SetPressed(over);
+  }
+}
+
+void UiInputSystem::OnSceneUnloading(Engine&, Scene&) { pressed_ = nullptr; }
+
+}  // namespace gf::engine

@@ -1,0 +1,47 @@
+#include "engine/ui/ui_tree.h"
+
+#include <algorithm>
+
+#include "engine/core/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_graphic.h"
+
+namespace gf::engine {
+
+namespace {
+
+bool IsRootCanvas(const Canvas& canvas) {
+  for (const Transform* t = canvas.transform().parent(); t; t = t->parent())
+    if (t->object().GetComponent<Canvas>()) return false;
+  return true;
+}
+
+void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& canvas, std::vector<UiElement>& out) {
+  if (!object.activeInHierarchy()) return;
+  UiFrame frame = parentFrame;
+  if (object.GetComponent<Canvas>()) {
+    frame = UiFrame::ForCanvas(canvas.size());
+  } else if (const UiRect* rect = object.GetComponent<UiRect>()) {
+    frame = rect->FrameIn(parentFrame);
+  }
+  std::vector<UiGraphic*> graphics;
+  object.GetComponents<UiGraphic>(graphics);
+  for (UiGraphic* g : graphics)
+    if (g->enabled()) out.push_back({g, &canvas, frame.ToScreen()});
+  for (const Transform* child : object.transform().children()) Walk(child->object(), frame, canvas, out);
+}
+
+}  // namespace
+
+std::vector<UiElement> CollectUiElements(const Scene& scene) {
+  std::vector<Canvas*> canvases;
+  for (Canvas* c : scene.FindComponents<Canvas>())
+    if (c->enabled() && IsRootCanvas(*c)) canvases.push_back(c);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::vector<UiElement> out;
+  for (const Canvas* c : canvases) Walk(c->object(), UiFrame::ForCanvas(c->size()), *c, out);
+  return out;
+}
+
+}  // namespace gf::engine
