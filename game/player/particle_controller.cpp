@@ -1,7 +1,7 @@
 #include "game/player/particle_controller.h"
 
 #include "engine/core/scene_object.h"
-#include "game/player/pool_glass_material.h"  // GF_HAVE_FX
+#include "engine/fx/particle_system.h"
 
 namespace gf::game {
 
@@ -11,9 +11,7 @@ float ParticlePlayTime(float startLifetime, float duration, float simulationSpee
 }
 
 void ParticleController::Reflect(engine::TypeBuilder<ParticleController>& t) {
-#if GF_HAVE_FX
   t.Field("particleEffect", &ParticleController::particleEffect, engine::kHidden);
-#endif
   t.Field("particleLifeTime", &ParticleController::particleLifeTime, engine::kHidden);
   t.Method("DisableParticle", &ParticleController::DisableParticle);
 }
@@ -21,11 +19,9 @@ void ParticleController::Reflect(engine::TypeBuilder<ParticleController>& t) {
 void ParticleController::MeasurePlayTime() {
   if (playTimeMeasured) return;
   playTimeMeasured = true;
-#if GF_HAVE_FX
   particleEffect = object().GetComponent<engine::ParticleSystem>();
   if (engine::ParticleSystem* p = particleEffect.get())
     particleLifeTime = ParticlePlayTime(p->startLifetime, p->duration, p->simulationSpeed);
-#endif
 }
 
 // The enable step runs before the first start step, so the play time is measured here first:

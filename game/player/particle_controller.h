@@ -3,7 +3,6 @@
 // the effect's own deactivation after its play time.
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "game/player/pool_glass_material.h"  // GF_HAVE_FX
 
 namespace gf::engine {
 class ParticleSystem;
@@ -29,9 +28,7 @@ class ParticleController : public engine::Component {
   void MeasurePlayTime();
   void DisableParticle();
 
-#if GF_HAVE_FX
   engine::Ref<engine::ParticleSystem> particleEffect;
-#endif
   float particleLifeTime = 0.f;  // seconds; measured once per copy
   bool playTimeMeasured = false;
 };
