@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/rigid_body.h"
+#include "game/flow/camera_manager.h"
 #include "game/flow/event_manager.h"
 #include "game/player/bullet.h"
 #include "game/player/spread_pattern.h"
@@ -172,6 +173,52 @@ TEST_F(Firing, AnEmptyPoolFiresNothingAndTheBurstKeepsTrying) {
   world.Frames(30);
   EXPECT_EQ(Flying().size(), 0u);
   EXPECT_EQ(world.gun->currentBulletCount, 2) << "a missing bullet leaves the count";
+}
+
+}  // namespace
+}  // namespace gf::game::testing
+
+namespace gf::game::testing {
+namespace {
+
+TEST(BulletFollowView, SpaceArmsItTheShotThrowsTheTargetAndLRestoresTheDirector) {
+  PlayerWorld world;
+  world.AddManagers();
+  world.AddStandardPool(4, false);
+  world.AddPlayer({10.f, 3.f, 0.f}, {SingleShotSettings(GunTypes::Deagle)});
+  engine::SceneObject* director = world.building->CreateObject("CameraManager");
+  director->AddComponent<CameraManager>();
+  engine::SceneObject* target = world.building->CreateObject("BulletFollowTarget");
+  auto* body = target->AddComponent<engine::RigidBody>();
+  body->isKinematic = true;
+  body->useGravity = false;
+  world.building->CreateObject("Unused", target);
+  engine::SceneObject* view = world.building->CreateObject("FollowCamera", target);
+  view->SetActive(false);
+  const engine::TypeInfo& type = world.gun->Type();
+  type.FindField("bulletFollowCamTarget")->type->setObject(type.FindField("bulletFollowCamTarget")->address(world.gun), target);
+  world.Start();
+  world.Frame();
+  world.BeginPlay();
+  world.Key("l");  // before any view: nothing to restore
+  world.Frame();
+  EXPECT_TRUE(director->activeSelf());
+  world.Key("space");
+  world.Press({500.f, 500.f});
+  world.Frame();
+  world.Release();
+  world.Frame();
+  EXPECT_FALSE(director->activeSelf()) << "the view switches the camera director off";
+  EXPECT_TRUE(view->activeSelf());
+  EXPECT_FALSE(body->isKinematic);
+  const glm::vec3 dir = world.gun->muzzle()->transform().forward();
+  EXPECT_NEAR(glm::length(body->velocity() - dir * 40.f * 0.4f), 0.f, 1e-3f);
+  world.Key("l");
+  world.Frame();
+  EXPECT_TRUE(director->activeSelf());
+  EXPECT_FALSE(view->activeSelf());
+  EXPECT_TRUE(body->isKinematic);
+  EXPECT_TRUE(target->activeSelf()) << "the target stays where it is";
 }
 
 }  // namespace
