@@ -1,0 +1,106 @@
+#include "game/player/bullet.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "game/player/object_pool.h"
+
+namespace gf::game {
+
+void Bullet::Reflect(engine::TypeBuilder<Bullet>& t) {
+  t.Field("bulletType", &Bullet::bulletType);
+  t.Field("canMultiply", &Bullet::canMultiply);
+  t.Field("damage", &Bullet::damage);
+  t.Field("explosionForce", &Bullet::explosionForce);
+  t.Field("explosionRadius", &Bullet::explosionRadius);
+  t.Field("upwardsModifier", &Bullet::upwardsModifier);
+  t.Field("bulletLifeTime", &Bullet::bulletLifeTime);
+  t.Field("rb", &Bullet::rb, engine::kHidden);
+  t.Field("_modelParent", &Bullet::_modelParent, engine::kHidden);
+  t.Field("hitParticle", &Bullet::hitParticle, engine::kHidden);
+  t.Field("isHit", &Bullet::isHit, engine::kHidden);
+  t.Field("bulletID", &Bullet::bulletID);
+  t.Method("DisableBullet", &Bullet::DisableBullet);
+}
+
+void Bullet::OnCreate() { ReferenceSetter(); }
+
+void Bullet::ReferenceSetter() {
+  engine::Transform* model = transform().GetChild(0);
+  _modelParent = model ? &model->object() : nullptr;
+  rb = object().GetComponent<engine::RigidBody>();
+}
+
+bool Bullet::isModelShown() const { return _modelParent && _modelParent->activeInHierarchy(); }
+
+void Bullet::OnEnable() {
+  isHit = false;
+  // A bullet can be deactivated by its lifetime call while it waits after a hit, which stops that
+  // wait with the model hidden and the body kinematic. Every flight starts whole again.
+  if (_modelParent) _modelParent->SetActive(true);
+  if (rb) rb->SetKinematic(false);
+  CallAfter("DisableBullet", bulletLifeTime);
+}
+
+void Bullet::OnDisable() { CancelCalls(); }
+
+void Bullet::ResetBullet(const glm::vec3& spawnPoint, const glm::vec3& bulletForward) {
+  BodySetup();
+  transform().SetPosition(spawnPoint);
+  transform().LookAlong(bulletForward);
+  bulletID = -1;
+  if (bulletType == ObjectTypes::PlayerBullet) canMultiply = true;
+  else if (bulletType == ObjectTypes::EnemyBullet) canMultiply = false;
+}
+
+void Bullet::BodySetup() {
+  if (!rb) return;
+  rb->SetAngularVelocity(glm::vec3(0.f));
+  rb->SetVelocity(glm::vec3(0.f));
+  rb->SetKinematic(false);
+}
+
+void Bullet::OnContact(const engine::Contact&) {
+  if (isHit) return;
+  isHit = true;
+  StartRoutine(BulletHitBehaviourCoroutine());
+}
+
+// Waits for the frame's end so every other handler of the contact (an enemy, a piece) goes first;
+// if one of them played the hit already, the model is hidden and this does nothing.
+engine::Routine Bullet::BulletHitBehaviourCoroutine() {
+  co_await engine::EndOfFrame();
+  BulletHitBehaviour();
+}
+
+void Bullet::BulletHitBehaviour() {
+  if (!isModelShown()) return;
+  _modelParent->SetActive(false);
+  if (rb) rb->SetKinematic(true);
+  ObjectPool* pool = ObjectPool::instance.get();
+  hitParticle = pool ? pool->GetPooledObject(ObjectTypes::BulletHitParticle) : nullptr;
+  if (hitParticle) hitParticle->transform().SetPosition(transform().position());
+  if (bulletType == ObjectTypes::PlayerBullet) ExplosionForce();
+  StartRoutine(WaitAndDisable());
+}
+
+void Bullet::ExplosionForce() {
+  const glm::vec3 p = transform().position();
+  for (engine::Collider* collider : engine::Physics::OverlapSphere(engine(), p, explosionRadius)) {
+    // The body on the collider's own object only, not on its parents; once per collider found.
+    if (auto* body = collider->object().GetComponent<engine::RigidBody>())
+      body->AddExplosionForce(explosionForce, p, explosionRadius, upwardsModifier);
+  }
+}
+
+engine::Routine Bullet::WaitAndDisable() {
+  co_await engine::Wait(kReturnDelay);
+  if (rb) rb->SetKinematic(false);
+  if (_modelParent) _modelParent->SetActive(true);
+  DisableBullet();
+}
+
+void Bullet::DisableBullet() { object().SetActive(false); }
+
+}  // namespace gf::game

@@ -1,0 +1,18 @@
+#pragma once
+// The guns. The value picks the firing pattern; the member names build the store's stored keys.
+#include <cstdint>
+
+namespace gf::game {
+
+enum class GunTypes : int32_t {
+  None = 0,
+  ShotGun = 1,     // a volley whose spread widens in steps
+  HammerShot = 2,  // one shot
+  Mp7 = 3,         // a timed burst
+  Deagle = 4,      // one shot
+};
+
+// The member name, letter for letter ("ShotGun", "Mp7"); "None" for unknown values.
+const char* GunTypeName(GunTypes type);
+
+}  // namespace gf::game

@@ -1,0 +1,99 @@
+#include "game/player/object_pool.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/singleton.h"
+#include "engine/data/object_copy.h"
+
+namespace gf::game {
+
+engine::Ref<ObjectPool> ObjectPool::instance;
+
+void PooledObjectInfo::Reflect(engine::RecordBuilder<PooledObjectInfo>& t) {
+  t.Field("objectType", &PooledObjectInfo::objectType);
+  t.Field("objectPrefab", &PooledObjectInfo::objectPrefab);
+  t.Field("parentObject", &PooledObjectInfo::parentObject, engine::kHidden);
+  t.Field("pooledList", &PooledObjectInfo::pooledList, engine::kHidden);
+}
+
+void ObjectPool::Reflect(engine::TypeBuilder<ObjectPool>& t) {
+  t.Field("pooledAmount", &ObjectPool::pooledAmount);
+  t.Field("willGrow", &ObjectPool::willGrow);
+  t.Field("glassMaterial", &ObjectPool::glassMaterial);
+  t.Field("pooledObjectInfoList", &ObjectPool::pooledObjectInfoList);
+  t.Field("pooledObjects", &ObjectPool::pooledObjects, engine::kHidden);
+}
+
+void ObjectPool::OnCreate() {
+  // Every pool makes its root, also a second one in the scene; only the first becomes instance.
+  pooledObjects = scene().CreateObject("PooledObjects");
+  engine::ClaimInstance(instance, this);
+}
+
+void ObjectPool::OnStart() {
+  for (size_t i = 0; i < pooledObjectInfoList.size(); ++i) FillEntry(pooledObjectInfoList[i], i);
+}
+
+void ObjectPool::FillEntry(PooledObjectInfo& entry, size_t entryIndex) {
+  const char* parentName = PoolParentName(entry.objectType);
+  if (!parentName) {
+    // A kind without a parent name cannot be served; its entry stays empty.
+    engine().log().Write("pool: entry " + std::to_string(entryIndex) + " has kind " +
+                         std::to_string(static_cast<int>(entry.objectType)) + ", which is not a pooled kind; skipped");
+    return;
+  }
+  if (entry.objectType == ObjectTypes::GlassParticle) ApplyGlassMaterial(entry);
+  engine::SceneObject* parent = scene().CreateObject(parentName);
+  parent->transform().SetParent(&pooledObjects->transform());
+  entry.parentObject = parent;
+  if (!entry.objectPrefab) {
+    engine().log().Write("pool: entry " + std::to_string(entryIndex) + " (" + parentName + ") has no template");
+    return;
+  }
+  for (int32_t i = 0; i < pooledAmount; ++i) {
+    engine::SceneObject* copy = MakeCopy(entry.objectPrefab, entry);
+    if (copy) copy->SetActive(false);
+  }
+}
+
+engine::SceneObject* ObjectPool::MakeCopy(const engine::AssetRef<engine::ObjectTemplate>& prefab,
+                                          PooledObjectInfo& entry) {
+  engine::SceneObject* parent = entry.parentObject.get();
+  engine::SceneObject* copy = engine::CopyObject(prefab->root(), scene(), parent);
+  if (!copy) return nullptr;
+  entry.pooledList.push_back(copy);
+  return copy;
+}
+
+engine::SceneObject* ObjectPool::GetPooledObject(ObjectTypes objectType) {
+  if (pooledObjectInfoList.empty()) return nullptr;
+  PooledObjectInfo* chosen = &pooledObjectInfoList.front();
+  for (PooledObjectInfo& entry : pooledObjectInfoList)
+    if (entry.objectType == objectType) {
+      chosen = &entry;
+      break;
+    }
+  for (const engine::Ref<engine::SceneObject>& copy : chosen->pooledList) {
+    engine::SceneObject* object = copy.get();
+    if (object && !object->activeInHierarchy()) {
+      object->SetActive(true);
+      return object;
+    }
+  }
+  if (!willGrow) return nullptr;
+  // The requested kind's own template: a kind without an entry borrows but never grows the first.
+  const engine::AssetRef<engine::ObjectTemplate>* prefab = GetObjectPrefab(objectType);
+  if (!prefab || !*prefab) return nullptr;
+  // Templates are authored active, so the copy comes out active and in use.
+  return MakeCopy(*prefab, *chosen);
+}
+
+const engine::AssetRef<engine::ObjectTemplate>* ObjectPool::GetObjectPrefab(ObjectTypes targetObject) const {
+  for (const PooledObjectInfo& entry : pooledObjectInfoList)
+    if (entry.objectType == targetObject) return &entry.objectPrefab;
+  return nullptr;
+}
+
+}  // namespace gf::game

@@ -1,0 +1,10 @@
+#include "game/ui/register_store_types.h"
+
+#include "engine/core/reflection.h"
+#include "game/ui/store_manager.h"
+
+namespace gf::game {
+
+void RegisterStoreTypes() { engine::Register<StoreManager>(); }
+
+}  // namespace gf::game
