@@ -49,12 +49,16 @@ SceneObject* Scene::CreateObjectForBuild(std::string name, SceneObject* parent) 
 void Scene::FinishBuild(SceneObject& root) {
   std::vector<SceneObject*> nodes;
   CollectSubtree(root, nodes);
+  BringToLife(nodes);
+}
+
+void Scene::BringToLife(const std::vector<SceneObject*>& nodes) {
   for (SceneObject* n : nodes) {
     n->built_ = true;
     n->activeInHierarchy_ = n->activeSelf_ && n->ParentActive();
   }
   // All creation hooks first, then all enable hooks, so that every object of what was built is
-  // set up before any of them is enabled.
+  // set up before any of them is enabled (singletons claim their instance on creation).
   for (SceneObject* n : nodes)
     for (size_t i = 0; i < n->components_.size(); ++i) EnsureCreated(*n->components_[i]);
   for (SceneObject* n : nodes)
@@ -249,14 +253,7 @@ void Scene::Start() {
   state_ = State::Live;
   std::vector<SceneObject*> nodes;
   for (SceneObject* r : std::vector<SceneObject*>(roots_)) CollectSubtree(*r, nodes);
-  for (SceneObject* n : nodes) {
-    n->built_ = true;
-    n->activeInHierarchy_ = n->activeSelf_ && n->ParentActive();
-  }
-  for (SceneObject* n : nodes)
-    for (size_t i = 0; i < n->components_.size(); ++i) EnsureCreated(*n->components_[i]);
-  for (SceneObject* n : nodes)
-    for (size_t i = 0; i < n->components_.size(); ++i) SyncEnabled(*n->components_[i], false);
+  BringToLife(nodes);
   RunPendingStarts();
 }
 

@@ -79,6 +79,7 @@ class Scene {
   void AddRoot(SceneObject* o);
   void RemoveRoot(SceneObject* o);
   void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
+  void BringToLife(const std::vector<SceneObject*>& nodes);
   bool HooksAllowed(const SceneObject& o) const;
   void EnsureCreated(Component& c);
   void SyncEnabled(Component& c, bool objectWentInactive);
