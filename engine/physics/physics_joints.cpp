@@ -10,6 +10,7 @@ namespace gf::engine {
 namespace {
 
 constexpr float kDegToRad = 0.01745329251994329577f;
+constexpr int kJointSolverIterations = 30;
 
 // Generation 0 never names a live slot, so skip it when the counter wraps.
 uint32_t NextGeneration(uint32_t generation) {
@@ -112,7 +113,7 @@ void BuildConstraint(PhysicsWorld::Impl& impl, JointSlot& joint) {
   switch (def.kind) {
     case JointKind::Hinge: {
       auto hinge = std::make_unique<btHingeConstraint>(a, b, frameA, frameB, false);
-      hinge->setLimit(def.lowerLimit * kDegToRad, def.upperLimit * kDegToRad);
+      hinge->setLimit(def.lowerLimit * kDegToRad, def.upperLimit * kDegToRad, 1.f);
       joint.constraint = std::move(hinge);
       break;
     }
@@ -126,6 +127,9 @@ void BuildConstraint(PhysicsWorld::Impl& impl, JointSlot& joint) {
       joint.constraint = std::make_unique<btFixedConstraint>(a, b, frameA, frameB);
       break;
   }
+  // Chains of joints (a limb hanging from a torso) converge slowly; more passes for joints only
+  // keep a limb near its limits without slowing the rest of the world.
+  joint.constraint->setOverrideNumSolverIterations(kJointSolverIterations);
   impl.world->addConstraint(joint.constraint.get(), !def.collideConnected);
 }
 
