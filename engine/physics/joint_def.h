@@ -28,7 +28,7 @@ struct JointDef {
   BodyId bodyA;  // dynamic or kinematic
   BodyId bodyB;  // another body; none pins bodyA to the world (a static body B pins it where B is)
   JointKind kind = JointKind::Hinge;
-  glm::vec3 anchor{0.f};        // world point where the bodies meet
+  glm::vec3 anchor{0.f};          // world point where the bodies meet
   glm::vec3 axis{1.f, 0.f, 0.f};  // world: the hinge axis, or the cone's middle (twist) axis
   // ConeTwist: the direction of the first swing limit, perpendicular to `axis`; zero picks one.
   glm::vec3 swingAxis{0.f};

@@ -13,14 +13,16 @@ void TapSystem::OnAfterRoutines(Engine& engine, float) {
   PhysicsSystem* physics = PhysicsSystem::Of(engine);
   if (!physics) return;
   if (!screenRay_) {
-    if (!warnedNoRay_) engine.log().Write("physics: taps need a screen ray; none was set, so presses tap nothing");
+    if (!warnedNoRay_)
+      engine.log().Write("physics: taps need a screen ray; none was set, so presses tap nothing");
     warnedNoRay_ = true;
     return;
   }
   glm::vec3 origin, direction;
   if (!screenRay_(engine.input().pointerPosition(), origin, direction)) return;
   physics->Sync();
-  const auto hit = physics->world().Raycast(origin, direction, maxDistance_, kAllLayers, /*hitTriggers=*/false);
+  const auto hit =
+      physics->world().Raycast(origin, direction, maxDistance_, kAllLayers, /*hitTriggers=*/false);
   if (!hit) return;
   Collider* collider = physics->ColliderOf(hit->collider);
   if (!collider) return;

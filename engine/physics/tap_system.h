@@ -7,7 +7,6 @@
 // nothing. Taps are delivered after the frame's routines, so OnTap runs after OnUpdate of the press
 // frame whatever order the input sources were added in.
 #include <functional>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 

@@ -79,17 +79,33 @@ void Ragdoll::OnEnable() {
   ApplyMode();
 }
 
-void Ragdoll::OnStart() { MakeJoints(); }
+void Ragdoll::OnStart() {
+  MakeJoints();
+}
 
 void Ragdoll::OnFixedUpdate() {
-  if (!jointsMade_) MakeJoints();  // bones built or enabled after start
+  // Bones built after start, or bones whose bodies were remade (their object was switched off and
+  // on again, which removes a body with its joints).
+  if (jointsMade_ && JointsLost()) RemoveJoints();
+  if (!jointsMade_) MakeJoints();
+}
+
+bool Ragdoll::JointsLost() const {
+  PhysicsSystem* physics = PhysicsSystem::Of(engine());
+  if (!physics) return false;
+  for (JointId id : jointIds_)
+    if (!physics->world().IsAlive(id)) return true;
+  return false;
 }
 
 void Ragdoll::OnLateUpdate() {
   if (!dead_) SamplePoses();
 }
 
-void Ragdoll::OnDisable() { RemoveJoints(); }
+// A switched-off ragdoll still holds together; its joints go with the component or the bones.
+void Ragdoll::OnDestroy() {
+  RemoveJoints();
+}
 
 void Ragdoll::ApplyBoneLayer() {
   if (boneLayer.empty()) return;
@@ -162,7 +178,8 @@ void Ragdoll::MakeJoints() {
     const RagdollJoint& j = joints[i];
     const RigidBody* rb = j.bone ? j.bone->GetComponent<RigidBody>() : nullptr;
     const RigidBody* parent = j.connectedBone ? j.connectedBone->GetComponent<RigidBody>() : nullptr;
-    if (!rb || !world.IsAlive(rb->bodyId()) || (j.connectedBone && (!parent || !world.IsAlive(parent->bodyId())))) {
+    if (!rb || !world.IsAlive(rb->bodyId()) ||
+        (j.connectedBone && (!parent || !world.IsAlive(parent->bodyId())))) {
       engine().log().Write("ragdoll: " + object().Path() + ": joint " + std::to_string(i) +
                            " skipped: its bone or connected bone has no enabled RigidBody");
       continue;
@@ -192,6 +209,8 @@ void Ragdoll::RemoveJoints() {
   jointsMade_ = false;
 }
 
-void RegisterRagdollTypes() { Register<Ragdoll>(); }
+void RegisterRagdollTypes() {
+  Register<Ragdoll>();
+}
 
 }  // namespace gf::engine

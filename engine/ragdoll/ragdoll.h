@@ -8,12 +8,11 @@
 // Joints are made once every bone has its body (at start at the latest); the pose at that moment
 // is the joints' rest pose, so author bones in the character's neutral pose.
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
 
 #include "engine/core/component.h"
 #include "engine/physics/joint_def.h"
@@ -47,7 +46,7 @@ class Ragdoll : public Component {
  public:
   std::vector<Ref<SceneObject>> bones;
   std::vector<RagdollJoint> joints;
-  std::string boneLayer;  // layer name for every bone; empty keeps the bones' own layers
+  std::string boneLayer;   // layer name for every bone; empty keeps the bones' own layers
   float totalMass = 70.f;  // kilograms shared out by BuildDefaultBones
 
   // Builds hips, spine, head, upper and lower arms and legs (".L"/".R") under this object for a
@@ -71,7 +70,7 @@ class Ragdoll : public Component {
   void OnStart() override;
   void OnFixedUpdate() override;
   void OnLateUpdate() override;
-  void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   struct PoseSample {
@@ -88,6 +87,7 @@ class Ragdoll : public Component {
   void ApplyMode();
   void MakeJoints();
   void RemoveJoints();
+  bool JointsLost() const;
   void SamplePoses();
 
   bool dead_ = false;

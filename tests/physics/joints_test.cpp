@@ -35,8 +35,12 @@ TEST_P(HingeLimitTest, RodHingedToTheWorldHangsAtItsLimit) {
   PhysicsWorld world;
   const glm::vec3 hinge{0, 5, 0};
   const Placed rod = AddRod(world, hinge);
-  const JointId joint = world.CreateJoint({.bodyA = rod.body, .kind = JointKind::Hinge, .anchor = hinge,
-                                           .axis = {0, 0, 1}, .lowerLimit = c.lower, .upperLimit = c.upper});
+  const JointId joint = world.CreateJoint({.bodyA = rod.body,
+                                           .kind = JointKind::Hinge,
+                                           .anchor = hinge,
+                                           .axis = {0, 0, 1},
+                                           .lowerLimit = c.lower,
+                                           .upperLimit = c.upper});
   ASSERT_TRUE(world.IsAlive(joint));
   float lowest = 1e9f, highest = -1e9f;
   for (int i = 0; i < 150; ++i) {
@@ -73,12 +77,18 @@ class ConeLimitTest : public testing::TestWithParam<ConeCase> {};
 TEST_P(ConeLimitTest, PushedPendulumSwingsNoFurtherThanItsCone) {
   PhysicsWorld world;
   const glm::vec3 top{0, 5, 0};
-  const Placed holder = AddDynamicBox(world, top + glm::vec3(0, 0.25f, 0), glm::vec3(0.5f),
-                                      {.type = BodyType::Kinematic});
+  const Placed holder =
+      AddDynamicBox(world, top + glm::vec3(0, 0.25f, 0), glm::vec3(0.5f), {.type = BodyType::Kinematic});
   const Placed bob = AddRod(world, top, {0, -1, 0});
-  const JointId joint = world.CreateJoint({.bodyA = bob.body, .bodyB = holder.body, .kind = JointKind::ConeTwist,
-                                           .anchor = top, .axis = {0, -1, 0}, .swingAxis = {1, 0, 0},
-                                           .swingLimit1 = 20.f, .swingLimit2 = 60.f, .twistLimit = 10.f});
+  const JointId joint = world.CreateJoint({.bodyA = bob.body,
+                                           .bodyB = holder.body,
+                                           .kind = JointKind::ConeTwist,
+                                           .anchor = top,
+                                           .axis = {0, -1, 0},
+                                           .swingAxis = {1, 0, 0},
+                                           .swingLimit1 = 20.f,
+                                           .swingLimit2 = 60.f,
+                                           .twistLimit = 10.f});
   ASSERT_TRUE(world.IsAlive(joint));
   world.SetVelocity(bob.body, GetParam().push);
   float widest = 0.f;
@@ -101,8 +111,8 @@ TEST(JointsTest, FixedPairFallsAsOneAndIgnoresItsOwnOverlap) {
   // Two boxes overlapping by half: joined bodies must not push each other apart.
   const Placed a = AddDynamicBox(world, {0, 3, 0});
   const Placed b = AddDynamicBox(world, {0.5f, 3.2f, 0});
-  ASSERT_TRUE(world.IsAlive(world.CreateJoint({.bodyA = a.body, .bodyB = b.body, .kind = JointKind::Fixed,
-                                               .anchor = {0.25f, 3.1f, 0}})));
+  ASSERT_TRUE(world.IsAlive(world.CreateJoint(
+      {.bodyA = a.body, .bodyB = b.body, .kind = JointKind::Fixed, .anchor = {0.25f, 3.1f, 0}})));
   const glm::vec3 offset = b.body == a.body ? glm::vec3(0.f) : glm::vec3(0.5f, 0.2f, 0);
   StepFor(world, 3.f);
   const Pose pa = world.GetPose(a.body), pb = world.GetPose(b.body);
@@ -114,11 +124,14 @@ TEST(JointsTest, FixedPairFallsAsOneAndIgnoresItsOwnOverlap) {
 TEST(JointsTest, RemovingABodyRemovesItsJointsAndFreesTheOther) {
   PhysicsWorld world;
   const glm::vec3 hinge{0, 5, 0};
-  const Placed holder = AddDynamicBox(world, hinge + glm::vec3(-0.3f, 0, 0), glm::vec3(0.5f),
-                                      {.type = BodyType::Kinematic});
+  const Placed holder =
+      AddDynamicBox(world, hinge + glm::vec3(-0.3f, 0, 0), glm::vec3(0.5f), {.type = BodyType::Kinematic});
   const Placed rod = AddRod(world, hinge);
-  const JointId joint = world.CreateJoint(
-      {.bodyA = rod.body, .bodyB = holder.body, .kind = JointKind::ConeTwist, .anchor = hinge, .axis = {1, 0, 0}});
+  const JointId joint = world.CreateJoint({.bodyA = rod.body,
+                                           .bodyB = holder.body,
+                                           .kind = JointKind::ConeTwist,
+                                           .anchor = hinge,
+                                           .axis = {1, 0, 0}});
   ASSERT_TRUE(world.IsAlive(joint));
   EXPECT_EQ(world.GetJoints(rod.body), std::vector<JointId>{joint});
   StepFor(world, 0.5f);
@@ -143,9 +156,12 @@ TEST(JointsTest, CollidersAddedAfterTheJointKeepTheAnchor) {
   PhysicsWorld world;
   const glm::vec3 hinge{0, 5, 0};
   const BodyId body = world.CreateBody({.position = hinge});
-  const JointId joint =
-      world.CreateJoint({.bodyA = body, .kind = JointKind::Hinge, .anchor = hinge, .axis = {0, 0, 1},
-                         .lowerLimit = -90.f, .upperLimit = 90.f});
+  const JointId joint = world.CreateJoint({.bodyA = body,
+                                           .kind = JointKind::Hinge,
+                                           .anchor = hinge,
+                                           .axis = {0, 0, 1},
+                                           .lowerLimit = -90.f,
+                                           .upperLimit = 90.f});
   ASSERT_TRUE(world.IsAlive(joint));
   world.AddCollider(body, {.shape = ShapeKind::Box, .center = {0.5f, 0, 0}, .size = {1, 0.1f, 0.1f}});
   StepFor(world, 2.f);
@@ -159,8 +175,8 @@ TEST(JointsTest, StaticBodyBPinsTheJointAndItsRemovalFreesIt) {
   const glm::vec3 hinge{0, 5, 0};
   const Placed post = AddStaticBox(world, hinge + glm::vec3(-0.3f, 0, 0), glm::vec3(0.5f));
   const Placed rod = AddRod(world, hinge);
-  const JointId joint = world.CreateJoint({.bodyA = rod.body, .bodyB = post.body, .kind = JointKind::Fixed,
-                                           .anchor = hinge});
+  const JointId joint =
+      world.CreateJoint({.bodyA = rod.body, .bodyB = post.body, .kind = JointKind::Fixed, .anchor = hinge});
   StepFor(world, 1.f);
   EXPECT_LT(glm::distance(world.GetPose(rod.body).position, hinge + glm::vec3(0.5f, 0, 0)), 0.02f);
   world.RemoveBody(post.body);

@@ -1,11 +1,13 @@
 // The active ragdoll: bones follow the pose while alive, fall limp with their motion once dead.
+#include "engine/ragdoll/ragdoll.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/ragdoll/ragdoll.h"
 #include "tests/core/test_support.h"
 
 namespace gf::engine {
@@ -38,8 +40,8 @@ void Walker::Reflect(TypeBuilder<Walker>&) {}
 
 struct RagdollScene : ::testing::Test {
   testing::LiveScene live;
-  PhysicsSystem* physics = live.engine.AddSystem(std::make_unique<PhysicsSystem>(*LayerTable::LoadFile(
-      GF_ASSET_DIR "/layers.json")));
+  PhysicsSystem* physics = live.engine.AddSystem(
+      std::make_unique<PhysicsSystem>(*LayerTable::LoadFile(GF_ASSET_DIR "/layers.json")));
 
   Ragdoll* Character(glm::vec3 at = {0, 0, 0}) {
     SceneObject* enemy = live.scene->CreateObject("Enemy");
@@ -89,8 +91,7 @@ TEST_F(RagdollScene, DefaultBonesMakeAJointedHumanOnTheBoneLayer) {
     ASSERT_NE(bone, nullptr) << name;
     EXPECT_NE(bone->GetComponent<BoxCollider>(), nullptr) << name;
     EXPECT_TRUE(bone->GetComponent<RigidBody>()->isKinematic) << name;
-    EXPECT_EQ(physics->world().GetJoints(bone->GetComponent<RigidBody>()->bodyId()).empty(),
-              std::string(name) == "Hips" && false)
+    EXPECT_FALSE(physics->world().GetJoints(bone->GetComponent<RigidBody>()->bodyId()).empty())
         << name << " is joined";
   }
   EXPECT_GT(ragdoll->FindBone("Head")->transform().position().y, 0.85f * kHeight);
@@ -157,6 +158,16 @@ TEST_F(RagdollScene, DeadRagdollFallsLimpAndComesToRestOnTheFloor) {
     EXPECT_TRUE(rb->IsSleeping() || glm::length(rb->velocity()) < 0.1f) << rb->object().name();
   }
   EXPECT_LT(WorstAnchorGap(*ragdoll, anchors), 0.03f) << "the joints still hold the bones together";
+  // Elbows and knees bent only their own way (bones start unrotated, so the rest turn is zero).
+  for (const RagdollJoint& j : ragdoll->joints) {
+    if (j.kind != RagdollJointKind::Hinge) continue;
+    glm::quat turn = glm::inverse(j.connectedBone->transform().rotation()) * j.bone->transform().rotation();
+    if (turn.w < 0.f) turn = -turn;  // the short way round
+    const float angle =
+        glm::degrees(2.f * std::atan2(glm::dot(glm::vec3(turn.x, turn.y, turn.z), j.axis), turn.w));
+    EXPECT_GE(angle, j.lowerLimit - 8.f) << j.bone->name();
+    EXPECT_LE(angle, j.upperLimit + 8.f) << j.bone->name();
+  }
 }
 
 TEST_F(RagdollScene, DyingWhileWalkingKeepsTheWalkingVelocity) {
@@ -177,6 +188,54 @@ TEST_F(RagdollScene, DyingWhileWalkingKeepsTheWalkingVelocity) {
   EXPECT_LT(ragdoll->FindBone("Hips")->GetComponent<RigidBody>()->velocity().y, -3.f) << "and falls";
 }
 
+// Kills the ragdoll above it when something strikes this bone: death from inside the physics step.
+class KillOnContact : public Component {
+  GF_COMPONENT(KillOnContact)
+ public:
+  int contacts = 0;
+
+ protected:
+  void OnContact(const Contact&) override {
+    ++contacts;
+    auto* ragdoll = object().GetComponentInParent<Ragdoll>();
+    ragdoll->SetActiveMode();
+    ragdoll->SetDead();
+  }
+};
+void KillOnContact::Reflect(TypeBuilder<KillOnContact>&) {}
+
+TEST_F(RagdollScene, DeathFromAContactInsideTheStepIsSafe) {
+  Floor();
+  Ragdoll* ragdoll = Character();
+  SceneObject* head = ragdoll->FindBone("Head");
+  auto* killer = head->AddComponent<KillOnContact>();
+  SceneObject* ball = live.scene->CreateObject("Ball");
+  ball->transform().SetPosition(head->transform().position() + glm::vec3(0.05f, 1.f, 0));
+  ball->AddComponent<SphereCollider>()->radius = 0.1f;
+  ball->AddComponent<RigidBody>()->SetMass(5.f);
+  live.Frames(40);
+  EXPECT_GE(killer->contacts, 1);
+  ASSERT_TRUE(ragdoll->isDead());
+  const float headY = head->transform().position().y;
+  live.Frames(120);
+  EXPECT_LT(head->transform().position().y, headY - 0.5f) << "the struck character crumples";
+}
+
+TEST_F(RagdollScene, SwitchedOffAndOnTheCharacterIsJoinedAgain) {
+  Ragdoll* ragdoll = Character({0, 5, 0});
+  live.Frames(2);
+  ragdoll->object().SetActive(false);  // bodies and their joints go
+  live.Frames(1);
+  ragdoll->object().SetActive(true);
+  live.Frames(2);
+  for (RigidBody* rb : ragdoll->BoneBodies())
+    EXPECT_FALSE(physics->world().GetJoints(rb->bodyId()).empty()) << rb->object().name();
+  const auto anchors = RecordAnchors(*ragdoll);
+  ragdoll->SetDead();
+  live.Frames(60);
+  EXPECT_LT(WorstAnchorGap(*ragdoll, anchors), 0.03f);
+}
+
 TEST_F(RagdollScene, TurningPoseGivesTheBonesItsAngularVelocity) {
   Ragdoll* ragdoll = Character({0, 20, 0});
   live.Frames(2);
@@ -190,8 +249,8 @@ TEST_F(RagdollScene, TurningPoseGivesTheBonesItsAngularVelocity) {
   EXPECT_NEAR(spine->angularVelocity().y, 90.f, 2.f);
   RigidBody* arm = ragdoll->FindBone("UpperArm.R")->GetComponent<RigidBody>();
   // The arm, off the axis, swings round with it: v = ω × r.
-  EXPECT_NEAR(glm::length(glm::vec2(arm->velocity().x, arm->velocity().z)), glm::radians(90.f) * 0.15f * kHeight,
-              0.03f);
+  EXPECT_NEAR(glm::length(glm::vec2(arm->velocity().x, arm->velocity().z)),
+              glm::radians(90.f) * 0.15f * kHeight, 0.03f);
 }
 
 TEST_F(RagdollScene, ExplosionPushesADeadRagdollButNotALiveOne) {
@@ -207,7 +266,8 @@ TEST_F(RagdollScene, ExplosionPushesADeadRagdollButNotALiveOne) {
   ragdoll->SetDead();
   live.Frames(120);  // it falls and settles
   const glm::vec3 before = hips->transform().position();
-  for (RigidBody* rb : ragdoll->BoneBodies()) rb->AddExplosionForce(3000.f, before + glm::vec3(-1, 0, 0), 5.f, 1.f);
+  for (RigidBody* rb : ragdoll->BoneBodies())
+    rb->AddExplosionForce(3000.f, before + glm::vec3(-1, 0, 0), 5.f, 1.f);
   live.Frames(2);
   EXPECT_GT(hips->GetComponent<RigidBody>()->velocity().x, 1.f);
   live.Frames(20);
