@@ -25,8 +25,8 @@ enum class JointKind : uint8_t {
 };
 
 struct JointDef {
-  BodyId bodyA;  // dynamic or kinematic
-  BodyId bodyB;  // another body; none pins bodyA to the world (a static body B pins it where B is)
+  BodyId bodyA{};  // dynamic or kinematic
+  BodyId bodyB{};  // another body; none pins bodyA to the world (a static body B pins it where B is)
   JointKind kind = JointKind::Hinge;
   glm::vec3 anchor{0.f};          // world point where the bodies meet
   glm::vec3 axis{1.f, 0.f, 0.f};  // world: the hinge axis, or the cone's middle (twist) axis
