@@ -165,6 +165,7 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def) : gravity(def.gravity), lay
 }
 
 PhysicsWorld::Impl::~Impl() {
+  RemoveAllJoints();  // constraints hold pointers to the bodies
   for (BodySlot& body : bodies)
     if (body.alive) RemoveFromWorld(body);
 }
@@ -392,6 +393,7 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
     SetBodyFrame(body, frame);
     world->addRigidBody(&rigid, -1, -1);
     ApplyMotionSettings(body);
+    RefreshJointsOf(slot);
   } else {
     body.staticPose = frame;
   }
@@ -487,6 +489,7 @@ void PhysicsWorld::RemoveBody(BodyId id) {
   BodySlot* body = impl_->FindBody(id);
   if (!body) return;
   impl_->WakeAroundBody(*body);
+  impl_->RemoveJointsOf(id.index);
   impl_->RemoveFromWorld(*body);
   for (ColliderId collider : body->colliders) {
     ColliderSlot& slot = impl_->colliders[collider.index];

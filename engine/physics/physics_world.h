@@ -14,6 +14,7 @@
 #include "engine/physics/body_def.h"
 #include "engine/physics/collider_def.h"
 #include "engine/physics/contact_listener.h"
+#include "engine/physics/joint_def.h"
 #include "engine/physics/layer_table.h"
 #include "engine/physics/physics_ids.h"
 
@@ -112,6 +113,15 @@ class PhysicsWorld {
   void SetCenter(ColliderId collider, glm::vec3 center);
   void* GetColliderUserData(ColliderId collider) const;
   void SetColliderUserData(ColliderId collider, void* userData);
+
+  // --- joints (physics_joints.cpp) -------------------------------------------------------------
+  // Invalid id (and one log line) for a bad definition: bodyA dead or static, bodyB dead or the
+  // same body, a zero axis, limits out of range or crossed. Removing either body removes the joint.
+  JointId CreateJoint(const JointDef& def);
+  void RemoveJoint(JointId joint);
+  bool IsAlive(JointId joint) const;
+  // The joints that hold the body, in the order they were made.
+  std::vector<JointId> GetJoints(BodyId body) const;
 
   // --- queries --------------------------------------------------------------------------------
   // First enabled collider on a layer of `layerMask` along the ray; triggers count unless

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/joint_slot.h"
 #include "engine/physics/physics_world.h"
 
 namespace gf::engine {
@@ -110,6 +111,14 @@ struct PhysicsWorld::Impl {
   void AddSweptTriggerPairs(std::vector<TouchingPair>& out);
   void DispatchNewPairs();
 
+  // Joints (physics_joints.cpp).
+  JointSlot* FindJoint(JointId id);
+  const JointSlot* FindJoint(JointId id) const;
+  // Re-seats a body's joints after its rigid frame (centre of mass) or type changed.
+  void RefreshJointsOf(uint32_t bodySlot);
+  void RemoveJointsOf(uint32_t bodySlot);
+  void RemoveAllJoints();
+
   glm::vec3 gravity;
   LayerTable layers;
   ContactListener* listener = nullptr;
@@ -128,6 +137,8 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> freeBodies;
   std::vector<uint32_t> freeColliders;
   std::vector<uint32_t> bodiesWithForces;
+  std::vector<JointSlot> joints;
+  std::vector<uint32_t> freeJoints;
 
   std::vector<TouchingPair> previousPairs;  // sorted
   std::vector<TouchingPair> currentPairs;
