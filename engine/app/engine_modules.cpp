@@ -4,12 +4,15 @@
 
 #include "engine/anim/register_anim_types.h"
 #include "engine/app/app_options.h"
+#include "engine/camera/camera.h"
 #include "engine/camera/register_camera_types.h"
 #include "engine/core/engine.h"
 #include "engine/data/state_dump.h"
 #include "engine/fx/register_fx_types.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/tap_system.h"
+#include "engine/ragdoll/ragdoll.h"
 #include "engine/services/desktop_analytics.h"
 #include "engine/services/desktop_social_sdk.h"
 #include "engine/services/recording_haptics.h"
@@ -87,6 +90,7 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
   RegisterUiTypes();
   RegisterCameraTypes();
   RegisterFxTypes();
+  RegisterRagdollTypes();
 }
 
 bool InstallEngineSystems(Engine& engine, std::string& error) {
@@ -102,6 +106,16 @@ bool InstallEngineSystems(Engine& engine, std::string& error) {
   }
   if (auto* social = engine.services().Get<DesktopSocialSdk>()) engine.AddSystem(std::make_unique<SocialSdkPump>(*social));
   engine.AddSystem(std::make_unique<UiInputSystem>());
+  // Taps on objects go through the main camera.
+  auto* taps = engine.AddSystem(std::make_unique<TapSystem>());
+  taps->SetScreenRay([&engine](glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) {
+    const Camera* camera = Camera::Main(engine);
+    if (!camera) return false;
+    const Ray ray = camera->ScreenPointToRay(screen);
+    origin = ray.origin;
+    direction = ray.direction;
+    return true;
+  });
   engine.AddSystem(std::make_unique<PhysicsSystem>(std::move(layers)));
   engine.AddSystem(std::make_unique<TweenSystem>());
   return true;
