@@ -22,15 +22,42 @@ RenderResult<Font> FailFont(std::string error) {
 
 std::uint64_t PairKey(char32_t a, char32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
 
+std::uint32_t ReadU32(const std::vector<unsigned char>& b, std::size_t at) {
+  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// stb_truetype trusts the file's table directory and reads wherever it points, so a file that is
+// not a font (or is cut short) would crash it. Check the directory first; empty string when sound.
+std::string CheckTableDirectory(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() < 12) return "is too short to be a font";
+  const std::uint32_t tag = ReadU32(bytes, 0);
+  if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */)
+    return "is not a TrueType font";
+  const std::size_t tableCount = (std::size_t(bytes[4]) << 8) | bytes[5];
+  if (12 + 16 * tableCount > bytes.size()) return "is not a TrueType font (its table directory is cut short)";
+  int required = 0;
+  for (std::size_t i = 0; i < tableCount; ++i) {
+    const std::size_t entry = 12 + 16 * i;
+    const std::uint64_t offset = ReadU32(bytes, entry + 8), length = ReadU32(bytes, entry + 12);
+    if (offset + length > bytes.size()) return "is not a TrueType font (a table lies past the end of the file)";
+    const std::uint32_t name = ReadU32(bytes, entry);
+    for (std::uint32_t wanted : {0x636D6170u /* cmap */, 0x68656164u /* head */, 0x68686561u /* hhea */, 0x686D7478u /* hmtx */})
+      if (name == wanted) ++required;
+  }
+  if (required < 4) return "is not a TrueType font (cmap, head, hhea or hmtx is missing)";
+  return {};
+}
+
 }  // namespace
 
 RenderResult<Font> Font::Load(const std::string& path, float bakePixelSize) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return FailFont("text: cannot open font " + path);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (std::string problem = CheckTableDirectory(bytes); !problem.empty())
+    return FailFont("text: " + path + " " + problem);
   stbtt_fontinfo info;
-  if (bytes.empty() || !stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)))
-    return FailFont("text: " + path + " is not a TrueType font");
+  if (!stbtt_InitFont(&info, bytes.data(), 0)) return FailFont("text: " + path + " is not a TrueType font");
 
   Font font;
   font.bakeSize_ = bakePixelSize;
