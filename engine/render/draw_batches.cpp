@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/geometric.hpp>
+
 namespace gf::engine {
 
 void BuildDrawBatches(const std::vector<DrawItem>& items, BatchedItems& out) {
@@ -19,6 +21,13 @@ void BuildDrawBatches(const std::vector<DrawItem>& items, BatchedItems& out) {
       out.batches.push_back({item->mesh, item->material, i, 0});
     ++out.batches.back().count;
   }
+}
+
+void SortBatchByDepth(BatchedItems& batched, const DrawBatch& batch, glm::vec3 eye, glm::vec3 forward, bool farthestFirst) {
+  auto depth = [&](const DrawItem* item) { return glm::dot(glm::vec3(item->world[3]) - eye, forward); };
+  auto begin = batched.ordered.begin() + batch.first, end = begin + batch.count;
+  if (farthestFirst) std::sort(begin, end, [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
+  else std::sort(begin, end, [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
 }
 
 }  // namespace gf::engine

@@ -68,6 +68,13 @@ struct GlRenderer::State {
   glm::ivec2 outputSize{540, 960};
   RenderStats stats;
   BatchedItems batched;
+  // The same items again, each batch sorted nearest-to-the-sun first for the shadow pass. Its
+  // instances follow the camera-ordered ones in the instance buffer.
+  std::vector<const DrawItem*> shadowOrdered;
+  // What the shadow map was last drawn from. Building pieces mostly stand still, so when nothing
+  // that casts has moved the map is kept and the pass skipped.
+  std::vector<float> shadowInputs, lastShadowInputs;
+  bool shadowMapValid = false;
   std::vector<float> instanceData;
   std::vector<float> particleData;
 
@@ -107,8 +114,9 @@ struct GlRenderer::State {
   }
 
   void DrawFrame(const FrameDescription& frame, GLuint framebuffer, glm::ivec2 size);
-  void UploadInstances();
+  void UploadInstances(const FrameDescription& frame);
   glm::mat4 LightViewProjection(const DirectionalLight& light) const;
+  bool ShadowInputsChanged(const glm::mat4& lightViewProjection);
   void DrawShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
   void DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection);
   void DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection, const glm::mat4& lightViewProjection,
@@ -352,14 +360,16 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   stats = RenderStats{};
   stats.drawItems = static_cast<int>(batched.ordered.size());
   stats.batches = static_cast<int>(batched.batches.size());
-  UploadInstances();
+  for (const DrawBatch& batch : batched.batches)
+    SortBatchByDepth(batched, batch, frame.camera.position, frame.camera.Forward(), MaterialOf(batch.material).color.a < 0.999f);
+  UploadInstances(frame);
 
   const ScreenFit fit = FitLogicalScreen(size);
   const float aspect = kLogicalScreenSize.x / kLogicalScreenSize.y;
   const glm::mat4 viewProjection = frame.camera.ProjectionMatrix(aspect) * frame.camera.ViewMatrix();
   const glm::mat4 lightViewProjection = LightViewProjection(frame.light);
 
-  if (frame.light.shadows) DrawShadows(frame, lightViewProjection);
+  if (frame.light.shadows && ShadowInputsChanged(lightViewProjection)) DrawShadows(frame, lightViewProjection);
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glDisable(GL_SCISSOR_TEST);
@@ -375,8 +385,8 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   glScissor(fit.offset.x, fit.offset.y, fit.size.x, fit.size.y);
   glEnable(GL_SCISSOR_TEST);
 
-  DrawSky(frame, viewProjection);
   DrawItems(frame, viewProjection, lightViewProjection, false);
+  DrawSky(frame, viewProjection);
   DrawItems(frame, viewProjection, lightViewProjection, true);
   DrawOutlines(viewProjection, fit);
   DrawParticles(frame, viewProjection);
@@ -386,14 +396,27 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   glBindVertexArray(0);
 }
 
-void GlRenderer::State::UploadInstances() {
-  instanceData.resize(batched.ordered.size() * kInstanceFloats);
+void GlRenderer::State::UploadInstances(const FrameDescription& frame) {
+  const std::size_t count = batched.ordered.size();
+  instanceData.resize(count * kInstanceFloats * (frame.light.shadows ? 2 : 1));
   float* out = instanceData.data();
   for (const DrawItem* item : batched.ordered) {
     std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item->world)));
     std::memcpy(out + 16, glm::value_ptr(normal), 9 * sizeof(float));
     out += kInstanceFloats;
+  }
+  if (frame.light.shadows) {
+    // Sorting from the sun lets the depth test reject buried pieces before they are rasterised
+    // further; the shadow shader reads only the world matrix.
+    BatchedItems fromSun{batched.ordered, batched.batches};
+    const glm::vec3 travel = glm::normalize(frame.light.direction);
+    for (const DrawBatch& batch : fromSun.batches) SortBatchByDepth(fromSun, batch, glm::vec3(0.f), travel, false);
+    shadowOrdered.swap(fromSun.ordered);
+    for (const DrawItem* item : shadowOrdered) {
+      std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
+      out += kInstanceFloats;
+    }
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   // Orphan then fill, so the driver need not wait for last frame's draws.
@@ -409,12 +432,30 @@ glm::mat4 GlRenderer::State::LightViewProjection(const DirectionalLight& light) 
   return glm::orthoLH_NO(-r, r, -r, r, 0.f, 4.f * r) * view;
 }
 
+bool GlRenderer::State::ShadowInputsChanged(const glm::mat4& lightViewProjection) {
+  shadowInputs.assign(glm::value_ptr(lightViewProjection), glm::value_ptr(lightViewProjection) + 16);
+  for (const DrawBatch& batch : batched.batches) {
+    const Material& material = MaterialOf(batch.material);
+    const bool casts = material.castsShadow && material.color.a >= 0.5f;
+    shadowInputs.insert(shadowInputs.end(), {float(batch.mesh.id), float(batch.first), float(batch.count), casts ? 1.f : 0.f});
+  }
+  const std::size_t shadowStart = batched.ordered.size() * kInstanceFloats;
+  shadowInputs.insert(shadowInputs.end(), instanceData.begin() + shadowStart, instanceData.end());
+  const bool changed = !shadowMapValid || shadowInputs != lastShadowInputs;
+  lastShadowInputs.swap(shadowInputs);
+  shadowMapValid = true;
+  stats.shadowMapRedrawn = changed;
+  return changed;
+}
+
 void GlRenderer::State::DrawShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
   glViewport(0, 0, config.shadowMapSize, config.shadowMapSize);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
+  // Only sun-facing faces go in the map: half the work, and a closed mesh casts the same shadow.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -429,14 +470,15 @@ void GlRenderer::State::DrawShadows(const FrameDescription& frame, const glm::ma
     if (!material.castsShadow || material.color.a < 0.5f) continue;
     const GlMesh& mesh = MeshOf(batch.mesh);
     glBindVertexArray(mesh.vao);
-    BindInstanceAttributes(instanceBuffer, batch.first);
+    BindInstanceAttributes(instanceBuffer, static_cast<std::uint32_t>(batched.ordered.size()) + batch.first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlRenderer::State::DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection) {
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

@@ -9,7 +9,7 @@
 namespace gf::engine {
 
 struct GlRendererConfig {
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;  // texels per side; the sun covers DirectionalLight::shadowRadius
 };
 
 class GlRenderer final : public Renderer {

@@ -66,15 +66,13 @@ float SunVisibility(float facing) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Slope-scaled bias keeps faces at grazing light from shadowing themselves.
   float bias = uShadowTexel * (1.0 + 2.5 * (1.0 - facing));
-  float sum = 0.0;
-  // 4x4 taps, each a bilinear 2x2 compare: a soft edge about three texels wide.
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) {
-      vec2 offset = (vec2(float(x), float(y)) - 1.5) * uShadowTexel;
-      sum += texture(uShadowMap, vec3(p.xy + offset, p.z - bias));
-    }
-  }
-  return sum / 16.0;
+  // Four bilinear 2x2 compares a texel apart: 16 texels blended into an edge about three texels
+  // wide, at a quarter of the cost of 16 taps (software GL shades every pixel on the CPU).
+  float sum = texture(uShadowMap, vec3(p.xy + vec2(-uShadowTexel, -uShadowTexel), p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(uShadowTexel, -uShadowTexel), p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(-uShadowTexel, uShadowTexel), p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(uShadowTexel, uShadowTexel), p.z - bias));
+  return sum * 0.25;
 }
 
 void main() {
@@ -106,9 +104,9 @@ void main() {
 }
 )";
 
+// Depth only: no colour output, so software GL can skip shading these fragments.
 const char* const kShadowFragment = R"(
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 // The rim is the mesh pushed outwards on screen by a fixed pixel width, along the direction from
@@ -149,7 +147,8 @@ void main() {
   vec4 farPoint = uInverseViewProjection * vec4(corner, 1.0, 1.0);
   vec4 nearPoint = uInverseViewProjection * vec4(corner, -1.0, 1.0);
   vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-  gl_Position = vec4(corner, 0.0, 1.0);
+  // On the far plane: drawn after the opaque scene, the depth test leaves only the open sky to shade.
+  gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
@@ -163,9 +162,17 @@ uniform vec3 uLightColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec3 d = normalize(vDirection);
-  vec3 color = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uBelow, min(-d.y * 4.0, 1.0));
-  float sunAngle = max(dot(d, uToLight), 0.0);
-  color += uLightColor * (pow(sunAngle, 600.0) * 0.8 + pow(sunAngle, 12.0) * 0.18);
+  // Squares and square roots instead of pow(): software GL runs this for every sky pixel.
+  vec3 color = d.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(d.y)) : mix(uHorizon, uBelow, min(-d.y * 4.0, 1.0));
+  float s = max(dot(d, uToLight), 0.0);
+  float s4 = (s * s) * (s * s);
+  float s16 = (s4 * s4) * (s4 * s4);
+  float s512 = s16 * s16;  // s^32
+  s512 *= s512;
+  s512 *= s512;
+  s512 *= s512;
+  s512 *= s512;
+  color += uLightColor * (s512 * 0.8 + s16 * 0.18);
   fragColor = vec4(color, 1.0);
 }
 )";

@@ -26,6 +26,7 @@ struct RenderStats {
   int particles = 0;
   int uiTriangles = 0;
   int uiCommands = 0;
+  bool shadowMapRedrawn = false;  // false when the sun's view was unchanged and the map was kept
 };
 
 class Renderer {

@@ -84,7 +84,8 @@ RenderResult<DemoContent> LoadDemoContent(Renderer& renderer, const DemoOptions&
   const glm::vec4 palette[] = {{0.96f, 0.62f, 0.40f, 1}, {0.98f, 0.86f, 0.62f, 1}, {0.55f, 0.78f, 0.92f, 1},
                                {0.98f, 0.86f, 0.62f, 1}};
   for (const glm::vec4& color : palette) content.floorMaterials.push_back(renderer.CreateMaterial({.color = color}));
-  content.groundMaterial = renderer.CreateMaterial({.color = {0.56f, 0.74f, 0.46f, 1.f}});
+  // The ground only receives shadows; keeping it out of the shadow map saves a full-map fill.
+  content.groundMaterial = renderer.CreateMaterial({.color = {0.56f, 0.74f, 0.46f, 1.f}, .castsShadow = false});
   content.accentMaterial = renderer.CreateMaterial({.color = {0.93f, 0.93f, 0.95f, 1.f}});
   return RenderResult<DemoContent>::Ok(std::move(content));
 }
@@ -188,11 +189,11 @@ void BuildDemoFrame(const DemoContent& content, float time, FrameDescription& fr
   frame.ui.Clear();
 
   const float sway = 0.06f * std::sin(time * 0.4f);
-  const glm::vec3 target(0.f, 3.f, 0.f);
-  const glm::vec3 offset(30.f, 9.f, -52.f);
+  const glm::vec3 target(0.f, 2.f, 0.f);
+  const glm::vec3 offset(36.f, 14.f, -66.f);
   const glm::vec3 eye = target + glm::vec3(offset.x * std::cos(sway) - offset.z * std::sin(sway), offset.y,
                                            offset.x * std::sin(sway) + offset.z * std::cos(sway));
-  frame.camera = CameraView::LookingAt(eye, target, 52.f);
+  frame.camera = CameraView::LookingAt(eye, target, 50.f);
   frame.light.direction = {0.45f, -0.7f, 0.55f};
   frame.light.shadowCenter = {0.f, 8.f, 0.f};
   frame.light.shadowRadius = 26.f;
