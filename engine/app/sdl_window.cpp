@@ -1,5 +1,7 @@
 #include "engine/app/sdl_window.h"
 
+#include <string>
+
 #include <SDL.h>
 
 #include "engine/app/sdl_input_map.h"
@@ -32,6 +34,12 @@ RenderResult<std::unique_ptr<SdlWindow>> SdlWindow::Create(const WindowConfig& c
     return Result::Fail(std::string("window: cannot open a window: ") + SDL_GetError() +
                         " (no display? run headless, or under xvfb-run)");
   auto state = std::make_unique<State>();
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  const bool displayless = driver == "offscreen" || driver == "dummy";
+  if (displayless && !config.allowOffscreen && !(requested && driver == requested))
+    return Result::Fail("window: cannot open a window: no display (SDL found only its " + driver +
+                        " driver); run headless, or under xvfb-run");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -18,6 +18,9 @@ struct WindowConfig {
   bool resizable = true;
   bool vsync = true;
   bool hidden = false;  // tests draw off screen and need no visible window
+  // SDL falls back to its display-less "offscreen" driver when there is no display; that is
+  // refused (so the caller runs headless) unless asked for here or by SDL_VIDEODRIVER=offscreen.
+  bool allowOffscreen = false;
 };
 
 enum class WindowEventType { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resized, CloseRequested };
