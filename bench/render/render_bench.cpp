@@ -1,14 +1,13 @@
 // Frame time of 3,000 building boxes plus the demo UI on the real GL renderer at the window size
 // (540x960). Needs a display: run under xvfb-run -s "-screen 0 1080x1920x24" on a headless machine.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
-
-#include <sys/resource.h>
-
-#include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include "engine/app/sdl_window.h"
 #include "engine/render/draw_batches.h"
@@ -66,7 +65,8 @@ void BM_GlFrame3000BoxesWithUi(benchmark::State& state) {
   const auto processCpuSeconds = [] {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   };
   const double cpuStart = processCpuSeconds();
   int frameIndex = 0;
@@ -82,9 +82,12 @@ void BM_GlFrame3000BoxesWithUi(benchmark::State& state) {
     events.clear();
     window.value()->PollEvents(events);
   }
-  state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuStart) * 1e3 / std::max<std::size_t>(milliseconds.size(), 1);
+  state.counters["cpu_ms_per_frame"] =
+      (processCpuSeconds() - cpuStart) * 1e3 / std::max<std::size_t>(milliseconds.size(), 1);
   std::sort(milliseconds.begin(), milliseconds.end());
-  const auto at = [&](double q) { return milliseconds[std::min(milliseconds.size() - 1, std::size_t(q * milliseconds.size()))]; };
+  const auto at = [&](double q) {
+    return milliseconds[std::min(milliseconds.size() - 1, std::size_t(q * milliseconds.size()))];
+  };
   state.counters["median_ms"] = at(0.5);
   state.counters["p99_ms"] = at(0.99);
   state.counters["items"] = renderer.value()->LastFrameStats().drawItems;
@@ -92,7 +95,14 @@ void BM_GlFrame3000BoxesWithUi(benchmark::State& state) {
   state.counters["ui_tris"] = renderer.value()->LastFrameStats().uiTriangles;
 }
 // Arguments: shadows (1 on, 0 off), a piece moving every frame (1) or all still (0).
-BENCHMARK(BM_GlFrame3000BoxesWithUi)->ArgNames({"shadows", "moving"})->Args({1, 1})->Args({1, 0})->Args({0, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GlFrame3000BoxesWithUi)
+    ->ArgNames({"shadows", "moving"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 // The CPU side alone: sorting 3,000 items into batches, as both renderers do every frame.
 void BM_BuildBatches3000(benchmark::State& state) {

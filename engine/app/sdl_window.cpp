@@ -1,8 +1,8 @@
 #include "engine/app/sdl_window.h"
 
-#include <string>
-
 #include <SDL.h>
+
+#include <string>
 
 #include "engine/app/sdl_input_map.h"
 
@@ -49,8 +49,8 @@ RenderResult<std::unique_ptr<SdlWindow>> SdlWindow::Create(const WindowConfig& c
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  state->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.size.x,
-                                   config.size.y, flags);
+  state->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   config.size.x, config.size.y, flags);
   if (!state->window) return Result::Fail(std::string("window: cannot open a window: ") + SDL_GetError());
   state->context = SDL_GL_CreateContext(state->window);
   if (!state->context)
@@ -79,7 +79,9 @@ glm::vec2 SdlWindow::WindowToLogical(glm::vec2 windowPoint) const {
   return OutputToLogical(FitLogicalScreen(size), size, windowPoint);
 }
 
-void SdlWindow::Present() { SDL_GL_SwapWindow(state_->window); }
+void SdlWindow::Present() {
+  SDL_GL_SwapWindow(state_->window);
+}
 
 void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
   SDL_Event e;
@@ -95,13 +97,16 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::PointerDown : WindowEventType::PointerUp,
-                       WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}), {}});
+        out.push_back(
+            {e.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::PointerDown : WindowEventType::PointerUp,
+             WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}),
+             {}});
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         out.push_back({WindowEventType::PointerMove,
-                       WindowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}), {}});
+                       WindowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}),
+                       {}});
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
@@ -129,7 +134,8 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
         if (e.key.repeat) break;
         std::string name = KeyNameFromSdlKeycode(e.key.keysym.sym);
         if (name.empty()) break;
-        out.push_back({e.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp, {}, std::move(name)});
+        out.push_back(
+            {e.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp, {}, std::move(name)});
         break;
       }
       default:

@@ -1,11 +1,10 @@
 #pragma once
 // The desktop window: an SDL2 window with a GL 3.3 core context, showing the portrait logical
 // screen scaled to fit. Mouse and touch arrive as pointer events in logical pixels with y up.
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "engine/render/render_result.h"
 #include "engine/render/screen_fit.h"

@@ -1,7 +1,6 @@
 #include "engine/render/draw_batches.h"
 
 #include <algorithm>
-
 #include <glm/geometric.hpp>
 
 namespace gf::engine {
@@ -17,17 +16,21 @@ void BuildDrawBatches(const std::vector<DrawItem>& items, BatchedItems& out) {
   });
   for (std::uint32_t i = 0; i < out.ordered.size(); ++i) {
     const DrawItem* item = out.ordered[i];
-    if (out.batches.empty() || out.batches.back().mesh != item->mesh || out.batches.back().material != item->material)
+    if (out.batches.empty() || out.batches.back().mesh != item->mesh ||
+        out.batches.back().material != item->material)
       out.batches.push_back({item->mesh, item->material, i, 0});
     ++out.batches.back().count;
   }
 }
 
-void SortBatchByDepth(BatchedItems& batched, const DrawBatch& batch, glm::vec3 eye, glm::vec3 forward, bool farthestFirst) {
+void SortBatchByDepth(BatchedItems& batched, const DrawBatch& batch, glm::vec3 eye, glm::vec3 forward,
+                      bool farthestFirst) {
   auto depth = [&](const DrawItem* item) { return glm::dot(glm::vec3(item->world[3]) - eye, forward); };
   auto begin = batched.ordered.begin() + batch.first, end = begin + batch.count;
-  if (farthestFirst) std::sort(begin, end, [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
-  else std::sort(begin, end, [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
+  if (farthestFirst)
+    std::sort(begin, end, [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
+  else
+    std::sort(begin, end, [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
 }
 
 }  // namespace gf::engine

@@ -25,6 +25,7 @@ void BuildDrawBatches(const std::vector<DrawItem>& items, BatchedItems& out);
 // Orders one batch's items by distance along the view direction: nearest first for opaque
 // surfaces (hidden pixels then fail the depth test before shading, which software GL needs),
 // farthest first for blended ones (so they blend in the right order).
-void SortBatchByDepth(BatchedItems& batched, const DrawBatch& batch, glm::vec3 eye, glm::vec3 forward, bool farthestFirst);
+void SortBatchByDepth(BatchedItems& batched, const DrawBatch& batch, glm::vec3 eye, glm::vec3 forward,
+                      bool farthestFirst);
 
 }  // namespace gf::engine

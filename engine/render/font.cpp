@@ -1,12 +1,12 @@
 #include "engine/render/font.h"
 
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include <stb_rect_pack.h>
-#include <stb_truetype.h>
 
 #include "engine/render/render_log.h"
 
@@ -20,10 +20,13 @@ RenderResult<Font> FailFont(std::string error) {
   return RenderResult<Font>::Fail(std::move(error));
 }
 
-std::uint64_t PairKey(char32_t a, char32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
+std::uint64_t PairKey(char32_t a, char32_t b) {
+  return (static_cast<std::uint64_t>(a) << 32) | b;
+}
 
 std::uint32_t ReadU32(const std::vector<unsigned char>& b, std::size_t at) {
-  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
+         b[at + 3];
 }
 
 // stb_truetype trusts the file's table directory and reads wherever it points, so a file that is
@@ -39,9 +42,11 @@ std::string CheckTableDirectory(const std::vector<unsigned char>& bytes) {
   for (std::size_t i = 0; i < tableCount; ++i) {
     const std::size_t entry = 12 + 16 * i;
     const std::uint64_t offset = ReadU32(bytes, entry + 8), length = ReadU32(bytes, entry + 12);
-    if (offset + length > bytes.size()) return "is not a TrueType font (a table lies past the end of the file)";
+    if (offset + length > bytes.size())
+      return "is not a TrueType font (a table lies past the end of the file)";
     const std::uint32_t name = ReadU32(bytes, entry);
-    for (std::uint32_t wanted : {0x636D6170u /* cmap */, 0x68656164u /* head */, 0x68686561u /* hhea */, 0x686D7478u /* hmtx */})
+    for (std::uint32_t wanted :
+         {0x636D6170u /* cmap */, 0x68656164u /* head */, 0x68686561u /* hhea */, 0x686D7478u /* hmtx */})
       if (name == wanted) ++required;
   }
   if (required < 4) return "is not a TrueType font (cmap, head, hhea or hmtx is missing)";
@@ -136,7 +141,8 @@ RenderResult<std::string> FindFontFile(const std::string& fileName) {
   for (const std::string& folder : folders) {
     const std::filesystem::path candidate = std::filesystem::path(folder) / fileName;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec)) return RenderResult<std::string>::Ok(candidate.string());
+    if (std::filesystem::is_regular_file(candidate, ec))
+      return RenderResult<std::string>::Ok(candidate.string());
     looked += (looked.empty() ? "" : ", ") + folder;
   }
   std::string error = "text: font " + fileName + " not found (looked in " + looked +

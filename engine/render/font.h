@@ -1,12 +1,11 @@
 #pragma once
 // A TrueType face baked into an atlas (white, coverage in alpha) for UI text. Covers printable
 // ASCII and Latin-1; other characters draw as '?'.
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "engine/render/image.h"
 #include "engine/render/render_handles.h"

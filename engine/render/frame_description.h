@@ -1,10 +1,9 @@
 #pragma once
 // Everything one frame shows. The component layer fills it each frame; a renderer draws it.
-#include <vector>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "engine/render/camera_view.h"
 #include "engine/render/render_handles.h"

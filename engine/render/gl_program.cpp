@@ -13,11 +13,15 @@ namespace {
 
 std::string InfoLog(GLuint object, bool isProgram) {
   GLint length = 0;
-  if (isProgram) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-  else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  if (isProgram)
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  else
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
-  if (isProgram) glGetProgramInfoLog(object, length, nullptr, log.data());
-  else glGetShaderInfoLog(object, length, nullptr, log.data());
+  if (isProgram)
+    glGetProgramInfoLog(object, length, nullptr, log.data());
+  else
+    glGetShaderInfoLog(object, length, nullptr, log.data());
   std::string text(log.data());
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   for (char& c : text)
@@ -42,7 +46,8 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
 
 }  // namespace
 
-RenderResult<GLuint> BuildGlProgram(const std::string& name, const char* vertexBody, const char* fragmentBody) {
+RenderResult<GLuint> BuildGlProgram(const std::string& name, const char* vertexBody,
+                                    const char* fragmentBody) {
   const std::string header = GlShaderHeader();
   std::string error;
   GLuint vs = Compile(GL_VERTEX_SHADER, header + vertexBody, error);

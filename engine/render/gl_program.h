@@ -1,8 +1,8 @@
 #pragma once
 // Compiling and linking one shader program. Only engine/render/gl* files include GL.
-#include <string>
-
 #include <epoxy/gl.h>
+
+#include <string>
 
 #include "engine/render/render_result.h"
 
@@ -12,6 +12,7 @@ namespace gf::engine {
 std::string GlShaderHeader();
 
 // `name` labels errors ("render: shader lit: 0:12: ..."). The program id is owned by the caller.
-RenderResult<GLuint> BuildGlProgram(const std::string& name, const char* vertexBody, const char* fragmentBody);
+RenderResult<GLuint> BuildGlProgram(const std::string& name, const char* vertexBody,
+                                    const char* fragmentBody);
 
 }  // namespace gf::engine

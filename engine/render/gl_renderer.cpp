@@ -1,15 +1,15 @@
 #include "engine/render/gl_renderer.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <vector>
-
-#include <epoxy/gl.h>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
+#include <vector>
 
 #include "engine/render/draw_batches.h"
 #include "engine/render/gl_program.h"
@@ -20,10 +20,10 @@
 namespace gf::engine {
 namespace {
 
-constexpr int kMeshFloatsPerVertex = 12;     // position 3, normal 3, uv 2, colour 4
-constexpr int kInstanceFloats = 16 + 9;      // world matrix, normal matrix
+constexpr int kMeshFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+constexpr int kInstanceFloats = 16 + 9;   // world matrix, normal matrix
 constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
-constexpr int kParticleFloats = 8;           // centre 3, size 1, colour 4
+constexpr int kParticleFloats = 8;  // centre 3, size 1, colour 4
 
 struct GlMesh {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
@@ -35,7 +35,9 @@ struct Programs {
   GLuint lit = 0, shadow = 0, outline = 0, sky = 0, particle = 0, ui = 0;
 };
 
-GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+GLint Uniform(GLuint program, const char* name) {
+  return glGetUniformLocation(program, name);
+}
 
 // Points the instance attributes (4..10) of the bound VAO at instance `first` of the instance buffer.
 void BindInstanceAttributes(GLuint instanceBuffer, std::uint32_t first) {
@@ -85,7 +87,8 @@ struct GlRenderer::State {
       glDeleteBuffers(1, &m.indexBuffer);
     }
     if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-    for (GLuint p : {programs.lit, programs.shadow, programs.outline, programs.sky, programs.particle, programs.ui})
+    for (GLuint p :
+         {programs.lit, programs.shadow, programs.outline, programs.sky, programs.particle, programs.ui})
       glDeleteProgram(p);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowDepth);
@@ -119,8 +122,8 @@ struct GlRenderer::State {
   bool ShadowInputsChanged(const glm::mat4& lightViewProjection);
   void DrawShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
   void DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection);
-  void DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection, const glm::mat4& lightViewProjection,
-                 bool transparent);
+  void DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection,
+                 const glm::mat4& lightViewProjection, bool transparent);
   void DrawOutlines(const glm::mat4& viewProjection, const ScreenFit& fit);
   void DrawParticles(const FrameDescription& frame, const glm::mat4& viewProjection);
   void DrawUi(const UiDrawList& ui);
@@ -131,7 +134,8 @@ GlRenderer::~GlRenderer() = default;
 
 RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererConfig& config) {
   using Result = RenderResult<std::unique_ptr<GlRenderer>>;
-  if (epoxy_gl_version() < 30) return Result::Fail("render: no usable GL context is current (need GL 3.3 or GLES 3.0)");
+  if (epoxy_gl_version() < 30)
+    return Result::Fail("render: no usable GL context is current (need GL 3.3 or GLES 3.0)");
   auto state = std::make_unique<State>();
   state->config = config;
   struct Source {
@@ -183,11 +187,14 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererCon
   glBindBuffer(GL_ARRAY_BUFFER, state->uiVertexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state->uiIndexBuffer);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, color)));
   glBindVertexArray(0);
 
   glGenTextures(1, &state->shadowDepth);
@@ -209,7 +216,8 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererCon
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    const std::string error = "render: the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")";
+    const std::string error =
+        "render: the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")";
     RenderLog(error);
     return Result::Fail(error);
   }
@@ -226,10 +234,18 @@ MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
   for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
     const glm::vec2 uv = mesh.uvs.empty() ? glm::vec2(0.f) : mesh.uvs[i];
     const glm::vec4 color = mesh.colors.empty() ? glm::vec4(1.f) : mesh.colors[i];
-    const float v[kMeshFloatsPerVertex] = {mesh.positions[i].x, mesh.positions[i].y, mesh.positions[i].z,
-                                           mesh.normals[i].x,   mesh.normals[i].y,   mesh.normals[i].z,
-                                           uv.x,                uv.y,                color.r,
-                                           color.g,             color.b,             color.a};
+    const float v[kMeshFloatsPerVertex] = {mesh.positions[i].x,
+                                           mesh.positions[i].y,
+                                           mesh.positions[i].z,
+                                           mesh.normals[i].x,
+                                           mesh.normals[i].y,
+                                           mesh.normals[i].z,
+                                           uv.x,
+                                           uv.y,
+                                           color.r,
+                                           color.g,
+                                           color.b,
+                                           color.a};
     vertices.insert(vertices.end(), v, v + kMeshFloatsPerVertex);
   }
   GlMesh gl;
@@ -242,7 +258,8 @@ MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
   glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.size() * sizeof(std::uint32_t), mesh.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.size() * sizeof(std::uint32_t), mesh.indices.data(),
+               GL_STATIC_DRAW);
   const int sizes[4] = {3, 3, 2, 4}, offsets[4] = {0, 3, 6, 8};
   for (int a = 0; a < 4; ++a) {
     glEnableVertexAttribArray(a);
@@ -260,13 +277,15 @@ MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
 }
 
 TextureHandle GlRenderer::CreateTexture(const Image& image, const TextureOptions& options) {
-  assert(image.width > 0 && image.height > 0 && image.pixels.size() == std::size_t(image.width) * image.height * 4 &&
+  assert(image.width > 0 && image.height > 0 &&
+         image.pixels.size() == std::size_t(image.width) * image.height * 4 &&
          "CreateTexture: the image is empty or its pixel array does not match its size");
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.pixels.data());
   const GLint mag = options.smooth ? GL_LINEAR : GL_NEAREST;
   GLint min = mag;
   if (options.mipmaps) {
@@ -288,20 +307,28 @@ MaterialHandle GlRenderer::CreateMaterial(const Material& material) {
 }
 
 void GlRenderer::UpdateMaterial(MaterialHandle handle, const Material& material) {
-  assert(handle.id >= 1 && handle.id <= state_->materials.size() && "UpdateMaterial: handle was not made by this renderer");
+  assert(handle.id >= 1 && handle.id <= state_->materials.size() &&
+         "UpdateMaterial: handle was not made by this renderer");
   state_->materials[handle.id - 1] = material;
 }
 
-void GlRenderer::SetOutputSize(glm::ivec2 pixels) { state_->outputSize = pixels; }
+void GlRenderer::SetOutputSize(glm::ivec2 pixels) {
+  state_->outputSize = pixels;
+}
 
-const RenderStats& GlRenderer::LastFrameStats() const { return state_->stats; }
+const RenderStats& GlRenderer::LastFrameStats() const {
+  return state_->stats;
+}
 
-void GlRenderer::RenderFrame(const FrameDescription& frame) { state_->DrawFrame(frame, 0, state_->outputSize); }
+void GlRenderer::RenderFrame(const FrameDescription& frame) {
+  state_->DrawFrame(frame, 0, state_->outputSize);
+}
 
 RenderResult<Image> GlRenderer::RenderToImage(const FrameDescription& frame, glm::ivec2 size) {
   State& s = *state_;
   if (size.x <= 0 || size.y <= 0 || size.x > 8192 || size.y > 8192)
-    return RenderResult<Image>::Fail("render: cannot capture at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+    return RenderResult<Image>::Fail("render: cannot capture at " + std::to_string(size.x) + "x" +
+                                     std::to_string(size.y));
   if (s.offscreenSize != size) {
     if (!s.offscreenFramebuffer) {
       glGenFramebuffers(1, &s.offscreenFramebuffer);
@@ -316,12 +343,14 @@ RenderResult<Image> GlRenderer::RenderToImage(const FrameDescription& frame, glm
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, s.offscreenFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.offscreenColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.offscreenDepthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              s.offscreenDepthStencil);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
       s.offscreenSize = {0, 0};
-      return RenderResult<Image>::Fail("render: the capture framebuffer is incomplete (status " + std::to_string(status) + ")");
+      return RenderResult<Image>::Fail("render: the capture framebuffer is incomplete (status " +
+                                       std::to_string(status) + ")");
     }
     s.offscreenSize = size;
   }
@@ -348,7 +377,8 @@ RenderResult<Image> GlRenderer::ReadOutput() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   const std::size_t stride = static_cast<std::size_t>(size.x) * 4;
-  for (int y = 0; y < size.y; ++y) std::memcpy(&image.pixels[y * stride], &rows[(size.y - 1 - y) * stride], stride);
+  for (int y = 0; y < size.y; ++y)
+    std::memcpy(&image.pixels[y * stride], &rows[(size.y - 1 - y) * stride], stride);
   for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
   return RenderResult<Image>::Ok(std::move(image));
 }
@@ -361,7 +391,8 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   stats.drawItems = static_cast<int>(batched.ordered.size());
   stats.batches = static_cast<int>(batched.batches.size());
   for (const DrawBatch& batch : batched.batches)
-    SortBatchByDepth(batched, batch, frame.camera.position, frame.camera.Forward(), MaterialOf(batch.material).color.a < 0.999f);
+    SortBatchByDepth(batched, batch, frame.camera.position, frame.camera.Forward(),
+                     MaterialOf(batch.material).color.a < 0.999f);
   UploadInstances(frame);
 
   const ScreenFit fit = FitLogicalScreen(size);
@@ -369,7 +400,8 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   const glm::mat4 viewProjection = frame.camera.ProjectionMatrix(aspect) * frame.camera.ViewMatrix();
   const glm::mat4 lightViewProjection = LightViewProjection(frame.light);
 
-  if (frame.light.shadows && ShadowInputsChanged(lightViewProjection)) DrawShadows(frame, lightViewProjection);
+  if (frame.light.shadows && ShadowInputsChanged(lightViewProjection))
+    DrawShadows(frame, lightViewProjection);
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glDisable(GL_SCISSOR_TEST);
@@ -411,7 +443,8 @@ void GlRenderer::State::UploadInstances(const FrameDescription& frame) {
     // further; the shadow shader reads only the world matrix.
     BatchedItems fromSun{batched.ordered, batched.batches};
     const glm::vec3 travel = glm::normalize(frame.light.direction);
-    for (const DrawBatch& batch : fromSun.batches) SortBatchByDepth(fromSun, batch, glm::vec3(0.f), travel, false);
+    for (const DrawBatch& batch : fromSun.batches)
+      SortBatchByDepth(fromSun, batch, glm::vec3(0.f), travel, false);
     shadowOrdered.swap(fromSun.ordered);
     for (const DrawItem* item : shadowOrdered) {
       std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
@@ -421,7 +454,8 @@ void GlRenderer::State::UploadInstances(const FrameDescription& frame) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   // Orphan then fill, so the driver need not wait for last frame's draws.
   glBufferData(GL_ARRAY_BUFFER, instanceData.size() * sizeof(float), nullptr, GL_STREAM_DRAW);
-  if (!instanceData.empty()) glBufferSubData(GL_ARRAY_BUFFER, 0, instanceData.size() * sizeof(float), instanceData.data());
+  if (!instanceData.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, instanceData.size() * sizeof(float), instanceData.data());
 }
 
 glm::mat4 GlRenderer::State::LightViewProjection(const DirectionalLight& light) const {
@@ -437,7 +471,8 @@ bool GlRenderer::State::ShadowInputsChanged(const glm::mat4& lightViewProjection
   for (const DrawBatch& batch : batched.batches) {
     const Material& material = MaterialOf(batch.material);
     const bool casts = material.castsShadow && material.color.a >= 0.5f;
-    shadowInputs.insert(shadowInputs.end(), {float(batch.mesh.id), float(batch.first), float(batch.count), casts ? 1.f : 0.f});
+    shadowInputs.insert(shadowInputs.end(),
+                        {float(batch.mesh.id), float(batch.first), float(batch.count), casts ? 1.f : 0.f});
   }
   const std::size_t shadowStart = batched.ordered.size() * kInstanceFloats;
   shadowInputs.insert(shadowInputs.end(), instanceData.begin() + shadowStart, instanceData.end());
@@ -464,7 +499,8 @@ void GlRenderer::State::DrawShadows(const FrameDescription& frame, const glm::ma
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.f);
   glUseProgram(programs.shadow);
-  glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection));
   for (const DrawBatch& batch : batched.batches) {
     const Material& material = MaterialOf(batch.material);
     if (!material.castsShadow || material.color.a < 0.5f) continue;
@@ -484,7 +520,8 @@ void GlRenderer::State::DrawSky(const FrameDescription& frame, const glm::mat4& 
   glDisable(GL_CULL_FACE);
   const GLuint p = programs.sky;
   glUseProgram(p);
-  glUniformMatrix4fv(Uniform(p, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProjection)));
+  glUniformMatrix4fv(Uniform(p, "uInverseViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(glm::inverse(viewProjection)));
   glUniform3fv(Uniform(p, "uZenith"), 1, glm::value_ptr(frame.sky.zenith));
   glUniform3fv(Uniform(p, "uHorizon"), 1, glm::value_ptr(frame.sky.horizon));
   glUniform3fv(Uniform(p, "uBelow"), 1, glm::value_ptr(frame.sky.below));
@@ -519,12 +556,14 @@ void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4
   glUniform3fv(Uniform(p, "uToLight"), 1, glm::value_ptr(toLight));
   const glm::vec3 sun = frame.light.color * frame.light.intensity;
   glUniform3fv(Uniform(p, "uLightColor"), 1, glm::value_ptr(sun));
-  const glm::vec3 sky = frame.ambient.sky * frame.ambient.intensity, ground = frame.ambient.ground * frame.ambient.intensity;
+  const glm::vec3 sky = frame.ambient.sky * frame.ambient.intensity,
+                  ground = frame.ambient.ground * frame.ambient.intensity;
   glUniform3fv(Uniform(p, "uSkyAmbient"), 1, glm::value_ptr(sky));
   glUniform3fv(Uniform(p, "uGroundAmbient"), 1, glm::value_ptr(ground));
   glUniform3fv(Uniform(p, "uCameraPosition"), 1, glm::value_ptr(frame.camera.position));
   glUniform3fv(Uniform(p, "uFogColor"), 1, glm::value_ptr(frame.sky.horizon));
-  const glm::vec2 fogRange = frame.sky.fog ? glm::vec2(frame.sky.fogStart, frame.sky.fogEnd) : glm::vec2(1e9f, 2e9f);
+  const glm::vec2 fogRange =
+      frame.sky.fog ? glm::vec2(frame.sky.fogStart, frame.sky.fogEnd) : glm::vec2(1e9f, 2e9f);
   glUniform2fv(Uniform(p, "uFogRange"), 1, glm::value_ptr(fogRange));
   glUniform1i(Uniform(p, "uShadows"), frame.light.shadows ? 1 : 0);
   glUniform1f(Uniform(p, "uShadowTexel"), 1.f / config.shadowMapSize);
@@ -606,8 +645,9 @@ void GlRenderer::State::DrawParticles(const FrameDescription& frame, const glm::
   float* out = particleData.data();
   for (const ParticleBatch& batch : frame.particles)
     for (const Particle& particle : batch.particles) {
-      const float v[kParticleFloats] = {particle.position.x, particle.position.y, particle.position.z, particle.size,
-                                        particle.color.r,    particle.color.g,    particle.color.b,    particle.color.a};
+      const float v[kParticleFloats] = {particle.position.x, particle.position.y, particle.position.z,
+                                        particle.size,       particle.color.r,    particle.color.g,
+                                        particle.color.b,    particle.color.a};
       std::memcpy(out, v, sizeof v);
       out += kParticleFloats;
     }
@@ -628,11 +668,14 @@ void GlRenderer::State::DrawParticles(const FrameDescription& frame, const glm::
   std::size_t first = 0;
   for (const ParticleBatch& batch : frame.particles) {
     if (batch.particles.empty()) continue;
-    if (batch.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (batch.additive)
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (GLuint loc : {0u, 1u})
-      glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
-                            reinterpret_cast<const void*>((first * kParticleFloats + loc * 4) * sizeof(float)));
+      glVertexAttribPointer(
+          loc, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
+          reinterpret_cast<const void*>((first * kParticleFloats + loc * 4) * sizeof(float)));
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.particles.size()));
     first += batch.particles.size();
   }
@@ -654,9 +697,11 @@ void GlRenderer::State::DrawUi(const UiDrawList& ui) {
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, ui.Vertices().size() * sizeof(UiVertex), ui.Vertices().data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, ui.Vertices().size() * sizeof(UiVertex), ui.Vertices().data(),
+               GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, ui.Indices().size() * sizeof(std::uint32_t), ui.Indices().data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, ui.Indices().size() * sizeof(std::uint32_t), ui.Indices().data(),
+               GL_STREAM_DRAW);
   for (const UiDrawCommand& command : ui.Commands()) {
     glBindTexture(GL_TEXTURE_2D, TextureOf(command.texture));
     glDrawElements(GL_TRIANGLES, command.indexCount, GL_UNSIGNED_INT,

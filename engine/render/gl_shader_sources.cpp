@@ -3,13 +3,13 @@
 namespace gf::engine::gl_shaders {
 
 // Per-instance attributes (locations 4..10): the world matrix by columns, then the normal matrix.
-#define GF_INSTANCE_INPUTS                           \
-  "layout(location = 4) in vec4 iWorld0;\n"          \
-  "layout(location = 5) in vec4 iWorld1;\n"          \
-  "layout(location = 6) in vec4 iWorld2;\n"          \
-  "layout(location = 7) in vec4 iWorld3;\n"          \
-  "layout(location = 8) in vec3 iNormal0;\n"         \
-  "layout(location = 9) in vec3 iNormal1;\n"         \
+#define GF_INSTANCE_INPUTS                   \
+  "layout(location = 4) in vec4 iWorld0;\n"  \
+  "layout(location = 5) in vec4 iWorld1;\n"  \
+  "layout(location = 6) in vec4 iWorld2;\n"  \
+  "layout(location = 7) in vec4 iWorld3;\n"  \
+  "layout(location = 8) in vec3 iNormal0;\n" \
+  "layout(location = 9) in vec3 iNormal1;\n" \
   "layout(location = 10) in vec3 iNormal2;\n"
 
 const char* const kLitVertex =
@@ -94,9 +94,8 @@ void main() {
 }
 )";
 
-const char* const kShadowVertex =
-    "layout(location = 0) in vec3 aPosition;\n" GF_INSTANCE_INPUTS
-    R"(
+const char* const kShadowVertex = "layout(location = 0) in vec3 aPosition;\n" GF_INSTANCE_INPUTS
+                                  R"(
 uniform mat4 uLightViewProjection;
 void main() {
   mat4 world = mat4(iWorld0, iWorld1, iWorld2, iWorld3);

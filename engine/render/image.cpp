@@ -1,10 +1,10 @@
 #include "engine/render/image.h"
 
-#include <cassert>
-#include <cstring>
-
 #include <stb_image.h>
 #include <stb_image_write.h>
+
+#include <cassert>
+#include <cstring>
 
 #include "engine/render/render_log.h"
 
@@ -34,7 +34,8 @@ RenderResult<Image> LoadPngFile(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
-    auto result = RenderResult<Image>::Fail("render: cannot load image " + path + ": " + stbi_failure_reason());
+    auto result =
+        RenderResult<Image>::Fail("render: cannot load image " + path + ": " + stbi_failure_reason());
     RenderLog(result.error());
     return result;
   }

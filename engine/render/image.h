@@ -1,10 +1,9 @@
 #pragma once
 // An RGBA8 picture in memory, rows from the top. Sprites, font atlases and screenshots.
 #include <cstdint>
+#include <glm/vec4.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 #include "engine/render/render_result.h"
 

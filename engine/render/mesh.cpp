@@ -15,7 +15,8 @@ std::string Mesh::Validate() const {
     return "has " + std::to_string(uvs.size()) + " uvs for " + std::to_string(n) + " positions";
   if (!colors.empty() && colors.size() != n)
     return "has " + std::to_string(colors.size()) + " colours for " + std::to_string(n) + " positions";
-  if (indices.size() % 3 != 0) return "has " + std::to_string(indices.size()) + " indices, not a multiple of 3";
+  if (indices.size() % 3 != 0)
+    return "has " + std::to_string(indices.size()) + " indices, not a multiple of 3";
   for (std::size_t i = 0; i < indices.size(); ++i) {
     if (indices[i] >= n)
       return "index " + std::to_string(i) + " is " + std::to_string(indices[i]) + ", past the last vertex " +

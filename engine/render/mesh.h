@@ -1,12 +1,11 @@
 #pragma once
 // CPU-side triangle mesh. Flat-shaded meshes repeat a vertex per face so each face has its own normal.
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/render/bounds.h"
 
@@ -15,11 +14,11 @@ namespace gf::engine {
 struct Mesh {
   std::string name;
   std::vector<glm::vec3> positions;
-  std::vector<glm::vec3> normals;  // one per position
-  std::vector<glm::vec2> uvs;      // empty, or one per position
-  std::vector<glm::vec4> colors;   // empty, or one per position; multiplies the material colour
+  std::vector<glm::vec3> normals;      // one per position
+  std::vector<glm::vec2> uvs;          // empty, or one per position
+  std::vector<glm::vec4> colors;       // empty, or one per position; multiplies the material colour
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from the front
-  Bounds bounds;                        // local bounds; kept current by RecomputeBounds
+  Bounds bounds;                       // local bounds; kept current by RecomputeBounds
 
   std::size_t VertexCount() const { return positions.size(); }
   std::size_t TriangleCount() const { return indices.size() / 3; }

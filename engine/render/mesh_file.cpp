@@ -54,9 +54,12 @@ class Parser {
         mesh.name = std::string(w[1]);
       } else if (w[0] == "attributes") {
         for (std::size_t i = 1; i < w.size(); ++i) {
-          if (w[i] == "uv") hasUv = true;
-          else if (w[i] == "color") hasColor = true;
-          else return Fail("unknown attribute \"" + std::string(w[i]) + "\", expected uv or color");
+          if (w[i] == "uv")
+            hasUv = true;
+          else if (w[i] == "color")
+            hasColor = true;
+          else
+            return Fail("unknown attribute \"" + std::string(w[i]) + "\", expected uv or color");
         }
       } else if (w[0] == "vertices") {
         if (w.size() != 2 || !ParseCount(w[1], vertexCount)) return Fail("expected \"vertices N\"");
@@ -68,13 +71,15 @@ class Parser {
 
     const std::size_t numbers = 6 + (hasUv ? 2 : 0) + (hasColor ? 4 : 0);
     for (std::uint32_t v = 0; v < vertexCount; ++v) {
-      if (!NextLine(w)) return Fail("ended after " + std::to_string(v) + " of " + std::to_string(vertexCount) + " vertices");
+      if (!NextLine(w))
+        return Fail("ended after " + std::to_string(v) + " of " + std::to_string(vertexCount) + " vertices");
       if (w[0] != "v" || w.size() != numbers + 1)
         return Fail("expected \"v\" and " + std::to_string(numbers) + " numbers (position, normal" +
                     (hasUv ? ", uv" : "") + (hasColor ? ", colour" : "") + ")");
       float f[12];
       for (std::size_t i = 0; i < numbers; ++i)
-        if (!ParseFloat(w[i + 1], f[i])) return Fail("\"" + std::string(w[i + 1]) + "\" is not a finite number");
+        if (!ParseFloat(w[i + 1], f[i]))
+          return Fail("\"" + std::string(w[i + 1]) + "\" is not a finite number");
       mesh.positions.emplace_back(f[0], f[1], f[2]);
       mesh.normals.emplace_back(f[3], f[4], f[5]);
       std::size_t k = 6;
@@ -84,17 +89,19 @@ class Parser {
 
     std::uint32_t triangleCount = 0;
     if (!NextLine(w)) return Fail("ended before the \"triangles N\" line");
-    if (w[0] != "triangles" || w.size() != 2 || !ParseCount(w[1], triangleCount)) return Fail("expected \"triangles N\"");
+    if (w[0] != "triangles" || w.size() != 2 || !ParseCount(w[1], triangleCount))
+      return Fail("expected \"triangles N\"");
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
       if (!NextLine(w))
-        return Fail("ended after " + std::to_string(t) + " of " + std::to_string(triangleCount) + " triangles");
+        return Fail("ended after " + std::to_string(t) + " of " + std::to_string(triangleCount) +
+                    " triangles");
       if (w[0] != "f" || w.size() != 4) return Fail("expected \"f A B C\" (three vertex indices)");
       for (int i = 1; i <= 3; ++i) {
         std::uint32_t index = 0;
         if (!ParseCount(w[i], index)) return Fail("\"" + std::string(w[i]) + "\" is not a vertex index");
         if (index >= vertexCount)
-          return Fail("vertex index " + std::to_string(index) + " is out of range (" + std::to_string(vertexCount) +
-                      " vertices)");
+          return Fail("vertex index " + std::to_string(index) + " is out of range (" +
+                      std::to_string(vertexCount) + " vertices)");
         mesh.indices.push_back(index);
       }
     }
@@ -154,7 +161,8 @@ std::string WriteMeshText(const Mesh& mesh) {
   std::string out = "gfmesh 1\n";
   if (!mesh.name.empty()) out += "name " + mesh.name + "\n";
   const bool hasUv = !mesh.uvs.empty(), hasColor = !mesh.colors.empty();
-  if (hasUv || hasColor) out += std::string("attributes") + (hasUv ? " uv" : "") + (hasColor ? " color" : "") + "\n";
+  if (hasUv || hasColor)
+    out += std::string("attributes") + (hasUv ? " uv" : "") + (hasColor ? " color" : "") + "\n";
   out += "vertices " + std::to_string(mesh.positions.size()) + "\n";
   char buf[64];
   auto add = [&](float f) {

@@ -1,12 +1,11 @@
 #include "engine/render/mesh_primitives.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
-#include <utility>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <utility>
 
 namespace gf::engine {
 namespace {
@@ -16,7 +15,8 @@ namespace {
 // the order so the generators below need not think about it.
 void AddTriangle(Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   const glm::vec3 n = mesh.normals[a] + mesh.normals[b] + mesh.normals[c];
-  const glm::vec3 face = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+  const glm::vec3 face =
+      glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
   if (glm::dot(face, n) > 0.f) std::swap(b, c);
   mesh.indices.insert(mesh.indices.end(), {a, b, c});
 }
@@ -103,7 +103,9 @@ Mesh MakeCylinder(float radius, float height, int segments) {
   return MakeLathe(radius, radius, height, segments, "cylinder");
 }
 
-Mesh MakeCone(float radius, float height, int segments) { return MakeLathe(radius, 0.f, height, segments, "cone"); }
+Mesh MakeCone(float radius, float height, int segments) {
+  return MakeLathe(radius, 0.f, height, segments, "cone");
+}
 
 // A sphere split at its equator, each half moved by `stretch` up or down (0 for a plain sphere).
 static Mesh MakeRoundBody(float radius, float stretch, int segments, int rings, const char* name) {
@@ -148,7 +150,9 @@ static Mesh MakeRoundBody(float radius, float stretch, int segments, int rings, 
   return mesh;
 }
 
-Mesh MakeSphere(float radius, int segments, int rings) { return MakeRoundBody(radius, 0.f, segments, rings, "sphere"); }
+Mesh MakeSphere(float radius, int segments, int rings) {
+  return MakeRoundBody(radius, 0.f, segments, rings, "sphere");
+}
 
 Mesh MakeCapsule(float radius, float height, int segments, int rings) {
   const float stretch = std::max(0.f, height * 0.5f - radius);

@@ -26,17 +26,20 @@ MaterialHandle NullRenderer::CreateMaterial(const Material& material) {
 }
 
 void NullRenderer::UpdateMaterial(MaterialHandle handle, const Material& material) {
-  assert(handle.id >= 1 && handle.id <= materials_.size() && "UpdateMaterial: handle was not made by this renderer");
+  assert(handle.id >= 1 && handle.id <= materials_.size() &&
+         "UpdateMaterial: handle was not made by this renderer");
   materials_[handle.id - 1] = material;
 }
 
 const Material& NullRenderer::MaterialOf(MaterialHandle handle) const {
-  assert(handle.id >= 1 && handle.id <= materials_.size() && "MaterialOf: handle was not made by this renderer");
+  assert(handle.id >= 1 && handle.id <= materials_.size() &&
+         "MaterialOf: handle was not made by this renderer");
   return materials_[handle.id - 1];
 }
 
 const Bounds& NullRenderer::MeshBounds(MeshHandle handle) const {
-  assert(handle.id >= 1 && handle.id <= meshBounds_.size() && "MeshBounds: handle was not made by this renderer");
+  assert(handle.id >= 1 && handle.id <= meshBounds_.size() &&
+         "MeshBounds: handle was not made by this renderer");
   return meshBounds_[handle.id - 1];
 }
 
@@ -50,7 +53,8 @@ void NullRenderer::RenderFrame(const FrameDescription& frame) {
            "draw item refers to a mesh or material this renderer did not make");
     stats_.outlined += item->outlined ? 1 : 0;
   }
-  for (const ParticleBatch& batch : frame.particles) stats_.particles += static_cast<int>(batch.particles.size());
+  for (const ParticleBatch& batch : frame.particles)
+    stats_.particles += static_cast<int>(batch.particles.size());
   stats_.uiTriangles = static_cast<int>(frame.ui.TriangleCount());
   stats_.uiCommands = static_cast<int>(frame.ui.Commands().size());
   ++frameCount_;

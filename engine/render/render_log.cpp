@@ -11,7 +11,9 @@ RenderLogSink& Sink() {
 }
 }  // namespace
 
-void SetRenderLogSink(RenderLogSink sink) { Sink() = std::move(sink); }
+void SetRenderLogSink(RenderLogSink sink) {
+  Sink() = std::move(sink);
+}
 
 void RenderLog(std::string_view line) {
   if (Sink()) {

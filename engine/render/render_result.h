@@ -22,7 +22,8 @@ class RenderResult {
   const T* operator->() const { return &*value_; }
 
  private:
-  RenderResult(std::optional<T> value, std::string error) : value_(std::move(value)), error_(std::move(error)) {}
+  RenderResult(std::optional<T> value, std::string error)
+      : value_(std::move(value)), error_(std::move(error)) {}
   std::optional<T> value_;
   std::string error_;
 };

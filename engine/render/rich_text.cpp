@@ -19,13 +19,20 @@ struct NamedColor {
 };
 constexpr float k = 1.f / 255.f;
 const NamedColor kNamedColors[] = {
-    {"red", {1, 0, 0, 1}},          {"green", {0, 0.5f, 0, 1}},
-    {"blue", {0, 0, 1, 1}},         {"white", {1, 1, 1, 1}},
-    {"black", {0, 0, 0, 1}},        {"yellow", {1, 0.92f, 0.016f, 1}},
-    {"orange", {1, 165 * k, 0, 1}}, {"cyan", {0, 1, 1, 1}},
-    {"magenta", {1, 0, 1, 1}},      {"purple", {128 * k, 0, 128 * k, 1}},
-    {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
-    {"lime", {0, 1, 0, 1}},         {"gold", {1, 215 * k, 0, 1}},
+    {"red", {1, 0, 0, 1}},
+    {"green", {0, 0.5f, 0, 1}},
+    {"blue", {0, 0, 1, 1}},
+    {"white", {1, 1, 1, 1}},
+    {"black", {0, 0, 0, 1}},
+    {"yellow", {1, 0.92f, 0.016f, 1}},
+    {"orange", {1, 165 * k, 0, 1}},
+    {"cyan", {0, 1, 1, 1}},
+    {"magenta", {1, 0, 1, 1}},
+    {"purple", {128 * k, 0, 128 * k, 1}},
+    {"grey", {0.5f, 0.5f, 0.5f, 1}},
+    {"gray", {0.5f, 0.5f, 0.5f, 1}},
+    {"lime", {0, 1, 0, 1}},
+    {"gold", {1, 215 * k, 0, 1}},
     {"pink", {1, 192 * k, 203 * k, 1}},
 };
 
@@ -59,8 +66,10 @@ std::vector<TextRun> ParseRichText(std::string_view source, glm::vec4 baseColor,
     if (pending.empty()) return;
     const glm::vec4 color = colorStack.back();
     const bool bold = baseBold || boldDepth > 0;
-    if (!runs.empty() && runs.back().color == color && runs.back().bold == bold) runs.back().text += pending;
-    else runs.push_back({std::move(pending), color, bold});
+    if (!runs.empty() && runs.back().color == color && runs.back().bold == bold)
+      runs.back().text += pending;
+    else
+      runs.push_back({std::move(pending), color, bold});
     pending.clear();
   };
 

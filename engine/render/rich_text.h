@@ -1,12 +1,11 @@
 #pragma once
 // Rich labels: <b>…</b>, <color=#rrggbb>, <color=#rrggbbaa> or <color=name> … </color>, nested.
 // Anything that is not a well-formed tag is shown as written.
+#include <glm/vec4.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 namespace gf::engine {
 

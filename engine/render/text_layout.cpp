@@ -42,12 +42,15 @@ struct Line {
   float width = 0.f;
 };
 
-float Scale(const FontSet& fonts, const TextStyle& style) { return style.size / fonts.regular.BakeSize(); }
+float Scale(const FontSet& fonts, const TextStyle& style) {
+  return style.size / fonts.regular.BakeSize();
+}
 
 std::vector<Char> ToChars(std::string_view text, const TextStyle& style) {
   std::vector<Char> chars;
-  const std::vector<TextRun> runs =
-      style.rich ? ParseRichText(text, style.color, style.bold) : std::vector<TextRun>{{std::string(text), style.color, style.bold}};
+  const std::vector<TextRun> runs = style.rich
+                                        ? ParseRichText(text, style.color, style.bold)
+                                        : std::vector<TextRun>{{std::string(text), style.color, style.bold}};
   for (const TextRun& run : runs)
     for (char32_t cp : DecodeUtf8(run.text)) chars.push_back({cp, run.color, run.bold});
   return chars;
@@ -56,17 +59,20 @@ std::vector<Char> ToChars(std::string_view text, const TextStyle& style) {
 float Advance(const FontSet& fonts, const std::vector<Char>& chars, std::size_t i, float scale) {
   const Font& face = fonts.Face(chars[i].bold);
   float a = face.GlyphFor(chars[i].codepoint).advance;
-  if (i + 1 < chars.size() && chars[i + 1].bold == chars[i].bold) a += face.Kerning(chars[i].codepoint, chars[i + 1].codepoint);
+  if (i + 1 < chars.size() && chars[i + 1].bold == chars[i].bold)
+    a += face.Kerning(chars[i].codepoint, chars[i + 1].codepoint);
   return a * scale;
 }
 
-float Width(const FontSet& fonts, const std::vector<Char>& chars, std::size_t begin, std::size_t end, float scale) {
+float Width(const FontSet& fonts, const std::vector<Char>& chars, std::size_t begin, std::size_t end,
+            float scale) {
   float w = 0.f;
   for (std::size_t i = begin; i < end; ++i) w += Advance(fonts, chars, i, scale);
   return w;
 }
 
-std::vector<Line> BreakLines(const FontSet& fonts, const std::vector<Char>& chars, float scale, float wrapWidth) {
+std::vector<Line> BreakLines(const FontSet& fonts, const std::vector<Char>& chars, float scale,
+                             float wrapWidth) {
   std::vector<Line> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= chars.size(); ++i) {
@@ -97,7 +103,8 @@ std::vector<Line> BreakLines(const FontSet& fonts, const std::vector<Char>& char
 
 }  // namespace
 
-TextLayout LayoutText(const FontSet& fonts, std::string_view text, const TextStyle& style, const UiRect& rect) {
+TextLayout LayoutText(const FontSet& fonts, std::string_view text, const TextStyle& style,
+                      const UiRect& rect) {
   TextLayout layout;
   const float scale = Scale(fonts, style);
   const std::vector<Char> chars = ToChars(text, style);
@@ -107,23 +114,30 @@ TextLayout LayoutText(const FontSet& fonts, std::string_view text, const TextSty
   const float blockHeight = lineHeight * (lines.size() - 1) + ascent + descent;
 
   float top = rect.max.y;
-  if (style.alignY == TextAlignY::Middle) top = rect.Center().y + blockHeight * 0.5f;
-  else if (style.alignY == TextAlignY::Bottom) top = rect.min.y + blockHeight;
+  if (style.alignY == TextAlignY::Middle)
+    top = rect.Center().y + blockHeight * 0.5f;
+  else if (style.alignY == TextAlignY::Bottom)
+    top = rect.min.y + blockHeight;
 
   layout.lineCount = static_cast<int>(lines.size());
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const Line& line = lines[li];
     layout.size.x = std::max(layout.size.x, line.width);
     float x = rect.min.x;
-    if (style.alignX == TextAlignX::Center) x = rect.Center().x - line.width * 0.5f;
-    else if (style.alignX == TextAlignX::Right) x = rect.max.x - line.width;
+    if (style.alignX == TextAlignX::Center)
+      x = rect.Center().x - line.width * 0.5f;
+    else if (style.alignX == TextAlignX::Right)
+      x = rect.max.x - line.width;
     const float baseline = top - ascent - lineHeight * li;
     for (std::size_t i = line.begin; i < line.end; ++i) {
       const Glyph& g = fonts.Face(chars[i].bold).GlyphFor(chars[i].codepoint);
       if (g.quadMax.x > g.quadMin.x && chars[i].codepoint != U' ')
         layout.glyphs.push_back({{{x + g.quadMin.x * scale, baseline + g.quadMin.y * scale},
                                   {x + g.quadMax.x * scale, baseline + g.quadMax.y * scale}},
-                                 g.uvMin, g.uvMax, chars[i].color, chars[i].bold});
+                                 g.uvMin,
+                                 g.uvMax,
+                                 chars[i].color,
+                                 chars[i].bold});
       x += Advance(fonts, chars, i, scale);
     }
   }

@@ -1,9 +1,8 @@
 #pragma once
 // Lays out (rich) text in logical pixels: lines split at '\n' and, when wrapping, at spaces.
+#include <glm/vec4.hpp>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 #include "engine/render/font.h"
 #include "engine/render/ui_rect.h"
@@ -20,8 +19,8 @@ struct TextStyle {
   bool rich = true;  // false: tags are shown as written
   TextAlignX alignX = TextAlignX::Center;
   TextAlignY alignY = TextAlignY::Middle;
-  bool wrap = false;         // wrap at spaces to the rect's width
-  float lineSpacing = 1.f;   // multiple of the font's line height
+  bool wrap = false;        // wrap at spaces to the rect's width
+  float lineSpacing = 1.f;  // multiple of the font's line height
 };
 
 struct GlyphQuad {
@@ -37,9 +36,11 @@ struct TextLayout {
   int lineCount = 0;
 };
 
-TextLayout LayoutText(const FontSet& fonts, std::string_view text, const TextStyle& style, const UiRect& rect);
+TextLayout LayoutText(const FontSet& fonts, std::string_view text, const TextStyle& style,
+                      const UiRect& rect);
 // The size the text takes; `wrapWidth` <= 0 means no wrapping.
-glm::vec2 MeasureText(const FontSet& fonts, std::string_view text, const TextStyle& style, float wrapWidth = 0.f);
+glm::vec2 MeasureText(const FontSet& fonts, std::string_view text, const TextStyle& style,
+                      float wrapWidth = 0.f);
 
 // Decodes UTF-8; malformed bytes decode as U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-
 #include <glm/common.hpp>
 #include <glm/gtc/constants.hpp>
 
@@ -32,12 +31,13 @@ void UiDrawList::Triangle(TextureHandle texture, std::uint32_t a, std::uint32_t 
   commands_.back().indexCount += 3;
 }
 
-void UiDrawList::AddRect(const UiRect& rect, glm::vec4 color, TextureHandle texture, glm::vec2 uvMin, glm::vec2 uvMax) {
+void UiDrawList::AddRect(const UiRect& rect, glm::vec4 color, TextureHandle texture, glm::vec2 uvMin,
+                         glm::vec2 uvMax) {
   AddFilledRect(rect, color, FillSpec{}, texture, uvMin, uvMax);
 }
 
-void UiDrawList::AddFilledRect(const UiRect& rect, glm::vec4 color, const FillSpec& fill, TextureHandle texture,
-                               glm::vec2 uvMin, glm::vec2 uvMax) {
+void UiDrawList::AddFilledRect(const UiRect& rect, glm::vec4 color, const FillSpec& fill,
+                               TextureHandle texture, glm::vec2 uvMin, glm::vec2 uvMax) {
   const glm::u8vec4 c = ToColor8(color);
   const std::vector<FillVertex> triangles = BuildFillTriangles(rect, fill, uvMin, uvMax);
   for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
@@ -58,8 +58,10 @@ void UiDrawList::AddRoundedRect(const UiRect& rect, float radius, glm::vec4 colo
   const glm::u8vec4 solid = ToColor8(color);
   const glm::u8vec4 clear(solid.r, solid.g, solid.b, 0);
   constexpr int kStepsPerCorner = 8;
-  const glm::vec2 centers[4] = {{rect.max.x - r, rect.max.y - r}, {rect.min.x + r, rect.max.y - r},
-                                {rect.min.x + r, rect.min.y + r}, {rect.max.x - r, rect.min.y + r}};
+  const glm::vec2 centers[4] = {{rect.max.x - r, rect.max.y - r},
+                                {rect.min.x + r, rect.max.y - r},
+                                {rect.min.x + r, rect.min.y + r},
+                                {rect.max.x - r, rect.min.y + r}};
   std::vector<glm::vec2> directions;
   for (int corner = 0; corner < 4; ++corner)
     for (int s = 0; s <= kStepsPerCorner; ++s) {
@@ -85,7 +87,8 @@ void UiDrawList::AddRoundedRect(const UiRect& rect, float radius, glm::vec4 colo
   }
 }
 
-void UiDrawList::AddText(const FontSet& fonts, std::string_view text, const TextStyle& style, const UiRect& rect) {
+void UiDrawList::AddText(const FontSet& fonts, std::string_view text, const TextStyle& style,
+                         const UiRect& rect) {
   assert(fonts.regular.texture && fonts.bold.texture &&
          "put the font atlases on the renderer (Renderer::CreateTexture) before drawing text");
   const TextLayout layout = LayoutText(fonts, text, style, rect);

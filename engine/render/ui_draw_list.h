@@ -2,11 +2,10 @@
 // What the UI draws this frame, already cut into triangles in logical pixels (y up). Filled in
 // order, drawn in order after the 3D scene with alpha blending: later commands cover earlier ones.
 #include <cstdint>
-#include <string_view>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <string_view>
+#include <vector>
 
 #include "engine/render/render_handles.h"
 #include "engine/render/text_layout.h"

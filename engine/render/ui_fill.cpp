@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 namespace gf::engine {
@@ -16,17 +15,22 @@ glm::vec2 RectPointToUv(const UiRect& rect, glm::vec2 point, glm::vec2 uvMin, gl
 
 namespace {
 
-void AddQuad(std::vector<FillVertex>& out, const UiRect& full, const UiRect& part, glm::vec2 uvMin, glm::vec2 uvMax) {
+void AddQuad(std::vector<FillVertex>& out, const UiRect& full, const UiRect& part, glm::vec2 uvMin,
+             glm::vec2 uvMax) {
   const glm::vec2 corners[4] = {part.min, {part.max.x, part.min.y}, part.max, {part.min.x, part.max.y}};
   for (int i : {0, 1, 2, 0, 2, 3}) out.push_back({corners[i], RectPointToUv(full, corners[i], uvMin, uvMax)});
 }
 
 float StartAngle(FillOrigin origin) {
   switch (origin) {
-    case FillOrigin::Right: return 0.f;
-    case FillOrigin::Top: return glm::half_pi<float>();
-    case FillOrigin::Left: return glm::pi<float>();
-    case FillOrigin::Bottom: return -glm::half_pi<float>();
+    case FillOrigin::Right:
+      return 0.f;
+    case FillOrigin::Top:
+      return glm::half_pi<float>();
+    case FillOrigin::Left:
+      return glm::pi<float>();
+    case FillOrigin::Bottom:
+      return -glm::half_pi<float>();
   }
   return 0.f;
 }
@@ -39,8 +43,8 @@ glm::vec2 BorderPoint(glm::vec2 center, glm::vec2 half, float angle) {
   return center + d * std::min(tx, ty);
 }
 
-void AddRadial(std::vector<FillVertex>& out, const UiRect& rect, const FillSpec& fill, float amount, glm::vec2 uvMin,
-               glm::vec2 uvMax) {
+void AddRadial(std::vector<FillVertex>& out, const UiRect& rect, const FillSpec& fill, float amount,
+               glm::vec2 uvMin, glm::vec2 uvMax) {
   const glm::vec2 center = rect.Center(), half = rect.Size() * 0.5f;
   const float a0 = StartAngle(fill.origin);
   const float sweep = glm::two_pi<float>() * amount * (fill.clockwise ? -1.f : 1.f);
@@ -49,14 +53,15 @@ void AddRadial(std::vector<FillVertex>& out, const UiRect& rect, const FillSpec&
 
   // The border is straight between corners, so one triangle per corner-to-corner stretch is exact.
   std::vector<float> angles{a0};
-  const float cornerAngles[4] = {std::atan2(half.y, half.x), std::atan2(half.y, -half.x), std::atan2(-half.y, -half.x),
-                                 std::atan2(-half.y, half.x)};
+  const float cornerAngles[4] = {std::atan2(half.y, half.x), std::atan2(half.y, -half.x),
+                                 std::atan2(-half.y, -half.x), std::atan2(-half.y, half.x)};
   for (float c : cornerAngles)
     for (int turn = -2; turn <= 2; ++turn) {
       const float a = c + turn * glm::two_pi<float>();
       if (a > lo && a < hi) angles.push_back(a);
     }
-  std::sort(angles.begin() + 1, angles.end(), [&](float x, float y) { return fill.clockwise ? x > y : x < y; });
+  std::sort(angles.begin() + 1, angles.end(),
+            [&](float x, float y) { return fill.clockwise ? x > y : x < y; });
   angles.push_back(a1);
 
   const FillVertex centerVertex{center, RectPointToUv(rect, center, uvMin, uvMax)};
@@ -70,7 +75,8 @@ void AddRadial(std::vector<FillVertex>& out, const UiRect& rect, const FillSpec&
 
 }  // namespace
 
-std::vector<FillVertex> BuildFillTriangles(const UiRect& rect, const FillSpec& fill, glm::vec2 uvMin, glm::vec2 uvMax) {
+std::vector<FillVertex> BuildFillTriangles(const UiRect& rect, const FillSpec& fill, glm::vec2 uvMin,
+                                           glm::vec2 uvMax) {
   std::vector<FillVertex> out;
   const float amount = std::clamp(fill.amount, 0.f, 1.f);
   const glm::vec2 size = rect.Size();
@@ -80,20 +86,26 @@ std::vector<FillVertex> BuildFillTriangles(const UiRect& rect, const FillSpec& f
     case FillMethod::Horizontal:
       assert((fill.origin == FillOrigin::Left || fill.origin == FillOrigin::Right) &&
              "a horizontal fill starts at Left or Right");
-      if (fill.origin == FillOrigin::Right) part.min.x = rect.max.x - size.x * amount;
-      else part.max.x = rect.min.x + size.x * amount;
+      if (fill.origin == FillOrigin::Right)
+        part.min.x = rect.max.x - size.x * amount;
+      else
+        part.max.x = rect.min.x + size.x * amount;
       AddQuad(out, rect, part, uvMin, uvMax);
       break;
     case FillMethod::Vertical:
       assert((fill.origin == FillOrigin::Bottom || fill.origin == FillOrigin::Top) &&
              "a vertical fill starts at Bottom or Top");
-      if (fill.origin == FillOrigin::Top) part.min.y = rect.max.y - size.y * amount;
-      else part.max.y = rect.min.y + size.y * amount;
+      if (fill.origin == FillOrigin::Top)
+        part.min.y = rect.max.y - size.y * amount;
+      else
+        part.max.y = rect.min.y + size.y * amount;
       AddQuad(out, rect, part, uvMin, uvMax);
       break;
     case FillMethod::Radial360:
-      if (amount >= 1.f) AddQuad(out, rect, rect, uvMin, uvMax);
-      else AddRadial(out, rect, fill, amount, uvMin, uvMax);
+      if (amount >= 1.f)
+        AddQuad(out, rect, rect, uvMin, uvMax);
+      else
+        AddRadial(out, rect, fill, amount, uvMin, uvMax);
       break;
   }
   return out;

@@ -26,8 +26,8 @@ struct FillVertex {
 
 // Triangles (three vertices each) covering the filled part of `rect`. `uvMin`/`uvMax` are image
 // coordinates with (0,0) at the image's top-left, as sprites are stored.
-std::vector<FillVertex> BuildFillTriangles(const UiRect& rect, const FillSpec& fill, glm::vec2 uvMin = {0.f, 0.f},
-                                           glm::vec2 uvMax = {1.f, 1.f});
+std::vector<FillVertex> BuildFillTriangles(const UiRect& rect, const FillSpec& fill,
+                                           glm::vec2 uvMin = {0.f, 0.f}, glm::vec2 uvMax = {1.f, 1.f});
 
 // Maps a point in `rect` to image coordinates (v flips: the rect's bottom is the image's bottom row).
 glm::vec2 RectPointToUv(const UiRect& rect, glm::vec2 point, glm::vec2 uvMin, glm::vec2 uvMax);

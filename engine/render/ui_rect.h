@@ -8,7 +8,9 @@ struct UiRect {
   glm::vec2 min{0.f};
   glm::vec2 max{0.f};
 
-  static UiRect FromCenter(glm::vec2 center, glm::vec2 size) { return {center - size * 0.5f, center + size * 0.5f}; }
+  static UiRect FromCenter(glm::vec2 center, glm::vec2 size) {
+    return {center - size * 0.5f, center + size * 0.5f};
+  }
   static UiRect FromCorner(glm::vec2 bottomLeft, glm::vec2 size) { return {bottomLeft, bottomLeft + size}; }
   glm::vec2 Size() const { return max - min; }
   glm::vec2 Center() const { return (min + max) * 0.5f; }

@@ -1,9 +1,10 @@
-#include <cstdio>
-#include <string>
+#include "engine/render/mesh_file.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh_file.h"
+#include <cstdio>
+#include <string>
+
 #include "engine/render/mesh_primitives.h"
 
 namespace gf::engine {
@@ -43,7 +44,8 @@ TEST(MeshFileTest, FileErrorsNameTheFileLineAndProblem) {
 
   auto missing = LoadMeshFile("/nonexistent/tower.gfmesh");
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().find("/nonexistent/tower.gfmesh: cannot open"), std::string::npos) << missing.error();
+  EXPECT_NE(missing.error().find("/nonexistent/tower.gfmesh: cannot open"), std::string::npos)
+      << missing.error();
 }
 
 struct BadText {
@@ -60,7 +62,6 @@ TEST_P(MeshTextErrorTest, IsRefusedWithAClearReason) {
   EXPECT_EQ(mesh.error().rfind("mesh: piece.gfmesh:", 0), 0u) << mesh.error();
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeshTextErrorTest,
     testing::Values(
@@ -73,10 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"gfmesh 1\nattributes uv\nvertices 1\nv 0 0 0 0 1 0\n", "expected \"v\" and 8 numbers"},
         BadText{"gfmesh 1\nvertices 1\nv 0 0 zero 0 1 0\n", "\"zero\" is not a finite number"},
         BadText{"gfmesh 1\nvertices 1\nv 0 0 nan 0 1 0\n", "\"nan\" is not a finite number"},
-        BadText{"gfmesh 1\nvertices 3\nv 0 0 0 0 1 0\nv 1 0 0 0 1 0\nv 0 0 1 0 1 0\n", "ended before the \"triangles N\""},
-        BadText{"gfmesh 1\nvertices 3\nv 0 0 0 0 1 0\nv 1 0 0 0 1 0\nv 0 0 1 0 1 0\ntriangles 1\nf 0 1\n", "expected \"f A B C\""},
-        BadText{"gfmesh 1\nvertices 3\nv 0 0 0 0 1 0\nv 1 0 0 0 1 0\nv 0 0 1 0 1 0\ntriangles 2\nf 0 1 2\n", "ended after 1 of 2 triangles"},
-        BadText{"gfmesh 1\nvertices 3\nv 0 0 0 0 1 0\nv 1 0 0 0 1 0\nv 0 0 1 0 1 0\ntriangles 1\nf 0 1 2\nf 0 1 2\n", "after the last triangle"},
+        BadText{"gfmesh 1\nvertices 3\nv 0 0 0 0 1 0\nv 1 0 0 0 1 0\nv 0 0 1 0 1 0\n",
+                "ended before the \"triangles N\""},
+        BadText{"gfmesh 1\nvertices 3\nv 0 0 0 0 1 0\nv 1 0 0 0 1 0\nv 0 0 1 0 1 0\ntriangles 1\nf 0 1\n",
+                "expected \"f A B C\""},
+        BadText{"gfmesh 1\nvertices 3\nv 0 0 0 0 1 0\nv 1 0 0 0 1 0\nv 0 0 1 0 1 0\ntriangles 2\nf 0 1 2\n",
+                "ended after 1 of 2 triangles"},
+        BadText{"gfmesh 1\nvertices 3\nv 0 0 0 0 1 0\nv 1 0 0 0 1 0\nv 0 0 1 0 1 0\ntriangles 1\nf 0 1 2\nf "
+                "0 1 2\n",
+                "after the last triangle"},
         BadText{"gfmesh 1\nvertices 0\ntriangles 0\n", "has no triangles"}));
 
 TEST(MeshFileTest, SavingAnInconsistentMeshIsRefused) {

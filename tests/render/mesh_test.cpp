@@ -1,9 +1,9 @@
-#include <functional>
-#include <string>
+#include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
-#include <gtest/gtest.h>
+#include <string>
 
 #include "engine/render/mesh_primitives.h"
 
@@ -36,7 +36,8 @@ TEST_P(PrimitiveTest, BoundsNormalsAndWindingAreConsistent) {
   for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
     const glm::vec3 a = mesh.positions[mesh.indices[t]], b = mesh.positions[mesh.indices[t + 1]],
                     d = mesh.positions[mesh.indices[t + 2]];
-    const glm::vec3 n = mesh.normals[mesh.indices[t]] + mesh.normals[mesh.indices[t + 1]] + mesh.normals[mesh.indices[t + 2]];
+    const glm::vec3 n =
+        mesh.normals[mesh.indices[t]] + mesh.normals[mesh.indices[t + 1]] + mesh.normals[mesh.indices[t + 2]];
     const glm::vec3 face = glm::cross(b - a, d - a);
     if (glm::length(face) < 1e-9f) continue;
     if (glm::dot(face, n) >= 0.f) ++flipped;
@@ -49,13 +50,33 @@ TEST_P(PrimitiveTest, BoundsNormalsAndWindingAreConsistent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Primitives, PrimitiveTest,
-    testing::Values(PrimitiveCase{"box", [] { return MakeBox({2, 4, 6}); }, {-1, -2, -3}, {1, 2, 3}},
-                    PrimitiveCase{"cylinder", [] { return MakeCylinder(0.5f, 2.f, 16); }, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
-                    PrimitiveCase{"cone", [] { return MakeCone(1.f, 3.f, 12); }, {-1, -1.5f, -1}, {1, 1.5f, 1}},
-                    PrimitiveCase{"sphere", [] { return MakeSphere(2.f, 16, 8); }, {-2, -2, -2}, {2, 2, 2}},
-                    PrimitiveCase{"capsule", [] { return MakeCapsule(0.5f, 3.f, 16, 8); }, {-0.5f, -1.5f, -0.5f}, {0.5f, 1.5f, 0.5f}},
-                    PrimitiveCase{"plane", [] { return MakePlane({4, 2}); }, {-2, 0, -1}, {2, 0, 1}},
-                    PrimitiveCase{"quad", [] { return MakeQuad({2, 2}); }, {-1, -1, 0}, {1, 1, 0}}),
+    testing::Values(
+        PrimitiveCase{"box",
+                      [] {
+                        return MakeBox({2, 4, 6});
+                      },
+                      {-1, -2, -3},
+                      {1, 2, 3}},
+        PrimitiveCase{
+            "cylinder", [] { return MakeCylinder(0.5f, 2.f, 16); }, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        PrimitiveCase{"cone", [] { return MakeCone(1.f, 3.f, 12); }, {-1, -1.5f, -1}, {1, 1.5f, 1}},
+        PrimitiveCase{"sphere", [] { return MakeSphere(2.f, 16, 8); }, {-2, -2, -2}, {2, 2, 2}},
+        PrimitiveCase{"capsule",
+                      [] { return MakeCapsule(0.5f, 3.f, 16, 8); },
+                      {-0.5f, -1.5f, -0.5f},
+                      {0.5f, 1.5f, 0.5f}},
+        PrimitiveCase{"plane",
+                      [] {
+                        return MakePlane({4, 2});
+                      },
+                      {-2, 0, -1},
+                      {2, 0, 1}},
+        PrimitiveCase{"quad",
+                      [] {
+                        return MakeQuad({2, 2});
+                      },
+                      {-1, -1, 0},
+                      {1, 1, 0}}),
     [](const testing::TestParamInfo<PrimitiveCase>& info) { return std::string(info.param.name); });
 
 TEST(MeshTest, ValidateNamesWhatIsInconsistent) {

@@ -1,8 +1,10 @@
-#include <glm/ext/matrix_transform.hpp>
+#include "engine/render/null_renderer.h"
+
 #include <gtest/gtest.h>
 
+#include <glm/ext/matrix_transform.hpp>
+
 #include "engine/render/mesh_primitives.h"
-#include "engine/render/null_renderer.h"
 
 namespace gf::engine {
 namespace {
@@ -31,7 +33,9 @@ TEST(NullRendererTest, GroupsItemsByMeshAndMaterial) {
 
 TEST(NullRendererTest, BatchesKeepFrameOrderInside) {
   std::vector<DrawItem> items;
-  for (int i = 0; i < 6; ++i) items.push_back({MeshHandle{1u + i % 2}, MaterialHandle{1}, glm::translate(glm::mat4(1.f), {float(i), 0, 0})});
+  for (int i = 0; i < 6; ++i)
+    items.push_back(
+        {MeshHandle{1u + i % 2}, MaterialHandle{1}, glm::translate(glm::mat4(1.f), {float(i), 0, 0})});
   BatchedItems batched;
   BuildDrawBatches(items, batched);
   ASSERT_EQ(batched.batches.size(), 2u);

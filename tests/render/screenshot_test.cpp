@@ -1,9 +1,9 @@
 // Pixel checks on real GL captures of the demo scene. Needs a display: CI runs the suite under
 // xvfb-run -s "-screen 0 1080x1920x24"; without one these tests skip.
-#include <memory>
+#include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
-#include <gtest/gtest.h>
+#include <memory>
 
 #include "engine/app/sdl_input_map.h"
 #include "engine/app/sdl_window.h"
@@ -52,7 +52,8 @@ class ScreenshotTest : public testing::Test {
 
   // Logical pixel (y up) of a world point in the frame's camera.
   static glm::ivec2 Project(const FrameDescription& frame, glm::vec3 world) {
-    const glm::mat4 vp = frame.camera.ProjectionMatrix(kLogicalScreenSize.x / kLogicalScreenSize.y) * frame.camera.ViewMatrix();
+    const glm::mat4 vp = frame.camera.ProjectionMatrix(kLogicalScreenSize.x / kLogicalScreenSize.y) *
+                         frame.camera.ViewMatrix();
     const glm::vec4 clip = vp * glm::vec4(world, 1.f);
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
     return glm::ivec2((ndc * 0.5f + 0.5f) * kLogicalScreenSize);
@@ -60,7 +61,8 @@ class ScreenshotTest : public testing::Test {
 
   // Mean brightness 0..255 of a 7x7 patch round a logical pixel (y up).
   static float Brightness(const Image& image, glm::ivec2 logical) {
-    EXPECT_TRUE(logical.x >= 3 && logical.y >= 3 && logical.x < image.width - 3 && logical.y < image.height - 3)
+    EXPECT_TRUE(logical.x >= 3 && logical.y >= 3 && logical.x < image.width - 3 &&
+                logical.y < image.height - 3)
         << "patch at " << logical.x << "," << logical.y << " is off the picture";
     float sum = 0.f;
     for (int dy = -3; dy <= 3; ++dy)
@@ -99,7 +101,8 @@ TEST_F(ScreenshotTest, SceneIsLitWithSkyShadowsAndDistinctFaces) {
   std::vector<bool> seen(1 << 15, false);
   int distinct = 0;
   for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-    const int key = (image.pixels[i] >> 3) << 10 | (image.pixels[i + 1] >> 3) << 5 | (image.pixels[i + 2] >> 3);
+    const int key =
+        (image.pixels[i] >> 3) << 10 | (image.pixels[i + 1] >> 3) << 5 | (image.pixels[i + 2] >> 3);
     if (!seen[key]) seen[key] = true, ++distinct;
   }
   EXPECT_GT(distinct, 200);
@@ -175,7 +178,8 @@ TEST(SdlInputMapTest, KeysMapToEngineNames) {
   struct Case {
     int code;
     const char* name;
-  } cases[] = {{' ', "space"}, {'l', "l"}, {'z', "z"}, {'7', "7"}, {27, "escape"}, {'\r', "return"}, {0x40000000 | 58, "f1"}, {'~', ""}};
+  } cases[] = {{' ', "space"},          {'l', "l"}, {'z', "z"}, {'7', "7"}, {27, "escape"}, {'\r', "return"},
+               {0x40000000 | 58, "f1"}, {'~', ""}};
   for (const Case& c : cases) EXPECT_EQ(KeyNameFromSdlKeycode(c.code), c.name) << c.code;
 }
 

@@ -1,10 +1,11 @@
-#include <fstream>
-#include <iterator>
+#include "engine/render/text_layout.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/render/font.h"
-#include "engine/render/text_layout.h"
 
 namespace gf::engine {
 namespace {
@@ -44,7 +45,8 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheLineInTheRect) {
   struct Case {
     TextAlignX x;
     float expectedLeft;
-  } cases[] = {{TextAlignX::Left, 100.f}, {TextAlignX::Center, 500.f - width / 2}, {TextAlignX::Right, 900.f - width}};
+  } cases[] = {
+      {TextAlignX::Left, 100.f}, {TextAlignX::Center, 500.f - width / 2}, {TextAlignX::Right, 900.f - width}};
   for (const Case& c : cases) {
     const TextLayout layout = LayoutText(*fonts_, "LEVEL 1", {.size = 60.f, .alignX = c.x}, rect);
     ASSERT_FALSE(layout.glyphs.empty());
@@ -79,7 +81,8 @@ TEST_F(TextLayoutTest, LinesBreakAtNewlinesAndWrapAtSpaces) {
 }
 
 TEST_F(TextLayoutTest, ColoursAndBoldReachTheGlyphs) {
-  const TextLayout layout = LayoutText(*fonts_, "a<color=#ff0000><b>b</b></color>c", {}, {{0, 0}, {500, 100}});
+  const TextLayout layout =
+      LayoutText(*fonts_, "a<color=#ff0000><b>b</b></color>c", {}, {{0, 0}, {500, 100}});
   ASSERT_EQ(layout.glyphs.size(), 3u);
   EXPECT_FALSE(layout.glyphs[0].bold);
   EXPECT_TRUE(layout.glyphs[1].bold);
@@ -88,13 +91,16 @@ TEST_F(TextLayoutTest, ColoursAndBoldReachTheGlyphs) {
 }
 
 TEST_F(TextLayoutTest, UnknownCharactersDrawAsQuestionMarks) {
-  const auto odd = LayoutText(*fonts_, "\xE2\x98\x83", {}, {{0, 0}, {500, 100}});  // a snowman, not in the atlas
+  const auto odd =
+      LayoutText(*fonts_, "\xE2\x98\x83", {}, {{0, 0}, {500, 100}});  // a snowman, not in the atlas
   const auto question = LayoutText(*fonts_, "?", {}, {{0, 0}, {500, 100}});
   ASSERT_EQ(odd.glyphs.size(), 1u);
   EXPECT_EQ(odd.glyphs[0].uvMin, question.glyphs[0].uvMin);
   EXPECT_EQ(DecodeUtf8("\xC3\xA9"), U"\u00e9");
   EXPECT_EQ(DecodeUtf8("a\xC3"), U"a\uFFFD");
-  EXPECT_EQ(DecodeUtf8("\xFF" "b"), U"\uFFFDb");
+  EXPECT_EQ(DecodeUtf8("\xFF"
+                       "b"),
+            U"\uFFFDb");
 }
 
 TEST(FontFileTest, MissingFontIsAClearError) {

@@ -1,9 +1,9 @@
-#include <cmath>
+#include "engine/render/ui_fill.h"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/render/ui_fill.h"
+#include <cmath>
+#include <glm/geometric.hpp>
 
 namespace gf::engine {
 namespace {
@@ -37,7 +37,8 @@ class LinearFillTest : public testing::TestWithParam<LinearCase> {};
 
 TEST_P(LinearFillTest, CoversTheExpectedPartWithMatchingUvs) {
   const LinearCase& c = GetParam();
-  const auto triangles = BuildFillTriangles(kBar, {.method = c.method, .origin = c.origin, .amount = c.amount});
+  const auto triangles =
+      BuildFillTriangles(kBar, {.method = c.method, .origin = c.origin, .amount = c.amount});
   ASSERT_EQ(triangles.size(), 6u);
   glm::vec2 lo(1e9f), hi(-1e9f);
   for (const FillVertex& v : triangles) {
@@ -72,13 +73,16 @@ TEST(FillTest, NothingIsDrawnAtZeroOrBelowOrForAnEmptyRect) {
 TEST(FillTest, RadialAreaFollowsTheAmountOnASquare) {
   // On a square, symmetry makes the swept area exactly proportional at these amounts.
   for (float amount : {0.125f, 0.25f, 0.5f, 0.75f, 0.9f, 1.f}) {
-    const auto triangles = BuildFillTriangles(kSquare, {.method = FillMethod::Radial360, .origin = FillOrigin::Top, .amount = amount});
-    EXPECT_NEAR(Area(triangles) / (200.f * 200.f), amount, amount == 0.9f ? 0.03f : 1e-4f) << "amount " << amount;
+    const auto triangles = BuildFillTriangles(
+        kSquare, {.method = FillMethod::Radial360, .origin = FillOrigin::Top, .amount = amount});
+    EXPECT_NEAR(Area(triangles) / (200.f * 200.f), amount, amount == 0.9f ? 0.03f : 1e-4f)
+        << "amount " << amount;
   }
   // The swept wedge lies wholly inside the rect, so total area never exceeds it.
   const auto wide = BuildFillTriangles(kBar, {.method = FillMethod::Radial360, .amount = 0.999f});
   EXPECT_LE(Area(wide), 500.f * 40.f + 0.5f);
-  for (const FillVertex& v : wide) EXPECT_TRUE(kBar.Contains(v.position)) << v.position.x << "," << v.position.y;
+  for (const FillVertex& v : wide)
+    EXPECT_TRUE(kBar.Contains(v.position)) << v.position.x << "," << v.position.y;
 }
 
 struct RadialCase {
@@ -91,15 +95,17 @@ class RadialQuarterTest : public testing::TestWithParam<RadialCase> {};
 
 TEST_P(RadialQuarterTest, QuarterSweepLandsInTheRightQuadrant) {
   const RadialCase& c = GetParam();
-  const auto triangles =
-      BuildFillTriangles(kSquare, {.method = FillMethod::Radial360, .origin = c.origin, .amount = 0.25f, .clockwise = c.clockwise});
+  const auto triangles = BuildFillTriangles(
+      kSquare,
+      {.method = FillMethod::Radial360, .origin = c.origin, .amount = 0.25f, .clockwise = c.clockwise});
   const glm::vec2 offset = Centroid(triangles) - kSquare.Center();
   EXPECT_GT(offset.x * c.quadrantSign.x, 10.f);
   EXPECT_GT(offset.y * c.quadrantSign.y, 10.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RadialQuarterTest,
-                         testing::Values(RadialCase{FillOrigin::Top, true, {1, 1}}, RadialCase{FillOrigin::Top, false, {-1, 1}},
+                         testing::Values(RadialCase{FillOrigin::Top, true, {1, 1}},
+                                         RadialCase{FillOrigin::Top, false, {-1, 1}},
                                          RadialCase{FillOrigin::Bottom, true, {-1, -1}},
                                          RadialCase{FillOrigin::Right, true, {1, -1}},
                                          RadialCase{FillOrigin::Left, false, {-1, -1}}));

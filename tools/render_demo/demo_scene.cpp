@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
 
@@ -15,7 +14,9 @@ using namespace gf::engine;
 namespace {
 
 // Coverage of a signed distance (negative inside) over about one pixel.
-float Coverage(float distance) { return std::clamp(0.5f - distance, 0.f, 1.f); }
+float Coverage(float distance) {
+  return std::clamp(0.5f - distance, 0.f, 1.f);
+}
 
 float BoxDistance(glm::vec2 p, glm::vec2 center, glm::vec2 half, float radius) {
   const glm::vec2 q = glm::abs(p - center) - half + radius;
@@ -81,11 +82,13 @@ RenderResult<DemoContent> LoadDemoContent(Renderer& renderer, const DemoOptions&
   content.box = renderer.CreateMesh(MakeBox());
   content.ground = renderer.CreateMesh(MakePlane({400.f, 400.f}));
   content.cylinder = renderer.CreateMesh(MakeCylinder(0.5f, 1.f, 32));
-  const glm::vec4 palette[] = {{0.96f, 0.62f, 0.40f, 1}, {0.98f, 0.86f, 0.62f, 1}, {0.55f, 0.78f, 0.92f, 1},
-                               {0.98f, 0.86f, 0.62f, 1}};
-  for (const glm::vec4& color : palette) content.floorMaterials.push_back(renderer.CreateMaterial({.color = color}));
+  const glm::vec4 palette[] = {
+      {0.96f, 0.62f, 0.40f, 1}, {0.98f, 0.86f, 0.62f, 1}, {0.55f, 0.78f, 0.92f, 1}, {0.98f, 0.86f, 0.62f, 1}};
+  for (const glm::vec4& color : palette)
+    content.floorMaterials.push_back(renderer.CreateMaterial({.color = color}));
   // The ground only receives shadows; keeping it out of the shadow map saves a full-map fill.
-  content.groundMaterial = renderer.CreateMaterial({.color = {0.56f, 0.74f, 0.46f, 1.f}, .castsShadow = false});
+  content.groundMaterial =
+      renderer.CreateMaterial({.color = {0.56f, 0.74f, 0.46f, 1.f}, .castsShadow = false});
   content.accentMaterial = renderer.CreateMaterial({.color = {0.93f, 0.93f, 0.95f, 1.f}});
   return RenderResult<DemoContent>::Ok(std::move(content));
 }
@@ -97,7 +100,8 @@ void AddTower(const DemoContent& content, int columns, int floors, FrameDescript
     const MaterialHandle material = content.floorMaterials[floor % content.floorMaterials.size()];
     for (int i = 0; i < columns; ++i)
       for (int k = 0; k < columns; ++k) {
-        glm::mat4 world = glm::translate(glm::mat4(1.f), {i * kPiece - half, floor * kPiece + kPiece * 0.5f, k * kPiece - half});
+        glm::mat4 world = glm::translate(
+            glm::mat4(1.f), {i * kPiece - half, floor * kPiece + kPiece * 0.5f, k * kPiece - half});
         world = glm::scale(world, glm::vec3(kPiece - kGap));
         frame.items.push_back({content.box, material, world});
       }
@@ -118,45 +122,51 @@ static void AddParticles(float time, FrameDescription& frame) {
     glm::vec3 position = center + dir * speed * age;
     position.y -= 4.f * age * age;
     const glm::vec3 hot(1.f, 0.92f, 0.55f), warm(1.f, 0.45f, 0.12f);
-    sparks.particles.push_back({position, 0.18f + 0.3f * random.Next(), glm::vec4(glm::mix(warm, hot, life), life)});
+    sparks.particles.push_back(
+        {position, 0.18f + 0.3f * random.Next(), glm::vec4(glm::mix(warm, hot, life), life)});
   }
   for (int i = 0; i < 40; ++i) {
     const glm::vec3 offset(random.Next() * 2.f - 1.f, random.Next() * 2.f - 1.f, random.Next() * 2.f - 1.f);
-    smoke.particles.push_back({center + offset * (1.f + 2.2f * age), 1.6f + 1.8f * age * random.Next(),
+    smoke.particles.push_back({center + offset * (1.f + 2.2f * age),
+                               1.6f + 1.8f * age * random.Next(),
                                {0.62f, 0.60f, 0.58f, 0.30f * std::clamp(1.3f - age, 0.f, 1.f)}});
   }
   frame.particles.push_back(std::move(smoke));
   frame.particles.push_back(std::move(sparks));
 }
 
-static void AddShadowedText(const DemoContent& content, UiDrawList& ui, std::string_view text, TextStyle style,
-                            UiRect rect, float shadowOffset = 5.f) {
+static void AddShadowedText(const DemoContent& content, UiDrawList& ui, std::string_view text,
+                            TextStyle style, UiRect rect, float shadowOffset = 5.f) {
   TextStyle shadow = style;
   shadow.color = {0.f, 0.f, 0.f, 0.35f};
   shadow.rich = false;
   std::string plain;
   // The shadow ignores colour tags but keeps bold, so strip only colour tags.
-  for (const TextRun& run : ParseRichText(text, style.color, style.bold)) plain += run.bold ? "<b>" + run.text + "</b>" : run.text;
+  for (const TextRun& run : ParseRichText(text, style.color, style.bold))
+    plain += run.bold ? "<b>" + run.text + "</b>" : run.text;
   shadow.rich = true;
-  ui.AddText(content.fonts, plain, shadow, {rect.min + glm::vec2(0, -shadowOffset), rect.max + glm::vec2(0, -shadowOffset)});
+  ui.AddText(content.fonts, plain, shadow,
+             {rect.min + glm::vec2(0, -shadowOffset), rect.max + glm::vec2(0, -shadowOffset)});
   ui.AddText(content.fonts, text, style, rect);
 }
 
 void AddDemoUi(const DemoContent& content, float time, UiDrawList& ui) {
   const float fill = content.options.fillAmount;
   // Top: level title and the enemy counter pill.
-  AddShadowedText(content, ui, "LEVEL 7", {.size = 92.f, .bold = true}, UiRect::FromCenter({540, 1760}, {900, 120}), 6);
+  AddShadowedText(content, ui, "LEVEL 7", {.size = 92.f, .bold = true},
+                  UiRect::FromCenter({540, 1760}, {900, 120}), 6);
   ui.AddRoundedRect(UiRect::FromCenter({540, 1640}, {330, 86}), 43, {0.f, 0.f, 0.f, 0.38f});
   ui.AddText(content.fonts, "<b><color=#ffd23f>3</color></b> / 7 enemies", {.size = 44.f},
              UiRect::FromCenter({540, 1640}, {330, 86}));
 
   // A hint with a coloured word, over the scene.
-  AddShadowedText(content, ui, "Drag to aim, release to <color=#ffb02e>shoot</color>!", {.size = 54.f, .bold = true},
-                  UiRect::FromCenter({540, 930}, {1000, 90}), 4);
+  AddShadowedText(content, ui, "Drag to aim, release to <color=#ffb02e>shoot</color>!",
+                  {.size = 54.f, .bold = true}, UiRect::FromCenter({540, 930}, {1000, 90}), 4);
 
   // The unlock panel: drop shadow, card, title.
   const UiRect panel{{110, 170}, {970, 820}};
-  ui.AddRoundedRect({panel.min + glm::vec2(0, -14), panel.max + glm::vec2(0, -14)}, 56, {0.f, 0.f, 0.05f, 0.30f}, 36);
+  ui.AddRoundedRect({panel.min + glm::vec2(0, -14), panel.max + glm::vec2(0, -14)}, 56,
+                    {0.f, 0.f, 0.05f, 0.30f}, 36);
   ui.AddRoundedRect(panel, 48, {0.99f, 0.98f, 0.96f, 1.f});
   ui.AddRoundedRect(UiRect{{panel.min.x, 720}, panel.max}, 48, {0.16f, 0.56f, 0.98f, 1.f});
   ui.AddRect(UiRect{{panel.min.x, 720}, {panel.max.x, 760}}, {0.16f, 0.56f, 0.98f, 1.f});
@@ -165,7 +175,8 @@ void AddDemoUi(const DemoContent& content, float time, UiDrawList& ui) {
   // The gun picture: a dim locked copy, with the unlocked picture filling up from the bottom.
   const UiRect gun = UiRect::FromCenter({540, 592}, {230, 230});
   ui.AddRect(gun, {0.f, 0.f, 0.f, 0.18f}, content.gunSprite);
-  ui.AddFilledRect(gun, glm::vec4(1.f), {.method = FillMethod::Vertical, .origin = FillOrigin::Bottom, .amount = fill},
+  ui.AddFilledRect(gun, glm::vec4(1.f),
+                   {.method = FillMethod::Vertical, .origin = FillOrigin::Bottom, .amount = fill},
                    content.gunSprite);
 
   // The progress bar (tests measure the fill on a capture).
@@ -173,14 +184,16 @@ void AddDemoUi(const DemoContent& content, float time, UiDrawList& ui) {
   ui.AddRoundedRect({bar.min - glm::vec2(8), bar.max + glm::vec2(8)}, 32, {0.86f, 0.87f, 0.90f, 1.f});
   ui.AddFilledRect(bar, {0.22f, 0.80f, 0.36f, 1.f}, {.method = FillMethod::Horizontal, .amount = fill});
   ui.AddText(content.fonts, std::to_string(static_cast<int>(std::lround(fill * 100.f))) + "% unlocked",
-             {.size = 40.f, .color = {0.30f, 0.32f, 0.38f, 1.f}, .bold = true}, UiRect::FromCenter({540, 378}, {700, 50}));
+             {.size = 40.f, .color = {0.30f, 0.32f, 0.38f, 1.f}, .bold = true},
+             UiRect::FromCenter({540, 378}, {700, 50}));
 
   // The next-level button: a darker lip under the face reads as pressable; it breathes slowly.
   const float pulse = 1.f + 0.02f * std::sin(time * 4.f);
   const glm::vec2 buttonSize = glm::vec2(420, 100) * pulse;
   ui.AddRoundedRect(UiRect::FromCenter({540, 250}, buttonSize), 50, {0.10f, 0.55f, 0.22f, 1.f});
   ui.AddRoundedRect(UiRect::FromCenter({540, 260}, buttonSize), 50, {0.24f, 0.80f, 0.36f, 1.f});
-  AddShadowedText(content, ui, "NEXT LEVEL", {.size = 52.f, .bold = true}, UiRect::FromCenter({540, 260}, buttonSize), 3);
+  AddShadowedText(content, ui, "NEXT LEVEL", {.size = 52.f, .bold = true},
+                  UiRect::FromCenter({540, 260}, buttonSize), 3);
 }
 
 void BuildDemoFrame(const DemoContent& content, float time, FrameDescription& frame) {
@@ -201,8 +214,9 @@ void BuildDemoFrame(const DemoContent& content, float time, FrameDescription& fr
   frame.items.push_back({content.ground, content.groundMaterial, glm::mat4(1.f)});
   AddTower(content, content.options.towerColumns, content.options.towerFloors, frame);
   // A lone box and a pillar in front of the tower: their sides show lit against shadowed faces.
-  frame.items.push_back({content.box, content.accentMaterial,
-                         glm::scale(glm::translate(glm::mat4(1.f), DemoLayout::testBoxCenter), glm::vec3(3.f))});
+  frame.items.push_back(
+      {content.box, content.accentMaterial,
+       glm::scale(glm::translate(glm::mat4(1.f), DemoLayout::testBoxCenter), glm::vec3(3.f))});
   DrawItem pillar{content.cylinder, content.floorMaterials[2],
                   glm::scale(glm::translate(glm::mat4(1.f), {8.f, 2.5f, -9.f}), glm::vec3(2.f, 5.f, 2.f))};
   pillar.outlined = true;

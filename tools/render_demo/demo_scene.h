@@ -11,7 +11,7 @@
 namespace gf::demo {
 
 struct DemoOptions {
-  int towerColumns = 4;   // boxes along x and z per floor
+  int towerColumns = 4;  // boxes along x and z per floor
   int towerFloors = 12;
   float fillAmount = 0.4f;  // the unlock bar and the gun picture
   std::string spritePath;   // a PNG for the gun picture; empty: drawn in code
