@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL 3.3 core / GLES 3.0 renderer. Needs a current GL context (SdlWindow makes one).
 // Items are drawn instanced, one draw per (mesh, material); the sun casts soft shadows (a shadow
-// map read with four filtered taps, redrawn only when a caster moves); the background is a sky gradient and distant surfaces fog into it.
+// map read with four filtered taps, redrawn only when a caster moves); the background is a sky
+// gradient and distant surfaces fog into it.
 #include <memory>
 
 #include "engine/render/renderer.h"

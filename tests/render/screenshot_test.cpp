@@ -124,6 +124,29 @@ TEST_F(ScreenshotTest, SceneIsLitWithSkyShadowsAndDistinctFaces) {
   EXPECT_GT(open - inShadow, 35.f) << "open " << open << ", shadow " << inShadow;
 }
 
+TEST_F(ScreenshotTest, KeptShadowMapFollowsMovedCasters) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  const glm::ivec2 shadowed = Project(frame, {7.f, 0.f, 9.f});
+  const float before = Brightness(Capture(frame), shadowed);
+  Capture(frame);
+  EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn) << "nothing moved, the map should be kept";
+  // Carry the tower far away: the ground it shaded must light up, not keep a stale shadow.
+  for (DrawItem& item : frame.items)
+    if (item.mesh == content_->box && item.material != content_->accentMaterial) item.world[3].x += 200.f;
+  const float after = Brightness(Capture(frame), shadowed);
+  EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn);
+  EXPECT_GT(after - before, 35.f) << "before " << before << ", after " << after;
+  // Changing only whether a material casts must redraw the map too.
+  Material accent = {.color = {0.93f, 0.93f, 0.95f, 1.f}, .castsShadow = false};
+  renderer_->UpdateMaterial(content_->accentMaterial, accent);
+  Capture(frame);
+  EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn);
+  accent.castsShadow = true;
+  renderer_->UpdateMaterial(content_->accentMaterial, accent);
+}
+
 TEST_F(ScreenshotTest, UnlockBarIsFilledToItsAmount) {
   for (float amount : {0.4f, 0.75f}) {
     content_->options.fillAmount = amount;
