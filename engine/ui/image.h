@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/asset_ref.h"
-#include "engine/ui/fill_types.h"
+#include "engine/render/ui_fill.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_graphic.h"
 

@@ -9,7 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/component.h"
-#include "engine/ui/screen_rect.h"
+#include "engine/render/screen_rect.h"
 
 namespace gf::engine {
 

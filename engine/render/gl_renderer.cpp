@@ -1,0 +1,712 @@
+#include "engine/render/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+#include <vector>
+
+#include "engine/render/draw_batches.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gl_shader_sources.h"
+#include "engine/render/render_log.h"
+#include "engine/render/screen_fit.h"
+
+namespace gf::engine {
+namespace {
+
+constexpr int kMeshFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+constexpr int kInstanceFloats = 16 + 9;   // world matrix, normal matrix
+constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
+constexpr int kParticleFloats = 8;  // centre 3, size 1, colour 4
+
+struct GlMesh {
+  GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+  GLsizei indexCount = 0;
+  Bounds bounds;
+};
+
+struct Programs {
+  GLuint lit = 0, shadow = 0, outline = 0, sky = 0, particle = 0, ui = 0;
+};
+
+GLint Uniform(GLuint program, const char* name) {
+  return glGetUniformLocation(program, name);
+}
+
+// Points the instance attributes (4..10) of the bound VAO at instance `first` of the instance buffer.
+void BindInstanceAttributes(GLuint instanceBuffer, std::uint32_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  const std::uintptr_t base = static_cast<std::uintptr_t>(first) * kInstanceStride;
+  for (int column = 0; column < 4; ++column)
+    glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<const void*>(base + column * 4 * sizeof(float)));
+  for (int column = 0; column < 3; ++column)
+    glVertexAttribPointer(8 + column, 3, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<const void*>(base + (16 + column * 3) * sizeof(float)));
+}
+
+}  // namespace
+
+struct GlRenderer::State {
+  GlRendererConfig config;
+  Programs programs;
+  std::vector<GlMesh> meshes;
+  std::vector<GLuint> textures;
+  std::vector<Material> materials;
+  GLuint whiteTexture = 0;
+  GLuint instanceBuffer = 0;
+  GLuint particleVao = 0, particleBuffer = 0;
+  GLuint uiVao = 0, uiVertexBuffer = 0, uiIndexBuffer = 0;
+  GLuint emptyVao = 0;
+  GLuint shadowFramebuffer = 0, shadowDepth = 0;
+  GLuint offscreenFramebuffer = 0, offscreenColor = 0, offscreenDepthStencil = 0;
+  glm::ivec2 offscreenSize{0};
+  glm::ivec2 outputSize{540, 960};
+  RenderStats stats;
+  BatchedItems batched;
+  // The same items again, each batch sorted nearest-to-the-sun first for the shadow pass. Its
+  // instances follow the camera-ordered ones in the instance buffer.
+  std::vector<const DrawItem*> shadowOrdered;
+  // What the shadow map was last drawn from. Building pieces mostly stand still, so when nothing
+  // that casts has moved the map is kept and the pass skipped.
+  std::vector<float> shadowInputs, lastShadowInputs;
+  bool shadowMapValid = false;
+  std::vector<float> instanceData;
+  std::vector<float> particleData;
+
+  ~State() {
+    for (GlMesh& m : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vertexBuffer);
+      glDeleteBuffers(1, &m.indexBuffer);
+    }
+    if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    for (GLuint p :
+         {programs.lit, programs.shadow, programs.outline, programs.sky, programs.particle, programs.ui})
+      glDeleteProgram(p);
+    glDeleteTextures(1, &whiteTexture);
+    glDeleteTextures(1, &shadowDepth);
+    glDeleteTextures(1, &offscreenColor);
+    glDeleteRenderbuffers(1, &offscreenDepthStencil);
+    GLuint framebuffers[] = {shadowFramebuffer, offscreenFramebuffer};
+    glDeleteFramebuffers(2, framebuffers);
+    GLuint buffers[] = {instanceBuffer, particleBuffer, uiVertexBuffer, uiIndexBuffer};
+    glDeleteBuffers(4, buffers);
+    GLuint vaos[] = {particleVao, uiVao, emptyVao};
+    glDeleteVertexArrays(3, vaos);
+  }
+
+  const Material& MaterialOf(MaterialHandle h) const {
+    assert(h.id >= 1 && h.id <= materials.size() && "draw item material was not made by this renderer");
+    return materials[h.id - 1];
+  }
+  const GlMesh& MeshOf(MeshHandle h) const {
+    assert(h.id >= 1 && h.id <= meshes.size() && "draw item mesh was not made by this renderer");
+    return meshes[h.id - 1];
+  }
+  GLuint TextureOf(TextureHandle h) const {
+    if (!h) return whiteTexture;
+    assert(h.id <= textures.size() && "texture handle was not made by this renderer");
+    return textures[h.id - 1];
+  }
+
+  void DrawFrame(const FrameDescription& frame, GLuint framebuffer, glm::ivec2 size);
+  void UploadInstances(const FrameDescription& frame);
+  glm::mat4 LightViewProjection(const DirectionalLight& light) const;
+  bool ShadowInputsChanged(const glm::mat4& lightViewProjection);
+  void DrawShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
+  void DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection);
+  void DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection,
+                 const glm::mat4& lightViewProjection, bool transparent);
+  void DrawOutlines(const glm::mat4& viewProjection, const ScreenFit& fit);
+  void DrawParticles(const FrameDescription& frame, const glm::mat4& viewProjection);
+  void DrawUi(const UiDrawList& ui);
+};
+
+GlRenderer::GlRenderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+GlRenderer::~GlRenderer() = default;
+
+RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererConfig& config) {
+  using Result = RenderResult<std::unique_ptr<GlRenderer>>;
+  if (epoxy_gl_version() < 30)
+    return Result::Fail("render: no usable GL context is current (need GL 3.3 or GLES 3.0)");
+  auto state = std::make_unique<State>();
+  state->config = config;
+  struct Source {
+    const char* name;
+    const char *vertex, *fragment;
+    GLuint* out;
+  } sources[] = {
+      {"lit", gl_shaders::kLitVertex, gl_shaders::kLitFragment, &state->programs.lit},
+      {"shadow", gl_shaders::kShadowVertex, gl_shaders::kShadowFragment, &state->programs.shadow},
+      {"outline", gl_shaders::kOutlineVertex, gl_shaders::kOutlineFragment, &state->programs.outline},
+      {"sky", gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, &state->programs.sky},
+      {"particle", gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, &state->programs.particle},
+      {"ui", gl_shaders::kUiVertex, gl_shaders::kUiFragment, &state->programs.ui},
+  };
+  for (const Source& s : sources) {
+    auto program = BuildGlProgram(s.name, s.vertex, s.fragment);
+    if (!program) {
+      RenderLog(program.error());
+      return Result::Fail(program.error());
+    }
+    *s.out = program.value();
+  }
+
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &state->whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, state->whiteTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  glGenBuffers(1, &state->instanceBuffer);
+  glGenVertexArrays(1, &state->emptyVao);
+
+  glGenVertexArrays(1, &state->particleVao);
+  glGenBuffers(1, &state->particleBuffer);
+  glBindVertexArray(state->particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, state->particleBuffer);
+  for (GLuint loc : {0u, 1u}) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
+                          reinterpret_cast<const void*>(loc * 4 * sizeof(float)));
+    glVertexAttribDivisor(loc, 1);
+  }
+
+  glGenVertexArrays(1, &state->uiVao);
+  glGenBuffers(1, &state->uiVertexBuffer);
+  glGenBuffers(1, &state->uiIndexBuffer);
+  glBindVertexArray(state->uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, state->uiVertexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state->uiIndexBuffer);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+  glBindVertexArray(0);
+
+  glGenTextures(1, &state->shadowDepth);
+  glBindTexture(GL_TEXTURE_2D, state->shadowDepth);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, config.shadowMapSize, config.shadowMapSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &state->shadowFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, state->shadowFramebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, state->shadowDepth, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    const std::string error =
+        "render: the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")";
+    RenderLog(error);
+    return Result::Fail(error);
+  }
+  return Result::Ok(std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state))));
+}
+
+MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
+  if (std::string problem = mesh.Validate(); !problem.empty()) {
+    RenderLog("render: mesh \"" + mesh.name + "\" refused: it " + problem);
+    return {};
+  }
+  std::vector<float> vertices;
+  vertices.reserve(mesh.VertexCount() * kMeshFloatsPerVertex);
+  for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
+    const glm::vec2 uv = mesh.uvs.empty() ? glm::vec2(0.f) : mesh.uvs[i];
+    const glm::vec4 color = mesh.colors.empty() ? glm::vec4(1.f) : mesh.colors[i];
+    const float v[kMeshFloatsPerVertex] = {mesh.positions[i].x,
+                                           mesh.positions[i].y,
+                                           mesh.positions[i].z,
+                                           mesh.normals[i].x,
+                                           mesh.normals[i].y,
+                                           mesh.normals[i].z,
+                                           uv.x,
+                                           uv.y,
+                                           color.r,
+                                           color.g,
+                                           color.b,
+                                           color.a};
+    vertices.insert(vertices.end(), v, v + kMeshFloatsPerVertex);
+  }
+  GlMesh gl;
+  gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  gl.bounds = mesh.bounds;
+  glGenVertexArrays(1, &gl.vao);
+  glGenBuffers(1, &gl.vertexBuffer);
+  glGenBuffers(1, &gl.indexBuffer);
+  glBindVertexArray(gl.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.size() * sizeof(std::uint32_t), mesh.indices.data(),
+               GL_STATIC_DRAW);
+  const int sizes[4] = {3, 3, 2, 4}, offsets[4] = {0, 3, 6, 8};
+  for (int a = 0; a < 4; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, kMeshFloatsPerVertex * sizeof(float),
+                          reinterpret_cast<const void*>(offsets[a] * sizeof(float)));
+  }
+  for (int a = 4; a <= 10; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  BindInstanceAttributes(state_->instanceBuffer, 0);
+  glBindVertexArray(0);
+  state_->meshes.push_back(gl);
+  return MeshHandle{static_cast<std::uint32_t>(state_->meshes.size())};
+}
+
+TextureHandle GlRenderer::CreateTexture(const Bitmap& image, const TextureOptions& options) {
+  assert(image.width > 0 && image.height > 0 &&
+         image.pixels.size() == std::size_t(image.width) * image.height * 4 &&
+         "CreateTexture: the image is empty or its pixel array does not match its size");
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.pixels.data());
+  const GLint mag = options.smooth ? GL_LINEAR : GL_NEAREST;
+  GLint min = mag;
+  if (options.mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    min = options.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  const GLint wrap = options.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  state_->textures.push_back(texture);
+  return TextureHandle{static_cast<std::uint32_t>(state_->textures.size())};
+}
+
+MaterialHandle GlRenderer::CreateMaterial(const Material& material) {
+  state_->materials.push_back(material);
+  return MaterialHandle{static_cast<std::uint32_t>(state_->materials.size())};
+}
+
+void GlRenderer::UpdateMaterial(MaterialHandle handle, const Material& material) {
+  assert(handle.id >= 1 && handle.id <= state_->materials.size() &&
+         "UpdateMaterial: handle was not made by this renderer");
+  state_->materials[handle.id - 1] = material;
+}
+
+void GlRenderer::SetOutputSize(glm::ivec2 pixels) {
+  state_->outputSize = pixels;
+}
+
+const RenderStats& GlRenderer::LastFrameStats() const {
+  return state_->stats;
+}
+
+void GlRenderer::RenderFrame(const FrameDescription& frame) {
+  state_->DrawFrame(frame, 0, state_->outputSize);
+}
+
+RenderResult<Bitmap> GlRenderer::RenderToImage(const FrameDescription& frame, glm::ivec2 size) {
+  State& s = *state_;
+  if (size.x <= 0 || size.y <= 0 || size.x > 8192 || size.y > 8192)
+    return RenderResult<Bitmap>::Fail("render: cannot capture at " + std::to_string(size.x) + "x" +
+                                     std::to_string(size.y));
+  if (s.offscreenSize != size) {
+    if (!s.offscreenFramebuffer) {
+      glGenFramebuffers(1, &s.offscreenFramebuffer);
+      glGenTextures(1, &s.offscreenColor);
+      glGenRenderbuffers(1, &s.offscreenDepthStencil);
+    }
+    glBindTexture(GL_TEXTURE_2D, s.offscreenColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.offscreenDepthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.offscreenFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.offscreenColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              s.offscreenDepthStencil);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      s.offscreenSize = {0, 0};
+      return RenderResult<Bitmap>::Fail("render: the capture framebuffer is incomplete (status " +
+                                       std::to_string(status) + ")");
+    }
+    s.offscreenSize = size;
+  }
+  s.DrawFrame(frame, s.offscreenFramebuffer, size);
+  Bitmap image = Bitmap::Filled(size.x, size.y, {0, 0, 0, 0});
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.offscreenFramebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> rows(image.pixels.size());
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  const std::size_t stride = static_cast<std::size_t>(size.x) * 4;
+  for (int y = 0; y < size.y; ++y)  // GL reads bottom row first
+    std::memcpy(&image.pixels[y * stride], &rows[(size.y - 1 - y) * stride], stride);
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return RenderResult<Bitmap>::Ok(std::move(image));
+}
+
+RenderResult<Bitmap> GlRenderer::ReadOutput() {
+  const glm::ivec2 size = state_->outputSize;
+  if (size.x <= 0 || size.y <= 0) return RenderResult<Bitmap>::Fail("render: the output has no size");
+  Bitmap image = Bitmap::Filled(size.x, size.y, {0, 0, 0, 255});
+  std::vector<std::uint8_t> rows(image.pixels.size());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  const std::size_t stride = static_cast<std::size_t>(size.x) * 4;
+  for (int y = 0; y < size.y; ++y)
+    std::memcpy(&image.pixels[y * stride], &rows[(size.y - 1 - y) * stride], stride);
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return RenderResult<Bitmap>::Ok(std::move(image));
+}
+
+// ---- one frame ----
+
+void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuffer, glm::ivec2 size) {
+  BuildDrawBatches(frame.items, batched);
+  stats = RenderStats{};
+  stats.drawItems = static_cast<int>(batched.ordered.size());
+  stats.batches = static_cast<int>(batched.batches.size());
+  for (const DrawBatch& batch : batched.batches)
+    SortBatchByDepth(batched, batch, frame.camera.position, frame.camera.Forward(),
+                     MaterialOf(batch.material).color.a < 0.999f);
+  UploadInstances(frame);
+
+  const ScreenFit fit = FitLogicalScreen(size);
+  const float aspect = kLogicalScreenSize.x / kLogicalScreenSize.y;
+  const glm::mat4 viewProjection = frame.camera.ProjectionMatrix(aspect) * frame.camera.ViewMatrix();
+  const glm::mat4 lightViewProjection = LightViewProjection(frame.light);
+
+  if (frame.light.shadows && ShadowInputsChanged(lightViewProjection))
+    DrawShadows(frame, lightViewProjection);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, size.x, size.y);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glViewport(fit.offset.x, fit.offset.y, fit.size.x, fit.size.y);
+  glScissor(fit.offset.x, fit.offset.y, fit.size.x, fit.size.y);
+  glEnable(GL_SCISSOR_TEST);
+
+  DrawItems(frame, viewProjection, lightViewProjection, false);
+  DrawSky(frame, viewProjection);
+  DrawItems(frame, viewProjection, lightViewProjection, true);
+  DrawOutlines(viewProjection, fit);
+  DrawParticles(frame, viewProjection);
+  DrawUi(frame.ui);
+
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::State::UploadInstances(const FrameDescription& frame) {
+  const std::size_t count = batched.ordered.size();
+  instanceData.resize(count * kInstanceFloats * (frame.light.shadows ? 2 : 1));
+  float* out = instanceData.data();
+  for (const DrawItem* item : batched.ordered) {
+    std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item->world)));
+    std::memcpy(out + 16, glm::value_ptr(normal), 9 * sizeof(float));
+    out += kInstanceFloats;
+  }
+  if (frame.light.shadows) {
+    // Sorting from the sun lets the depth test reject buried pieces before they are rasterised
+    // further; the shadow shader reads only the world matrix.
+    BatchedItems fromSun{batched.ordered, batched.batches};
+    const glm::vec3 travel = glm::normalize(frame.light.direction);
+    for (const DrawBatch& batch : fromSun.batches)
+      SortBatchByDepth(fromSun, batch, glm::vec3(0.f), travel, false);
+    shadowOrdered.swap(fromSun.ordered);
+    for (const DrawItem* item : shadowOrdered) {
+      std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
+      out += kInstanceFloats;
+    }
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  // Orphan then fill, so the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, instanceData.size() * sizeof(float), nullptr, GL_STREAM_DRAW);
+  if (!instanceData.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, instanceData.size() * sizeof(float), instanceData.data());
+}
+
+glm::mat4 GlRenderer::State::LightViewProjection(const DirectionalLight& light) const {
+  const glm::vec3 toLight = -glm::normalize(light.direction);
+  const float r = std::max(light.shadowRadius, 0.1f);
+  const glm::vec3 up = std::abs(toLight.y) > 0.99f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+  const glm::mat4 view = glm::lookAtLH(light.shadowCenter + toLight * (2.f * r), light.shadowCenter, up);
+  return glm::orthoLH_NO(-r, r, -r, r, 0.f, 4.f * r) * view;
+}
+
+bool GlRenderer::State::ShadowInputsChanged(const glm::mat4& lightViewProjection) {
+  shadowInputs.assign(glm::value_ptr(lightViewProjection), glm::value_ptr(lightViewProjection) + 16);
+  for (const DrawBatch& batch : batched.batches) {
+    const Material& material = MaterialOf(batch.material);
+    const bool casts = material.castsShadow && material.color.a >= 0.5f;
+    shadowInputs.insert(shadowInputs.end(),
+                        {float(batch.mesh.id), float(batch.first), float(batch.count), casts ? 1.f : 0.f});
+  }
+  const std::size_t shadowStart = batched.ordered.size() * kInstanceFloats;
+  shadowInputs.insert(shadowInputs.end(), instanceData.begin() + shadowStart, instanceData.end());
+  const bool changed = !shadowMapValid || shadowInputs != lastShadowInputs;
+  lastShadowInputs.swap(shadowInputs);
+  shadowMapValid = true;
+  stats.shadowMapRedrawn = changed;
+  return changed;
+}
+
+void GlRenderer::State::DrawShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+  glViewport(0, 0, config.shadowMapSize, config.shadowMapSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  // Only sun-facing faces go in the map: half the work, and a closed mesh casts the same shadow.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.f);
+  glUseProgram(programs.shadow);
+  glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection));
+  for (const DrawBatch& batch : batched.batches) {
+    const Material& material = MaterialOf(batch.material);
+    if (!material.castsShadow || material.color.a < 0.5f) continue;
+    const GlMesh& mesh = MeshOf(batch.mesh);
+    glBindVertexArray(mesh.vao);
+    BindInstanceAttributes(instanceBuffer, static_cast<std::uint32_t>(batched.ordered.size()) + batch.first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::State::DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  const GLuint p = programs.sky;
+  glUseProgram(p);
+  glUniformMatrix4fv(Uniform(p, "uInverseViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(glm::inverse(viewProjection)));
+  glUniform3fv(Uniform(p, "uZenith"), 1, glm::value_ptr(frame.sky.zenith));
+  glUniform3fv(Uniform(p, "uHorizon"), 1, glm::value_ptr(frame.sky.horizon));
+  glUniform3fv(Uniform(p, "uBelow"), 1, glm::value_ptr(frame.sky.below));
+  const glm::vec3 toLight = -glm::normalize(frame.light.direction);
+  glUniform3fv(Uniform(p, "uToLight"), 1, glm::value_ptr(toLight));
+  const glm::vec3 sun = frame.light.color * frame.light.intensity;
+  glUniform3fv(Uniform(p, "uLightColor"), 1, glm::value_ptr(sun));
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection,
+                                  const glm::mat4& lightViewProjection, bool transparent) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  const GLuint p = programs.lit;
+  glUseProgram(p);
+  glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(Uniform(p, "uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  const glm::vec3 toLight = -glm::normalize(frame.light.direction);
+  glUniform3fv(Uniform(p, "uToLight"), 1, glm::value_ptr(toLight));
+  const glm::vec3 sun = frame.light.color * frame.light.intensity;
+  glUniform3fv(Uniform(p, "uLightColor"), 1, glm::value_ptr(sun));
+  const glm::vec3 sky = frame.ambient.sky * frame.ambient.intensity,
+                  ground = frame.ambient.ground * frame.ambient.intensity;
+  glUniform3fv(Uniform(p, "uSkyAmbient"), 1, glm::value_ptr(sky));
+  glUniform3fv(Uniform(p, "uGroundAmbient"), 1, glm::value_ptr(ground));
+  glUniform3fv(Uniform(p, "uCameraPosition"), 1, glm::value_ptr(frame.camera.position));
+  glUniform3fv(Uniform(p, "uFogColor"), 1, glm::value_ptr(frame.sky.horizon));
+  const glm::vec2 fogRange =
+      frame.sky.fog ? glm::vec2(frame.sky.fogStart, frame.sky.fogEnd) : glm::vec2(1e9f, 2e9f);
+  glUniform2fv(Uniform(p, "uFogRange"), 1, glm::value_ptr(fogRange));
+  glUniform1i(Uniform(p, "uShadows"), frame.light.shadows ? 1 : 0);
+  glUniform1f(Uniform(p, "uShadowTexel"), 1.f / config.shadowMapSize);
+  glUniform1i(Uniform(p, "uTexture"), 0);
+  glUniform1i(Uniform(p, "uShadowMap"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowDepth);
+  glActiveTexture(GL_TEXTURE0);
+
+  const GLint colorLocation = Uniform(p, "uColor"), emissiveLocation = Uniform(p, "uEmissive"),
+              unlitLocation = Uniform(p, "uUnlit");
+  for (const DrawBatch& batch : batched.batches) {
+    const Material& material = MaterialOf(batch.material);
+    if ((material.color.a < 0.999f) != transparent) continue;
+    const GlMesh& mesh = MeshOf(batch.mesh);
+    glUniform4fv(colorLocation, 1, glm::value_ptr(material.color));
+    glUniform3fv(emissiveLocation, 1, glm::value_ptr(material.emissive));
+    glUniform1i(unlitLocation, material.unlit ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureOf(material.texture));
+    glBindVertexArray(mesh.vao);
+    BindInstanceAttributes(instanceBuffer, batch.first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+  }
+}
+
+void GlRenderer::State::DrawOutlines(const glm::mat4& viewProjection, const ScreenFit& fit) {
+  std::vector<std::uint32_t> outlined;
+  for (std::uint32_t i = 0; i < batched.ordered.size(); ++i)
+    if (batched.ordered[i]->outlined) outlined.push_back(i);
+  stats.outlined = static_cast<int>(outlined.size());
+  if (outlined.empty()) return;
+
+  // Mark the outlined items' own pixels, then draw the pushed-out hulls only where not marked:
+  // what is left is the rim.
+  glEnable(GL_STENCIL_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  const GLuint p = programs.outline;
+  glUseProgram(p);
+  glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  const glm::vec2 pixelsToClip = 2.f / glm::vec2(fit.size);
+  glUniform2fv(Uniform(p, "uPixelsToClip"), 1, glm::value_ptr(pixelsToClip));
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 0) {
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glStencilFunc(GL_ALWAYS, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      glDisable(GL_BLEND);
+    } else {
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    for (std::uint32_t index : outlined) {
+      const DrawItem& item = *batched.ordered[index];
+      const GlMesh& mesh = MeshOf(item.mesh);
+      const glm::vec3 center = mesh.bounds.Center();
+      glUniform3fv(Uniform(p, "uMeshCenter"), 1, glm::value_ptr(center));
+      glUniform1f(Uniform(p, "uWidthPixels"), pass == 0 ? 0.f : item.outlineWidth * fit.scale);
+      glUniform4fv(Uniform(p, "uColor"), 1, glm::value_ptr(item.outlineColor));
+      glBindVertexArray(mesh.vao);
+      BindInstanceAttributes(instanceBuffer, index);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    }
+  }
+  glDisable(GL_STENCIL_TEST);
+}
+
+void GlRenderer::State::DrawParticles(const FrameDescription& frame, const glm::mat4& viewProjection) {
+  std::size_t total = 0;
+  for (const ParticleBatch& batch : frame.particles) total += batch.particles.size();
+  stats.particles = static_cast<int>(total);
+  if (total == 0) return;
+  particleData.resize(total * kParticleFloats);
+  float* out = particleData.data();
+  for (const ParticleBatch& batch : frame.particles)
+    for (const Particle& particle : batch.particles) {
+      const float v[kParticleFloats] = {particle.position.x, particle.position.y, particle.position.z,
+                                        particle.size,       particle.color.r,    particle.color.g,
+                                        particle.color.b,    particle.color.a};
+      std::memcpy(out, v, sizeof v);
+      out += kParticleFloats;
+    }
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+  glBufferData(GL_ARRAY_BUFFER, particleData.size() * sizeof(float), particleData.data(), GL_STREAM_DRAW);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  const GLuint p = programs.particle;
+  glUseProgram(p);
+  glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  const glm::vec3 right = frame.camera.Right(), up = frame.camera.Up();
+  glUniform3fv(Uniform(p, "uCameraRight"), 1, glm::value_ptr(right));
+  glUniform3fv(Uniform(p, "uCameraUp"), 1, glm::value_ptr(up));
+  glBindVertexArray(particleVao);
+  std::size_t first = 0;
+  for (const ParticleBatch& batch : frame.particles) {
+    if (batch.particles.empty()) continue;
+    if (batch.additive)
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (GLuint loc : {0u, 1u})
+      glVertexAttribPointer(
+          loc, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
+          reinterpret_cast<const void*>((first * kParticleFloats + loc * 4) * sizeof(float)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.particles.size()));
+    first += batch.particles.size();
+  }
+}
+
+void GlRenderer::State::DrawUi(const UiDrawList& ui) {
+  stats.uiTriangles = static_cast<int>(ui.TriangleCount());
+  stats.uiCommands = static_cast<int>(ui.Commands().size());
+  if (ui.Indices().empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  const GLuint p = programs.ui;
+  glUseProgram(p);
+  glUniform2f(Uniform(p, "uLogicalSize"), kLogicalScreenSize.x, kLogicalScreenSize.y);
+  glUniform1i(Uniform(p, "uTexture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, ui.Vertices().size() * sizeof(UiVertex), ui.Vertices().data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, ui.Indices().size() * sizeof(std::uint32_t), ui.Indices().data(),
+               GL_STREAM_DRAW);
+  for (const UiDrawCommand& command : ui.Commands()) {
+    glBindTexture(GL_TEXTURE_2D, TextureOf(command.texture));
+    glDrawElements(GL_TRIANGLES, command.indexCount, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(command.firstIndex * sizeof(std::uint32_t)));
+  }
+}
+
+}  // namespace gf::engine

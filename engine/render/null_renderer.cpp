@@ -1,0 +1,72 @@
+#include "engine/render/null_renderer.h"
+
+#include <cassert>
+
+#include "engine/render/render_log.h"
+
+namespace gf::engine {
+
+MeshHandle NullRenderer::CreateMesh(const Mesh& mesh) {
+  if (std::string problem = mesh.Validate(); !problem.empty()) {
+    RenderLog("render: mesh \"" + mesh.name + "\" refused: it " + problem);
+    return {};
+  }
+  meshBounds_.push_back(mesh.bounds);
+  return MeshHandle{static_cast<std::uint32_t>(meshBounds_.size())};
+}
+
+TextureHandle NullRenderer::CreateTexture(const Bitmap& image, const TextureOptions&) {
+  textureSizes_.emplace_back(image.width, image.height);
+  return TextureHandle{static_cast<std::uint32_t>(textureSizes_.size())};
+}
+
+MaterialHandle NullRenderer::CreateMaterial(const Material& material) {
+  materials_.push_back(material);
+  return MaterialHandle{static_cast<std::uint32_t>(materials_.size())};
+}
+
+void NullRenderer::UpdateMaterial(MaterialHandle handle, const Material& material) {
+  assert(handle.id >= 1 && handle.id <= materials_.size() &&
+         "UpdateMaterial: handle was not made by this renderer");
+  materials_[handle.id - 1] = material;
+}
+
+const Material& NullRenderer::MaterialOf(MaterialHandle handle) const {
+  assert(handle.id >= 1 && handle.id <= materials_.size() &&
+         "MaterialOf: handle was not made by this renderer");
+  return materials_[handle.id - 1];
+}
+
+const Bounds& NullRenderer::MeshBounds(MeshHandle handle) const {
+  assert(handle.id >= 1 && handle.id <= meshBounds_.size() &&
+         "MeshBounds: handle was not made by this renderer");
+  return meshBounds_[handle.id - 1];
+}
+
+void NullRenderer::RenderFrame(const FrameDescription& frame) {
+  BuildDrawBatches(frame.items, batched_);
+  stats_ = RenderStats{};
+  stats_.drawItems = static_cast<int>(batched_.ordered.size());
+  stats_.batches = static_cast<int>(batched_.batches.size());
+  for (const DrawItem* item : batched_.ordered) {
+    assert(item->mesh.id <= meshBounds_.size() && item->material.id <= materials_.size() &&
+           "draw item refers to a mesh or material this renderer did not make");
+    stats_.outlined += item->outlined ? 1 : 0;
+  }
+  for (const ParticleBatch& batch : frame.particles)
+    stats_.particles += static_cast<int>(batch.particles.size());
+  stats_.uiTriangles = static_cast<int>(frame.ui.TriangleCount());
+  stats_.uiCommands = static_cast<int>(frame.ui.Commands().size());
+  ++frameCount_;
+}
+
+RenderResult<Bitmap> NullRenderer::RenderToImage(const FrameDescription& frame, glm::ivec2 size) {
+  RenderFrame(frame);
+  return RenderResult<Bitmap>::Fail("render: the headless renderer draws no pixels");
+}
+
+RenderResult<Bitmap> NullRenderer::ReadOutput() {
+  return RenderResult<Bitmap>::Fail("render: the headless renderer draws no pixels");
+}
+
+}  // namespace gf::engine

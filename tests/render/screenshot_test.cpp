@@ -1,0 +1,210 @@
+// Pixel checks on real GL captures of the demo scene. Needs a display: CI runs the suite under
+// xvfb-run -s "-screen 0 1080x1920x24"; without one these tests skip.
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <memory>
+
+#include "engine/app/sdl_input_map.h"
+#include "engine/app/sdl_window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/screen_fit.h"
+#include "tools/render_demo/demo_scene.h"
+
+namespace gf::engine {
+namespace {
+
+using demo::DemoLayout;
+
+class ScreenshotTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto window = SdlWindow::Create({.title = "render test", .hidden = true});
+    if (!window) {
+      skipReason_ = new std::string(window.error());
+      return;
+    }
+    window_ = window.value().release();
+    auto renderer = GlRenderer::Create();
+    ASSERT_TRUE(renderer) << renderer.error();
+    renderer_ = renderer.value().release();
+    auto content = demo::LoadDemoContent(*renderer_, {});
+    ASSERT_TRUE(content) << content.error();
+    content_ = new demo::DemoContent(std::move(content.value()));
+  }
+  static void TearDownTestSuite() {
+    delete content_;
+    delete renderer_;  // before the window: it owns the GL context
+    delete window_;
+    delete skipReason_;
+    content_ = nullptr, renderer_ = nullptr, window_ = nullptr, skipReason_ = nullptr;
+  }
+  void SetUp() override {
+    if (skipReason_) GTEST_SKIP() << "no display: " << *skipReason_;
+    ASSERT_TRUE(renderer_ && content_);
+  }
+
+  static Bitmap Capture(const FrameDescription& frame) {
+    auto image = renderer_->RenderToImage(frame, glm::ivec2(kLogicalScreenSize));
+    EXPECT_TRUE(image) << image.error();
+    return image ? std::move(image.value()) : Bitmap{};
+  }
+
+  // Logical pixel (y up) of a world point in the frame's camera.
+  static glm::ivec2 Project(const FrameDescription& frame, glm::vec3 world) {
+    const glm::mat4 vp = frame.camera.ProjectionMatrix(kLogicalScreenSize.x / kLogicalScreenSize.y) *
+                         frame.camera.ViewMatrix();
+    const glm::vec4 clip = vp * glm::vec4(world, 1.f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return glm::ivec2((ndc * 0.5f + 0.5f) * kLogicalScreenSize);
+  }
+
+  // Mean brightness 0..255 of a 7x7 patch round a logical pixel (y up).
+  static float Brightness(const Bitmap& image, glm::ivec2 logical) {
+    EXPECT_TRUE(logical.x >= 3 && logical.y >= 3 && logical.x < image.width - 3 &&
+                logical.y < image.height - 3)
+        << "patch at " << logical.x << "," << logical.y << " is off the picture";
+    float sum = 0.f;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        const glm::u8vec4 p = image.At(std::clamp(logical.x + dx, 0, image.width - 1),
+                                       std::clamp(image.height - 1 - logical.y + dy, 0, image.height - 1));
+        sum += 0.299f * p.r + 0.587f * p.g + 0.114f * p.b;
+      }
+    return sum / 49.f;
+  }
+
+  static int CountNear(const Bitmap& image, glm::u8vec4 color, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const glm::ivec4 d = glm::abs(glm::ivec4(image.At(x, y)) - glm::ivec4(color));
+        count += (d.r <= tolerance && d.g <= tolerance && d.b <= tolerance) ? 1 : 0;
+      }
+    return count;
+  }
+
+  static inline SdlWindow* window_ = nullptr;
+  static inline GlRenderer* renderer_ = nullptr;
+  static inline demo::DemoContent* content_ = nullptr;
+  static inline std::string* skipReason_ = nullptr;
+};
+
+TEST_F(ScreenshotTest, SceneIsLitWithSkyShadowsAndDistinctFaces) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();  // the 3D scene alone, so no panel covers what is measured
+  const Bitmap image = Capture(frame);
+  ASSERT_EQ(image.width, 1080);
+
+  // Not blank: many different colours.
+  std::vector<bool> seen(1 << 15, false);
+  int distinct = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    const int key =
+        (image.pixels[i] >> 3) << 10 | (image.pixels[i + 1] >> 3) << 5 | (image.pixels[i + 2] >> 3);
+    if (!seen[key]) seen[key] = true, ++distinct;
+  }
+  EXPECT_GT(distinct, 200);
+
+  // A sky gradient: blue at the top, paler towards the horizon.
+  const glm::u8vec4 top = image.At(540, 5), lower = image.At(60, 700);
+  EXPECT_GT(top.b, top.r + 40);
+  EXPECT_GT(lower.r, top.r + 15);
+
+  // The lone box: its front (-z) face is turned to the sun, its +x side away from it.
+  const glm::vec3 box = DemoLayout::testBoxCenter;
+  const float lit = Brightness(image, Project(frame, box + glm::vec3(0.f, 0.f, -1.5f)));
+  const float shaded = Brightness(image, Project(frame, box + glm::vec3(1.5f, 0.f, 0.f)));
+  EXPECT_GT(lit - shaded, 40.f) << "lit " << lit << ", shaded " << shaded;
+
+  // The tower's shadow darkens the ground behind it; open ground in front stays bright.
+  const float inShadow = Brightness(image, Project(frame, {7.f, 0.f, 9.f}));
+  const float open = Brightness(image, Project(frame, {-2.f, 0.f, -16.f}));
+  EXPECT_GT(open - inShadow, 35.f) << "open " << open << ", shadow " << inShadow;
+}
+
+TEST_F(ScreenshotTest, KeptShadowMapFollowsMovedCasters) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  const glm::ivec2 shadowed = Project(frame, {7.f, 0.f, 9.f});
+  const float before = Brightness(Capture(frame), shadowed);
+  Capture(frame);
+  EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn) << "nothing moved, the map should be kept";
+  // Carry the tower far away: the ground it shaded must light up, not keep a stale shadow.
+  for (DrawItem& item : frame.items)
+    if (item.mesh == content_->box && item.material != content_->accentMaterial) item.world[3].x += 200.f;
+  const float after = Brightness(Capture(frame), shadowed);
+  EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn);
+  EXPECT_GT(after - before, 35.f) << "before " << before << ", after " << after;
+  // Changing only whether a material casts must redraw the map too.
+  Material accent = {.color = {0.93f, 0.93f, 0.95f, 1.f}, .castsShadow = false};
+  renderer_->UpdateMaterial(content_->accentMaterial, accent);
+  Capture(frame);
+  EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn);
+  accent.castsShadow = true;
+  renderer_->UpdateMaterial(content_->accentMaterial, accent);
+}
+
+TEST_F(ScreenshotTest, UnlockBarIsFilledToItsAmount) {
+  for (float amount : {0.4f, 0.75f}) {
+    content_->options.fillAmount = amount;
+    FrameDescription frame;
+    demo::BuildDemoFrame(*content_, 0.5f, frame);
+    const Bitmap image = Capture(frame);
+    const int row = image.height - 1 - static_cast<int>((DemoLayout::barBottom + DemoLayout::barTop) / 2);
+    const glm::ivec3 fillColor(56, 204, 92);  // the demo's bar green
+    int filled = 0, first = -1;
+    for (int x = 0; x < image.width; ++x) {
+      const glm::ivec3 d = glm::abs(glm::ivec3(image.At(x, row)) - fillColor);
+      if (d.r <= 12 && d.g <= 12 && d.b <= 12) {
+        ++filled;
+        if (first < 0) first = x;
+      }
+    }
+    const float width = DemoLayout::barRight - DemoLayout::barLeft;
+    EXPECT_NEAR(filled, amount * width, 3.f) << "amount " << amount;
+    EXPECT_NEAR(first, DemoLayout::barLeft, 2.f);
+  }
+  content_->options.fillAmount = 0.4f;
+}
+
+TEST_F(ScreenshotTest, OutlineAppearsOnlyWhenSwitchedOn) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  const glm::u8vec4 rim = ToColor8(frame.items.back().outlineColor);
+  ASSERT_TRUE(frame.items.back().outlined);
+  const int withOutline = CountNear(Capture(frame), rim, 10);
+  frame.items.back().outlined = false;
+  const int without = CountNear(Capture(frame), rim, 10);
+  EXPECT_GT(withOutline, 1000);
+  EXPECT_LT(without, 50);
+  EXPECT_EQ(renderer_->LastFrameStats().outlined, 0);
+}
+
+TEST_F(ScreenshotTest, WideOutputIsLetterboxed) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.clearColor = {1.f, 0.f, 1.f, 1.f};
+  auto image = renderer_->RenderToImage(frame, {800, 600});
+  ASSERT_TRUE(image) << image.error();
+  // 600 high shows the portrait screen 337 wide, centred: bars of about 231 pixels each side.
+  EXPECT_EQ(image->At(20, 300), glm::u8vec4(255, 0, 255, 255));
+  EXPECT_EQ(image->At(780, 300), glm::u8vec4(255, 0, 255, 255));
+  EXPECT_NE(image->At(400, 300), glm::u8vec4(255, 0, 255, 255));
+  EXPECT_NE(image->At(240, 300), glm::u8vec4(255, 0, 255, 255));
+}
+
+TEST(SdlInputMapTest, KeysMapToEngineNames) {
+  struct Case {
+    int code;
+    const char* name;
+  } cases[] = {{' ', "space"},          {'l', "l"}, {'z', "z"}, {'7', "7"}, {27, "escape"}, {'\r', "return"},
+               {0x40000000 | 58, "f1"}, {'~', ""}};
+  for (const Case& c : cases) EXPECT_EQ(KeyNameFromSdlKeycode(c.code), c.name) << c.code;
+}
+
+}  // namespace
+}  // namespace gf::engine
