@@ -1,6 +1,7 @@
 #include "engine/anim/clip_loader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,12 @@ namespace gf::engine {
 namespace {
 
 using Json = nlohmann::json;
+
+std::string Seconds(float s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", s);
+  return text;
+}
 
 // Thrown inside the reader only; ParseAnimationClip turns it into the returned error line.
 struct ClipFormatError {
@@ -83,7 +90,7 @@ class ClipReader {
   static float Time(const Json& j, const std::string& path, const AnimationClip& clip) {
     const float t = Number(j, path);
     if (t < 0.f || t > clip.length)
-      Fail(path, Describe(j) + " is outside the clip (0 to " + Describe(Json(clip.length)) + " seconds)");
+      Fail(path, Describe(j) + " is outside the clip (0 to " + Seconds(clip.length) + " seconds)");
     return t;
   }
 
@@ -129,7 +136,7 @@ class ClipReader {
         key.time = Time(jk["time"], kat + ".time", clip);
         if (!track.keys.empty() && key.time <= track.keys.back().time)
           Fail(kat + ".time", Describe(jk["time"]) + " is not after the previous key's time " +
-                                  Describe(Json(track.keys.back().time)));
+                                  Seconds(track.keys.back().time));
         key.value = Vector(jk["value"], kat + ".value");
         if (track.property == ClipProperty::LocalRotation) key.rotation = EulerToQuat(key.value);
         track.keys.push_back(key);
