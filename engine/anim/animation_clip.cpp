@@ -6,9 +6,12 @@ namespace gf::engine {
 
 const char* ClipPropertyName(ClipProperty property) {
   switch (property) {
-    case ClipProperty::LocalPosition: return "localPosition";
-    case ClipProperty::LocalRotation: return "localRotation";
-    case ClipProperty::LocalScale: return "localScale";
+    case ClipProperty::LocalPosition:
+      return "localPosition";
+    case ClipProperty::LocalRotation:
+      return "localRotation";
+    case ClipProperty::LocalScale:
+      return "localScale";
   }
   return "unknown";
 }

@@ -3,11 +3,10 @@
 // and events that call a method by name at given times. Clips are assets (kind "clip", JSON files
 // under assets/clips/, see docs/clip-format.md); many animators share one loaded clip.
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <string>
+#include <vector>
 
 namespace gf::engine {
 

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/asset_library.h"
 #include "engine/core/math.h"
@@ -42,7 +41,8 @@ class ClipReader {
     clip->source = source;
     if (!root.contains("length")) Fail("length", "missing; give the clip's length in seconds");
     clip->length = Number(root["length"], "length");
-    if (!(clip->length > 0.f)) Fail("length", "must be more than 0 seconds, found " + Describe(root["length"]));
+    if (!(clip->length > 0.f))
+      Fail("length", "must be more than 0 seconds, found " + Describe(root["length"]));
     if (root.contains("loop")) {
       if (!root["loop"].is_boolean()) Fail("loop", "expected true or false, found " + Describe(root["loop"]));
       clip->loop = root["loop"].get<bool>();
@@ -53,9 +53,13 @@ class ClipReader {
   }
 
  private:
-  [[noreturn]] static void Fail(std::string path, std::string what) { throw ClipFormatError{std::move(path), std::move(what)}; }
+  [[noreturn]] static void Fail(std::string path, std::string what) {
+    throw ClipFormatError{std::move(path), std::move(what)};
+  }
 
-  static std::string Join(const std::string& base, const std::string& name) { return base.empty() ? name : base + "." + name; }
+  static std::string Join(const std::string& base, const std::string& name) {
+    return base.empty() ? name : base + "." + name;
+  }
   static std::string Index(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
 
   static void ExpectOnly(const Json& obj, const std::string& path, std::initializer_list<const char*> names) {
@@ -97,7 +101,8 @@ class ClipReader {
   static ClipProperty Property(const Json& j, const std::string& path) {
     const char* expected = "localPosition, localRotation or localScale";
     if (!j.is_string()) Fail(path, std::string("expected ") + expected + ", found " + Describe(j));
-    for (ClipProperty p : {ClipProperty::LocalPosition, ClipProperty::LocalRotation, ClipProperty::LocalScale})
+    for (ClipProperty p :
+         {ClipProperty::LocalPosition, ClipProperty::LocalRotation, ClipProperty::LocalScale})
       if (j.get<std::string>() == ClipPropertyName(p)) return p;
     Fail(path, "'" + j.get<std::string>() + "' is not a property (expected " + expected + ")");
   }
@@ -111,24 +116,29 @@ class ClipReader {
       ExpectOnly(jt, at, {"path", "property", "keys"});
       ClipTrack track;
       if (jt.contains("path")) {
-        if (!jt["path"].is_string()) Fail(at + ".path", "expected a child path such as \"Arm/Hand\", found " + Describe(jt["path"]));
+        if (!jt["path"].is_string())
+          Fail(at + ".path", "expected a child path such as \"Arm/Hand\", found " + Describe(jt["path"]));
         track.path = jt["path"].get<std::string>();
         if (!track.path.empty() && (track.path.front() == '/' || track.path.back() == '/' ||
                                     track.path.find("//") != std::string::npos))
-          Fail(at + ".path", "'" + track.path + "' is not a child path (names joined by '/', \"\" for the object itself)");
+          Fail(at + ".path",
+               "'" + track.path + "' is not a child path (names joined by '/', \"\" for the object itself)");
       }
-      if (!jt.contains("property")) Fail(at + ".property", "missing (localPosition, localRotation or localScale)");
+      if (!jt.contains("property"))
+        Fail(at + ".property", "missing (localPosition, localRotation or localScale)");
       track.property = Property(jt["property"], at + ".property");
       for (const ClipTrack& other : clip.tracks)
         if (other.path == track.path && other.property == track.property)
-          Fail(at, "a second " + std::string(ClipPropertyName(track.property)) + " track for '" + track.path + "'");
+          Fail(at, "a second " + std::string(ClipPropertyName(track.property)) + " track for '" + track.path +
+                       "'");
       if (!jt.contains("keys")) Fail(at + ".keys", "missing; a track needs at least one key");
       const Json& keys = Array(jt["keys"], at + ".keys");
       if (keys.empty()) Fail(at + ".keys", "empty; a track needs at least one key");
       for (size_t k = 0; k < keys.size(); ++k) {
         const std::string kat = Index(at + ".keys", k);
         const Json& jk = keys[k];
-        if (!jk.is_object()) Fail(kat, "a key is {\"time\": seconds, \"value\": [x, y, z]}, found " + Describe(jk));
+        if (!jk.is_object())
+          Fail(kat, "a key is {\"time\": seconds, \"value\": [x, y, z]}, found " + Describe(jk));
         ExpectOnly(jk, kat, {"time", "value"});
         if (!jk.contains("time")) Fail(kat + ".time", "missing");
         if (!jk.contains("value")) Fail(kat + ".value", "missing");
@@ -150,10 +160,12 @@ class ClipReader {
     for (size_t i = 0; i < events.size(); ++i) {
       const std::string at = Index("events", i);
       const Json& je = events[i];
-      if (!je.is_object()) Fail(at, "an event is {\"time\": seconds, \"method\": name}, found " + Describe(je));
+      if (!je.is_object())
+        Fail(at, "an event is {\"time\": seconds, \"method\": name}, found " + Describe(je));
       ExpectOnly(je, at, {"time", "method"});
       if (!je.contains("time")) Fail(at + ".time", "missing");
-      if (!je.contains("method")) Fail(at + ".method", "missing; name a method of a component on the animated object");
+      if (!je.contains("method"))
+        Fail(at + ".method", "missing; name a method of a component on the animated object");
       ClipEvent event;
       event.time = Time(je["time"], at + ".time", clip);
       if (!je["method"].is_string() || je["method"].get<std::string>().empty())
@@ -168,7 +180,8 @@ class ClipReader {
 
 }  // namespace
 
-std::shared_ptr<AnimationClip> ParseAnimationClip(std::string_view json, const std::string& source, std::string& error) {
+std::shared_ptr<AnimationClip> ParseAnimationClip(std::string_view json, const std::string& source,
+                                                  std::string& error) {
   Json root;
   try {
     root = Json::parse(json.begin(), json.end());

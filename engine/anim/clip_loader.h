@@ -14,7 +14,8 @@ namespace gf::engine {
 class AssetLibrary;
 
 // Nullptr with `error` set when the text is not a valid clip. `source` names it in messages.
-std::shared_ptr<AnimationClip> ParseAnimationClip(std::string_view json, const std::string& source, std::string& error);
+std::shared_ptr<AnimationClip> ParseAnimationClip(std::string_view json, const std::string& source,
+                                                  std::string& error);
 // Reads the file at `filePath`; `source` (the asset path) names it in messages.
 std::shared_ptr<AnimationClip> LoadAnimationClipFile(const std::string& filePath, const std::string& source,
                                                      std::string& error);

@@ -73,12 +73,15 @@ void ClipPlayer::LoadClips(Animator& animator, std::vector<AnimatorState>& state
     if (!state.clip.empty()) loaded.first = LoadClip(animator, state.name, state.clip);
     if (state.kind == AnimatorStateKind::Blend) {
       if (state.clip.empty() || state.blendClip.empty())
-        animator.Report(where + " is a blend but lacks " + (state.clip.empty() ? "its clip" : "its blendClip"));
+        animator.Report(where + " is a blend but lacks " +
+                        (state.clip.empty() ? "its clip" : "its blendClip"));
       if (!state.blendClip.empty()) loaded.blend = LoadClip(animator, state.name, state.blendClip);
       const auto& params = animator.parameters();
-      auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.name == state.blendParameter; });
+      auto it = std::find_if(params.begin(), params.end(),
+                             [&](const auto& p) { return p.name == state.blendParameter; });
       if (it == params.end() || it->kind != AnimatorParameterKind::Float)
-        animator.Report(where + " blends on '" + state.blendParameter + "', which is not a float parameter; weight 0 is used");
+        animator.Report(where + " blends on '" + state.blendParameter +
+                        "', which is not a float parameter; weight 0 is used");
     }
     // The clip at weight 0 sets the state's timing; a blend's second clip follows its phase.
     if (loaded.first) {
@@ -116,7 +119,8 @@ void ClipPlayer::Bind(Animator& animator, const AnimationClip& clip, bool asBlen
   }
   if (!missing.empty())
     animator.ReportOnce("clip-children:" + clip.source,
-                        "clip '" + clip.source + "' animates " + missing + ", not found below this object; those tracks do nothing");
+                        "clip '" + clip.source + "' animates " + missing +
+                            ", not found below this object; those tracks do nothing");
 }
 
 void ClipPlayer::Begin(Animator& animator, const AnimatorState& state) {
@@ -150,7 +154,8 @@ void ClipPlayer::WritePose(float phase, bool loop, float weight) {
     if (c.property == ClipProperty::LocalRotation) {
       glm::quat r;
       if (c.first && c.blend) {
-        r = glm::normalize(glm::slerp(c.first->SampleRotation(firstTime), c.blend->SampleRotation(blendTime), weight));
+        r = glm::normalize(
+            glm::slerp(c.first->SampleRotation(firstTime), c.blend->SampleRotation(blendTime), weight));
       } else {
         r = c.first ? c.first->SampleRotation(firstTime) : c.blend->SampleRotation(blendTime);
       }
@@ -180,13 +185,15 @@ void ClipPlayer::Sample(Animator& animator, const AnimatorState& state, float st
   WritePose(phase, state.loop, weight);
 
   // Events of the clip that weighs more; the shared pointer keeps it alive if an event reloads.
-  const auto eventClip = (current_.blend && (weight >= 0.5f || !current_.first)) ? current_.blend : current_.first;
+  const auto eventClip =
+      (current_.blend && (weight >= 0.5f || !current_.first)) ? current_.blend : current_.first;
   const float from = lastPhase_;
   lastPhase_ = phase;
   if (phase > from && !eventClip->events.empty()) CallEvents(animator, *eventClip, from, phase, state.loop);
 }
 
-void ClipPlayer::CallEvents(Animator& animator, const AnimationClip& clip, float fromPhase, float toPhase, bool loop) {
+void ClipPlayer::CallEvents(Animator& animator, const AnimationClip& clip, float fromPhase, float toPhase,
+                            bool loop) {
   // Each event happens at phase e + k (k = 0 only, unless the clip loops); call those in (from, to].
   std::vector<std::pair<float, const ClipEvent*>> due;  // (phase it happened at, event)
   for (const ClipEvent& e : clip.events) {
@@ -196,7 +203,8 @@ void ClipPlayer::CallEvents(Animator& animator, const AnimationClip& clip, float
       continue;
     }
     float k = std::max(0.f, std::floor(fromPhase - at) + 1.f);
-    for (int n = 0; at + k <= toPhase && n < kMaxEventCallsPerSample; ++n, k += 1.f) due.emplace_back(at + k, &e);
+    for (int n = 0; at + k <= toPhase && n < kMaxEventCallsPerSample; ++n, k += 1.f)
+      due.emplace_back(at + k, &e);
   }
   std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 

@@ -1,8 +1,8 @@
 // Clip files: sampling between keys, and the errors bad files give.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/anim/clip_loader.h"
 #include "engine/core/asset_library.h"
@@ -19,7 +19,8 @@ std::shared_ptr<AnimationClip> Parse(const std::string& json) {
 }
 
 float AngleBetween(const glm::quat& a, const glm::quat& b) {
-  return glm::degrees(2.f * std::acos(std::min(1.f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))))));
+  return glm::degrees(2.f *
+                      std::acos(std::min(1.f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))))));
 }
 
 TEST(ClipSampling, PositionsAreLinearBetweenKeysAndHeldOutside) {
@@ -31,10 +32,12 @@ TEST(ClipSampling, PositionsAreLinearBetweenKeysAndHeldOutside) {
     float seconds;
     glm::vec3 expected;
   };
-  for (const Case& c : {Case{0.f, {0, 0, 0}}, Case{0.5f, {0, 0, 0}}, Case{1.f, {1, 0, 0}}, Case{1.5f, {2, 0, 0}},
-                        Case{1.75f, {2, 2, -0.5f}}, Case{2.f, {2, 4, -1}}, Case{3.f, {2, 4, -1}}}) {
+  for (const Case& c :
+       {Case{0.f, {0, 0, 0}}, Case{0.5f, {0, 0, 0}}, Case{1.f, {1, 0, 0}}, Case{1.5f, {2, 0, 0}},
+        Case{1.75f, {2, 2, -0.5f}}, Case{2.f, {2, 4, -1}}, Case{3.f, {2, 4, -1}}}) {
     const glm::vec3 v = track.SampleVector(c.seconds);
-    EXPECT_NEAR(glm::distance(v, c.expected), 0.f, 1e-5f) << "at " << c.seconds << " s: " << v.x << ", " << v.y << ", " << v.z;
+    EXPECT_NEAR(glm::distance(v, c.expected), 0.f, 1e-5f)
+        << "at " << c.seconds << " s: " << v.x << ", " << v.y << ", " << v.z;
   }
 }
 
@@ -49,8 +52,10 @@ TEST(ClipSampling, RotationsSlerpTheEulerKeysTheShorterWay) {
     float yaw;
   };
   // 90 -> 270 is half a turn; it passes 180. 0.25 s of the first span is a quarter of 90.
-  for (const Case& c : {Case{0.f, 0.f}, Case{0.25f, 22.5f}, Case{0.5f, 45.f}, Case{1.f, 90.f}, Case{2.f, 270.f}, Case{5.f, 270.f}}) {
-    EXPECT_LT(AngleBetween(track.SampleRotation(c.seconds), EulerToQuat({0.f, c.yaw, 0.f})), 0.01f) << "at " << c.seconds;
+  for (const Case& c : {Case{0.f, 0.f}, Case{0.25f, 22.5f}, Case{0.5f, 45.f}, Case{1.f, 90.f},
+                        Case{2.f, 270.f}, Case{5.f, 270.f}}) {
+    EXPECT_LT(AngleBetween(track.SampleRotation(c.seconds), EulerToQuat({0.f, c.yaw, 0.f})), 0.01f)
+        << "at " << c.seconds;
   }
   auto wrap = Parse(R"({ "length": 1, "tracks": [ { "property": "localRotation", "keys": [
       { "time": 0, "value": [0, 10, 0] }, { "time": 1, "value": [0, 350, 0] } ] } ] })");
@@ -92,7 +97,8 @@ TEST(ClipFormat, BadFilesNameTheFileThePathAndTheFault) {
       {R"({ "length": 1, )" + track + "[] } ] }", "tracks[0].keys: empty"},
       {R"({ "length": 1, )" + track + R"([ { "time": 2, "value": [0, 0, 0] } ] } ] })",
        "tracks[0].keys[0].time: 2 is outside the clip (0 to 1 seconds)"},
-      {R"({ "length": 1, )" + track + R"([ { "time": 0.5, "value": [0, 0, 0] }, { "time": 0.25, "value": [0, 0, 0] } ] } ] })",
+      {R"({ "length": 1, )" + track +
+           R"([ { "time": 0.5, "value": [0, 0, 0] }, { "time": 0.25, "value": [0, 0, 0] } ] } ] })",
        "tracks[0].keys[1].time: 0.25 is not after the previous key's time 0.5"},
       {R"({ "length": 1, )" + track + R"([ { "time": 0, "value": [0, 0] } ] } ] })",
        "tracks[0].keys[0].value: expected an array of 3 numbers"},
@@ -103,8 +109,10 @@ TEST(ClipFormat, BadFilesNameTheFileThePathAndTheFault) {
                                       { "path": "Arm", "property": "localScale", "keys": [ { "time": 0, "value": [1, 1, 1] } ] } ] })",
        "tracks[1]: a second localScale track for 'Arm'"},
       {R"({ "length": 1, "events": [ { "time": 0.5 } ] })", "events[0].method: missing"},
-      {R"({ "length": 1, "events": [ { "time": -1, "method": "Fire" } ] })", "events[0].time: -1 is outside the clip"},
-      {R"({ "length": 1, "events": [ { "time": 0, "method": "" } ] })", "events[0].method: expected a method name"},
+      {R"({ "length": 1, "events": [ { "time": -1, "method": "Fire" } ] })",
+       "events[0].time: -1 is outside the clip"},
+      {R"({ "length": 1, "events": [ { "time": 0, "method": "" } ] })",
+       "events[0].method: expected a method name"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -1,11 +1,11 @@
 // Clips played by the animator's states: looping and clamped time, a triggered one-shot, blends on
 // a float, events, missing children, and states with clips loaded through reflection.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/anim/clip_loader.h"
 #include "engine/anim/register_anim_types.h"
@@ -22,7 +22,9 @@ class ClipEventLog : public Component {
   void RecoilEnded() { calls.push_back("RecoilEnded"); }
   void Tick() { calls.push_back("Tick"); }
   void Tock() { calls.push_back("Tock"); }
-  int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+  int Count(const std::string& name) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+  }
 };
 
 void ClipEventLog::Reflect(TypeBuilder<ClipEventLog>& t) {
@@ -47,19 +49,25 @@ struct ClipScene : AnimScene {
     return gun;
   }
   int LogLinesWith(const std::string& part) const {
-    return static_cast<int>(std::count_if(log().begin(), log().end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    return static_cast<int>(std::count_if(
+        log().begin(), log().end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
   }
 };
 
-AnimatorState ClipState(std::string name, std::string clip, std::vector<AnimatorTransition> transitions = {}) {
+AnimatorState ClipState(std::string name, std::string clip,
+                        std::vector<AnimatorTransition> transitions = {}) {
   AnimatorState s = State(std::move(name), std::move(transitions), 5.f, false);
   s.clip = std::move(clip);
   return s;
 }
 
-glm::vec3 ModelPosition(SceneObject* gun) { return gun->transform().Find("Model")->localPosition(); }
+glm::vec3 ModelPosition(SceneObject* gun) {
+  return gun->transform().Find("Model")->localPosition();
+}
 
-float YawOf(const glm::quat& q) { return QuatToEuler(q).y; }
+float YawOf(const glm::quat& q) {
+  return QuatToEuler(q).y;
+}
 
 TEST(ClipPlayer, LoopingClipsWrapAndOneShotClipsHoldTheirEnd) {
   struct Case {
@@ -69,8 +77,9 @@ TEST(ClipPlayer, LoopingClipsWrapAndOneShotClipsHoldTheirEnd) {
   };
   for (const Case& c : {Case{true, 0.25f, 1.25f}, Case{false, 1.f, 1.f}}) {
     ClipScene s;
-    s.PutClip("clips/slide.json", std::string(R"({ "length": 1, "loop": )") + (c.loop ? "true" : "false") +
-                                      R"(, "tracks": [ { "path": "Model", "property": "localPosition", "keys": [
+    s.PutClip("clips/slide.json",
+              std::string(R"({ "length": 1, "loop": )") + (c.loop ? "true" : "false") +
+                  R"(, "tracks": [ { "path": "Model", "property": "localPosition", "keys": [
                                           { "time": 0, "value": [0, 0, 0] }, { "time": 1, "value": [1, 0, 0] } ] } ] })");
     SceneObject* gun = s.MakeGun("Gun");
     auto* anim = gun->AddComponent<Animator>();
@@ -135,9 +144,9 @@ TEST(ClipPlayer, BlendMixesTwoClipsByTheFloat) {
     float expectedX, expectedYaw;
   };
   const Case cases[] = {
-      {0.f, 0.f, 1.f, 0.f, 0.f},     {0.5f, 0.f, 1.f, 1.f, 45.f}, {1.f, 0.f, 1.f, 2.f, 90.f},
-      {-3.f, 0.f, 1.f, 0.f, 0.f},    {7.f, 0.f, 1.f, 2.f, 90.f},  // clamped to 0..1
-      {1.f, 1.f, 2.f, 0.f, 0.f},     {1.5f, 1.f, 2.f, 1.f, 45.f}, {2.f, 1.f, 2.f, 2.f, 90.f},  // a 1..2 range
+      {0.f, 0.f, 1.f, 0.f, 0.f},  {0.5f, 0.f, 1.f, 1.f, 45.f}, {1.f, 0.f, 1.f, 2.f, 90.f},
+      {-3.f, 0.f, 1.f, 0.f, 0.f}, {7.f, 0.f, 1.f, 2.f, 90.f},                               // clamped to 0..1
+      {1.f, 1.f, 2.f, 0.f, 0.f},  {1.5f, 1.f, 2.f, 1.f, 45.f}, {2.f, 1.f, 2.f, 2.f, 90.f},  // a 1..2 range
   };
   for (const Case& c : cases) {
     ClipScene s;
@@ -160,7 +169,8 @@ TEST(ClipPlayer, BlendMixesTwoClipsByTheFloat) {
     anim->SetFloat("Blend", c.value);
     s.Frames(1);
     const Transform& model = *enemy->transform().Find("Model");
-    const std::string where = "value " + std::to_string(c.value) + " over " + std::to_string(c.from) + ".." + std::to_string(c.to);
+    const std::string where =
+        "value " + std::to_string(c.value) + " over " + std::to_string(c.from) + ".." + std::to_string(c.to);
     EXPECT_NEAR(model.localPosition().x, c.expectedX, 1e-4f) << where;
     EXPECT_NEAR(YawOf(model.localRotation()), c.expectedYaw, 1e-2f) << where;
     EXPECT_NEAR(model.localScale().x, 3.f, 1e-5f) << "a track only one clip has plays whole: " << where;
@@ -181,7 +191,8 @@ TEST(ClipPlayer, EventsFireOncePerPassWhateverTheFrameLength) {
     auto* events = o->AddComponent<ClipEventLog>();
     o->AddComponent<Animator>()->Define({.states = {ClipState("Walk", "clips/steps.json")}});
     s.Frames(c.frames, c.frame);  // 1 s: two passes and the start of a third
-    EXPECT_EQ(events->calls, (std::vector<std::string>{"Tick", "Tock", "Tick", "Tock", "Tick"})) << "frames of " << c.frame << " s";
+    EXPECT_EQ(events->calls, (std::vector<std::string>{"Tick", "Tock", "Tick", "Tock", "Tick"}))
+        << "frames of " << c.frame << " s";
     EXPECT_EQ(s.LogLinesWith("calls 'Missing', which no enabled component of this object has"), 1)
         << "an event with no receiver is reported once";
   }
@@ -205,9 +216,11 @@ TEST(ClipPlayer, MissingChildrenAreOneLinePerClipAndAnimator) {
     first->Play("Reach");
     s.Frames(1);
   }
-  EXPECT_EQ(s.LogLinesWith("clip 'clips/reach.json' animates 'Ghost', 'Arm/Nope', not found"), 2) << "one per animator";
+  EXPECT_EQ(s.LogLinesWith("clip 'clips/reach.json' animates 'Ghost', 'Arm/Nope', not found"), 2)
+      << "one per animator";
   EXPECT_EQ(s.LogLinesWith("anim: /First: "), 1);
-  EXPECT_NEAR(hands[0]->transform().localPosition().y, 1.f, 1e-5f) << "the children that are there still move";
+  EXPECT_NEAR(hands[0]->transform().localPosition().y, 1.f, 1e-5f)
+      << "the children that are there still move";
 
   s.scene->Destroy(*hands[0]);  // a bound child destroyed while its state plays is skipped
   s.Frames(3);
@@ -221,10 +234,13 @@ TEST(ClipPlayer, ClipsThatFailToLoadAreReportedAndThePlayGoesOn) {
   AnimatorState blend = ClipState("Turn", "clips/missing.json");
   blend.kind = AnimatorStateKind::Blend;
   blend.blendParameter = "Speed";
-  anim->Define({.parameters = {TriggerParam("Speed")}, .states = {State("Idle", {AtEnd("Turn")}, 0.25f), blend}});
+  anim->Define(
+      {.parameters = {TriggerParam("Speed")}, .states = {State("Idle", {AtEnd("Turn")}, 0.25f), blend}});
   s.Frames(4);
   EXPECT_EQ(anim->currentStateName(), "Turn");
-  EXPECT_EQ(s.LogLinesWith("anim: /Gun: state 'Turn' plays no clip: clips/missing.json: cannot open the clip file"), 1);
+  EXPECT_EQ(
+      s.LogLinesWith("anim: /Gun: state 'Turn' plays no clip: clips/missing.json: cannot open the clip file"),
+      1);
   EXPECT_EQ(s.LogLinesWith("state 'Turn' is a blend but lacks its blendClip"), 1);
   EXPECT_EQ(s.LogLinesWith("state 'Turn' blends on 'Speed', which is not a float parameter"), 1);
   EXPECT_FLOAT_EQ(anim->currentState()->length, 5.f) << "a state without its clip keeps its own length";
@@ -238,7 +254,8 @@ void SetField(const std::vector<FieldInfo>& fields, void* owner, const char* nam
   *static_cast<V*>(it->address(owner)) = std::move(value);
 }
 
-std::pair<void*, const RecordInfo*> AppendRecord(const std::vector<FieldInfo>& fields, void* owner, const char* list) {
+std::pair<void*, const RecordInfo*> AppendRecord(const std::vector<FieldInfo>& fields, void* owner,
+                                                 const char* list) {
   auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == list; });
   void* vec = it->address(owner);
   const size_t n = it->type->listSize(vec);
