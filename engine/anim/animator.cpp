@@ -29,11 +29,13 @@ void Animator::Define(AnimatorDef def) {
   stateSeconds_ = 0.f;
   reported_.clear();
   CheckData();
+  clipPlayer_.LoadClips(*this, states_);
   EnterDefaultState();
 }
 
 void Animator::OnCreate() {
   CheckData();
+  clipPlayer_.LoadClips(*this, states_);
   if (!currentState()) EnterDefaultState();  // a state saved in the data is kept
 }
 
@@ -241,6 +243,7 @@ void Animator::Advance(float dt) {
   const AnimatorState* s = currentState();
   if (!s) return;
   stateSeconds_ += dt * speed * s->speed;
+  clipPlayer_.Sample(*this, *s, stateSeconds_);  // its events may change anything, `s` included
   // Nothing of the lists is touched after a state is entered: its listeners may call Define.
   if (TryTransitions(anyStateTransitions_, true)) return;
   if (const AnimatorState* now = currentState()) TryTransitions(now->transitions, false);
@@ -251,6 +254,7 @@ void Animator::Enter(AnimatorState& state) {
   AnimatorState fromCopy = previous ? *previous : AnimatorState{};
   currentState_ = state.name;
   stateSeconds_ = 0.f;
+  clipPlayer_.Begin(*this, state);
   const AnimatorState toCopy = state;  // listeners may change the state lists
 
   ++notifyDepth_;

@@ -9,9 +9,11 @@
 // Names are case-sensitive. A state or parameter name the animator lacks finds nothing: the call
 // does nothing and logs one line ("anim: ...") the first time that name is asked of this animator.
 //
-// Clip players (later, with the renderer) sit beside the animator: they listen for state changes,
-// read currentState()->clip and normalisedTime() each frame, and may set a state's length from
-// its clip with SetStateLength.
+// A state may name a keyframed clip, or blend two clips on a float (animator_data.h): the
+// animator's clip player loads them when the data is set, takes each state's length and loop flag
+// from its clip, and writes the pose every time the state's time moves, before the transitions are
+// tried, so a one-shot state shows its last pose and calls its last events before it ends.
+// Other components may still read currentState()->clip and normalisedTime().
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "engine/anim/animator_data.h"
+#include "engine/anim/clip_player.h"
 #include "engine/core/component.h"
 
 namespace gf::engine {
@@ -85,6 +88,8 @@ class Animator : public Component {
   void OnLateUpdate() override;
 
  private:
+  friend class ClipPlayer;  // reports through the animator's log lines
+
   struct Listener {
     AnimatorListenerId id = 0;
     StateChangedCallback callback;
@@ -116,6 +121,7 @@ class Animator : public Component {
   AnimatorListenerId nextListenerId_ = 1;
   int notifyDepth_ = 0;
   mutable std::vector<std::string> reported_;  // names already logged as unknown
+  ClipPlayer clipPlayer_;
 };
 
 }  // namespace gf::engine

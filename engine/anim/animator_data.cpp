@@ -18,9 +18,14 @@ void AnimatorTransition::Reflect(RecordBuilder<AnimatorTransition>& t) {
 
 void AnimatorState::Reflect(RecordBuilder<AnimatorState>& t) {
   t.Field("name", &AnimatorState::name);
+  t.Field("kind", &AnimatorState::kind);
   t.Field("clip", &AnimatorState::clip);
   t.Field("length", &AnimatorState::length);
   t.Field("loop", &AnimatorState::loop);
+  t.Field("blendClip", &AnimatorState::blendClip);
+  t.Field("blendParameter", &AnimatorState::blendParameter);
+  t.Field("blendFrom", &AnimatorState::blendFrom);
+  t.Field("blendTo", &AnimatorState::blendTo);
   t.Field("speed", &AnimatorState::speed);
   t.Field("transitions", &AnimatorState::transitions);
 }

@@ -5,7 +5,7 @@
 //   { "type": "Animator", "defaultState": "PlayCam",
 //     "parameters": [ { "name": "Hit", "kind": 1 } ],
 //     "states": [ { "name": "PlayCam", "transitions": [ { "to": "WinCam", "when": 0, "parameter": "Hit" } ] },
-//                 { "name": "WinCam", "clip": "win_cam", "length": 2, "loop": true } ] }
+//                 { "name": "WinCam", "clip": "clips/win_cam.json" } ] }
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,12 +42,24 @@ struct AnimatorTransition {
   float threshold = 0.f;
 };
 
+enum class AnimatorStateKind : int32_t {
+  Clip = 0,   // plays `clip` (or nothing when it is empty)
+  Blend = 1,  // mixes `clip` and `blendClip` by the float `blendParameter`
+};
+
 struct AnimatorState {
   GF_RECORD(AnimatorState)
   std::string name;
-  std::string clip;     // keyframed clip played in this state; empty: none
-  float length = 1.f;   // seconds of one play-through; a clip player sets it from its clip
-  bool loop = false;    // a looping state's normalised time keeps growing: 2.5 = half way through the third cycle
+  AnimatorStateKind kind = AnimatorStateKind::Clip;
+  std::string clip;     // asset path of the keyframed clip ("clips/recoil.json"); empty: none
+  float length = 1.f;   // seconds of one play-through; taken from `clip` once it is loaded
+  bool loop = false;    // taken from `clip` too. A looping state's normalised time keeps growing: 2.5 = half way through the third cycle
+  // A blend state: weight = clamp01((blendParameter - blendFrom) / (blendTo - blendFrom)); weight 0
+  // plays `clip`, weight 1 `blendClip`. Both play at the same normalised time.
+  std::string blendClip;
+  std::string blendParameter;
+  float blendFrom = 0.f;
+  float blendTo = 1.f;
   float speed = 1.f;
   std::vector<AnimatorTransition> transitions;  // tried in order; the first that holds is taken
 };
