@@ -1,0 +1,13 @@
+#include "engine/render/mesh_renderer.h"
+
+namespace gf::engine {
+
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
+  t.Field("mesh", &MeshRenderer::mesh);
+  t.Field("material", &MeshRenderer::material);
+  t.Field("castShadows", &MeshRenderer::castShadows);
+}
+
+void RegisterRenderTypes() { Register<MeshRenderer>(); }
+
+}  // namespace gf::engine
