@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/app/sun_light.h"
 #include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -100,6 +101,14 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
     frame.sky.zenith = frame.sky.horizon = frame.sky.below = c;
   } else {
     frame.sky = SkyAndFog{};
+  }
+
+  frame.light = DirectionalLight{};
+  if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>(); sun && sun->isActiveAndEnabled()) {
+    frame.light.direction = sun->transform().forward();
+    frame.light.color = {sun->color.r, sun->color.g, sun->color.b};
+    frame.light.intensity = sun->intensity;
+    frame.light.shadows = sun->shadows;
   }
 
   // The shadow map covers a sphere round the point the camera looks at: where its view meets

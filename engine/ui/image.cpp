@@ -9,7 +9,7 @@ namespace gf::engine {
 void Image::Reflect(TypeBuilder<Image>& t) {
   t.Base<UiGraphic>();
   t.Field("sprite", &Image::sprite);
-  t.Field("type", &Image::type);
+  t.Field("imageType", &Image::type);  // "type" names the component in scene files
   t.Field("fillMethod", &Image::fillMethod);
   t.Field("fillOrigin", &Image::fillOrigin);
   t.Field("fillClockwise", &Image::fillClockwise);
