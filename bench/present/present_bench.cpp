@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -68,7 +69,9 @@ void BM_ShowcaseFrame3000Boxes(benchmark::State& state) {
   options.headless = true;
   options.scene = "scenes/showcase.json";
   options.settingsPath = settings;
-  Engine engine(EngineConfig{.seed = 1, .assetRoot = GF_ASSET_DIR, .echoLog = false});
+  // GF_BENCH_ASSETS: another asset folder (the showcase needs only scenes, materials, sprites).
+  const char* assets = std::getenv("GF_BENCH_ASSETS");
+  Engine engine(EngineConfig{.seed = 1, .assetRoot = assets ? assets : GF_ASSET_DIR, .echoLog = false});
   std::string error;
   if (!SetUpEngine(engine, options, AppHooks{}, error) || !BuildBigTower(*engine.activeScene())) {
     state.SkipWithError(("showcase: " + error).c_str());
