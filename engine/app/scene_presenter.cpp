@@ -57,7 +57,8 @@ ScreenRect FitAspect(const ScreenRect& rect, const Sprite& sprite) {
   const glm::vec2 size = rect.Size();
   if (sprite.width <= 0 || sprite.height <= 0 || size.x <= 0.f || size.y <= 0.f) return rect;
   const float aspect = static_cast<float>(sprite.width) / static_cast<float>(sprite.height);
-  const glm::vec2 fitted = size.x / size.y > aspect ? glm::vec2(size.y * aspect, size.y) : glm::vec2(size.x, size.x / aspect);
+  const glm::vec2 fitted =
+      size.x / size.y > aspect ? glm::vec2(size.y * aspect, size.y) : glm::vec2(size.x, size.x / aspect);
   return ScreenRect::FromCenter(rect.Center(), fitted);
 }
 
@@ -104,7 +105,8 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
   }
 
   frame.light = DirectionalLight{};
-  if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>(); sun && sun->isActiveAndEnabled()) {
+  if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>();
+      sun && sun->isActiveAndEnabled()) {
     frame.light.direction = sun->transform().forward();
     frame.light.color = {sun->color.r, sun->color.g, sun->color.b};
     frame.light.intensity = sun->intensity;
@@ -131,7 +133,8 @@ void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescrip
     item.mesh = MeshFor(renderer->mesh.asset);
     item.material = renderer->material ? MaterialFor(engine, renderer->material.asset) : MaterialHandle{};
     if (!item.material) {
-      if (!fallbackMaterial_) fallbackMaterial_ = renderer_.CreateMaterial({.color = {0.8f, 0.8f, 0.82f, 1.f}});
+      if (!fallbackMaterial_)
+        fallbackMaterial_ = renderer_.CreateMaterial({.color = {0.8f, 0.8f, 0.82f, 1.f}});
       item.material = fallbackMaterial_;
     }
     if (!item.mesh) continue;
@@ -153,7 +156,8 @@ void ScenePresenter::FillParticles(const Scene& scene, FrameDescription& frame) 
     ParticleBatch batch{.additive = system->additive};
     batch.particles.reserve(system->particles().size());
     for (const LiveParticle& p : system->particles())
-      batch.particles.push_back({p.position, system->SizeAt(p.age, p.lifetime), system->ColorAt(p.age, p.lifetime).ToVec4()});
+      batch.particles.push_back(
+          {p.position, system->SizeAt(p.age, p.lifetime), system->ColorAt(p.age, p.lifetime).ToVec4()});
     frame.particles.push_back(std::move(batch));
     ++stats_.particleBatches;
   }
@@ -183,17 +187,22 @@ void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription
     if (const auto* image = dynamic_cast<const Image*>(element.graphic)) {
       const glm::vec4 color = image->DrawColor().ToVec4();
       const TextureHandle texture = image->sprite ? SpriteTexture(image->sprite.asset) : TextureHandle{};
-      const ScreenRect rect = image->preserveAspect && image->sprite ? FitAspect(element.rect, *image->sprite.asset) : element.rect;
+      const ScreenRect rect = image->preserveAspect && image->sprite
+                                  ? FitAspect(element.rect, *image->sprite.asset)
+                                  : element.rect;
       if (image->type == ImageType::Filled)
         frame.ui.AddFilledRect(rect, color,
-                               {.method = image->fillMethod, .origin = image->fillOrigin, .amount = image->fillAmount,
+                               {.method = image->fillMethod,
+                                .origin = image->fillOrigin,
+                                .amount = image->fillAmount,
                                 .clockwise = image->fillClockwise},
                                texture);
       else
         frame.ui.AddRect(rect, color, texture);
     } else if (const auto* label = dynamic_cast<const Label*>(element.graphic)) {
       if (label->text.empty()) continue;
-      if (const FontSet* fonts = Fonts(engine)) frame.ui.AddText(*fonts, label->text, StyleFor(*label), element.rect);
+      if (const FontSet* fonts = Fonts(engine))
+        frame.ui.AddText(*fonts, label->text, StyleFor(*label), element.rect);
     }
   }
 }
@@ -247,7 +256,8 @@ MaterialHandle ScenePresenter::LineMaterial(glm::vec4 color) {
   const uint32_t key = (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
   auto it = lineMaterials_.find(key);
   if (it != lineMaterials_.end()) return it->second;
-  const MaterialHandle handle = renderer_.CreateMaterial({.color = color, .unlit = true, .castsShadow = false});
+  const MaterialHandle handle =
+      renderer_.CreateMaterial({.color = color, .unlit = true, .castsShadow = false});
   lineMaterials_.emplace(key, handle);
   return handle;
 }

@@ -62,11 +62,12 @@ class ScenePresenter {
   Renderer& renderer_;
   // Keyed by the asset; the map holds a share so an address is never reused by another asset.
   std::unordered_map<const MeshAsset*, std::pair<std::shared_ptr<MeshAsset>, MeshHandle>> meshes_;
-  std::unordered_map<const MaterialAsset*, std::pair<std::shared_ptr<MaterialAsset>, CachedMaterial>> materials_;
+  std::unordered_map<const MaterialAsset*, std::pair<std::shared_ptr<MaterialAsset>, CachedMaterial>>
+      materials_;
   std::unordered_map<const Sprite*, std::pair<std::shared_ptr<Sprite>, TextureHandle>> sprites_;
-  std::unordered_map<std::string, TextureHandle> textures_;  // by path; none when it failed to load
+  std::unordered_map<std::string, TextureHandle> textures_;     // by path; none when it failed to load
   std::unordered_map<uint32_t, MaterialHandle> lineMaterials_;  // by packed RGBA8
-  MaterialHandle fallbackMaterial_;  // for mesh renderers without a material
+  MaterialHandle fallbackMaterial_;                             // for mesh renderers without a material
   MeshHandle lineMesh_;
   std::unique_ptr<FontSet> fonts_;
   bool fontsTried_ = false;

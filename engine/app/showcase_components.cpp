@@ -1,7 +1,6 @@
 #include "engine/app/showcase_components.h"
 
 #include "engine/app/sun_light.h"
-
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
@@ -17,7 +16,9 @@ void CameraSwitcher::Reflect(TypeBuilder<CameraSwitcher>& t) {
   t.Method("SwitchToNext", &CameraSwitcher::SwitchToNext);
 }
 
-void CameraSwitcher::OnStart() { Apply(); }
+void CameraSwitcher::OnStart() {
+  Apply();
+}
 
 void CameraSwitcher::OnUpdate() {
   if (engine().input().GetKeyDown(key)) SwitchToNext();

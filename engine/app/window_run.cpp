@@ -22,13 +22,20 @@ class WindowInputSource : public EngineSystem {
   void OnBeginFrame(Engine& engine) override {
     InputState& input = engine.input();
     for (const WindowEvent& e : queue_.events) switch (e.type) {
-        case WindowEventType::PointerDown: input.PointerDown(e.position); break;
-        case WindowEventType::PointerMove: input.PointerMove(e.position); break;
-        case WindowEventType::PointerUp: input.PointerUp(); break;
+        case WindowEventType::PointerDown:
+          input.PointerDown(e.position);
+          break;
+        case WindowEventType::PointerMove:
+          input.PointerMove(e.position);
+          break;
+        case WindowEventType::PointerUp:
+          input.PointerUp();
+          break;
         case WindowEventType::KeyDown:
           if (!e.key.empty()) input.KeyDown(e.key);
           break;
-        default: break;
+        default:
+          break;
       }
     queue_.events.clear();
   }
@@ -52,9 +59,12 @@ RenderResult<std::unique_ptr<WindowSession>> WindowSession::Open(const WindowCon
   return Result::Ok(std::move(session));
 }
 
-void WindowSession::AttachInput(Engine& engine) { engine.AddSystem(std::make_unique<WindowInputSource>(input_)); }
+void WindowSession::AttachInput(Engine& engine) {
+  engine.AddSystem(std::make_unique<WindowInputSource>(input_));
+}
 
-std::string SaveScreenshot(Renderer& renderer, const FrameDescription& frame, glm::ivec2 size, const std::string& path) {
+std::string SaveScreenshot(Renderer& renderer, const FrameDescription& frame, glm::ivec2 size,
+                           const std::string& path) {
   auto image = renderer.RenderToImage(frame, size);
   if (!image) return image.error();
   return SavePngFile(image.value(), path);
@@ -70,7 +80,8 @@ int RunWindowed(Engine& engine, WindowSession& session, const AppOptions& option
     session.window().PollEvents(events);
     bool close = false;
     for (WindowEvent& e : events) {
-      if (e.type == WindowEventType::CloseRequested) close = true;
+      if (e.type == WindowEventType::CloseRequested)
+        close = true;
       else if (e.type != WindowEventType::Resized && e.type != WindowEventType::KeyUp)
         session.input().events.push_back(std::move(e));
     }

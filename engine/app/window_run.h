@@ -48,6 +48,7 @@ class WindowSession {
 int RunWindowed(Engine& engine, WindowSession& session, const AppOptions& options);
 
 // Draws `frame` at the logical size and writes it to `path`. Empty on success, else the error.
-std::string SaveScreenshot(Renderer& renderer, const FrameDescription& frame, glm::ivec2 size, const std::string& path);
+std::string SaveScreenshot(Renderer& renderer, const FrameDescription& frame, glm::ivec2 size,
+                           const std::string& path);
 
 }  // namespace gf::engine

@@ -1,14 +1,13 @@
 // The gatefire program run headless: scripted input reaching the game, the dumps, and the one-line
 // errors with exit code 2.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace {
 
@@ -22,7 +21,8 @@ struct RunResult {
 };
 
 std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("gf_app_" + std::to_string(getpid()) + "_" + name)).string();
+  return (std::filesystem::temp_directory_path() / ("gf_app_" + std::to_string(getpid()) + "_" + name))
+      .string();
 }
 
 std::string ReadAll(const std::string& path) {
@@ -53,8 +53,9 @@ const json* FindComponent(const json& dump, const std::string& path, const std::
 
 TEST(HeadlessRun, ScriptedInputReachesTheGameAndShowsInTheDump) {
   const std::string dump = TempPath("state.json");
-  const RunResult r = RunProgram(GF_PROBE_BIN, "--headless --assets '" + kScenes + "' --scene 0 --frames 10 --seed 7 --input '" +
-                                            kScenes + "/input_probe.txt' --dump '" + dump + "' --dump-every 5");
+  const RunResult r = RunProgram(GF_PROBE_BIN, "--headless --assets '" + kScenes +
+                                                   "' --scene 0 --frames 10 --seed 7 --input '" + kScenes +
+                                                   "/input_probe.txt' --dump '" + dump + "' --dump-every 5");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const json end = json::parse(ReadAll(dump));
   EXPECT_EQ(end["frame"], 10);
@@ -85,8 +86,8 @@ TEST(HeadlessRun, ScriptedInputReachesTheGameAndShowsInTheDump) {
 
 TEST(HeadlessRun, SameSeedAndInputGiveTheSameDump) {
   const std::string a = TempPath("a.json"), b = TempPath("b.json");
-  const std::string common = "--headless --assets '" + kScenes + "' --frames 12 --seed 3 --input '" + kScenes +
-                             "/input_probe.txt' --dump ";
+  const std::string common = "--headless --assets '" + kScenes + "' --frames 12 --seed 3 --input '" +
+                             kScenes + "/input_probe.txt' --dump ";
   ASSERT_EQ(RunProgram(GF_PROBE_BIN, common + "'" + a + "'").exitCode, 0);
   ASSERT_EQ(RunProgram(GF_PROBE_BIN, common + "'" + b + "'").exitCode, 0);
   EXPECT_EQ(ReadAll(a), ReadAll(b));
@@ -121,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"--frames 1 --input SCENES/bad/no_such_script.txt", "--input"},
                       BadRun{"--frames 1 --input SCENES/bad/bad_json.json", "input: "},
                       BadRun{"--frames 1 --dump-every 5", "--dump-every needs --dump FILE"},
-                      BadRun{"--frames 1 --dump /no/such/dir/state.json", "dump: cannot write '/no/such/dir/state.json'"}));
+                      BadRun{"--frames 1 --dump /no/such/dir/state.json",
+                             "dump: cannot write '/no/such/dir/state.json'"}));
 
 }  // namespace

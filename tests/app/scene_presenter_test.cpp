@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/camera.h"
+#include "engine/camera/register_camera_types.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/fx/outline.h"
 #include "engine/fx/particle_system.h"
+#include "engine/fx/register_fx_types.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/null_renderer.h"
@@ -18,8 +20,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/register_ui_types.h"
-#include "engine/fx/register_fx_types.h"
-#include "engine/camera/register_camera_types.h"
 #include "engine/ui/ui_rect.h"
 #include "tests/app/showcase_support.h"
 

@@ -1,8 +1,8 @@
 // The showcase through the real input path, headless: the key that switches the live camera and
 // a scripted press and release on the button that writes its log line.
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/app/showcase_components.h"
 #include "engine/camera/camera.h"
@@ -29,7 +29,8 @@ TEST(ShowcaseInput, KeyCSwitchesTheLiveCameraAndBack) {
   s.Frames(30);  // past the press at frame 10, into the 0.8 s blend
   EXPECT_EQ(LiveCameraName(s), "Low");
   s.Frames(40);
-  EXPECT_NEAR(glm::distance(Camera::Main(*s.engine)->transform().position(), s.Find("/Cameras/Low")->transform().position()),
+  EXPECT_NEAR(glm::distance(Camera::Main(*s.engine)->transform().position(),
+                            s.Find("/Cameras/Low")->transform().position()),
               0.f, 1e-3f)
       << "the blend ends on the new camera";
   EXPECT_GT(glm::distance(before, Camera::Main(*s.engine)->transform().position()), 10.f);
@@ -41,7 +42,8 @@ TEST(ShowcaseInput, ScriptedClickOnTheButtonWritesItsLogLine) {
   // The button's centre, and a press that slides off the button before release (no click).
   testing::Showcase s("5 down 540 250\n6 up\n10 down 540 250\n11 move 540 700\n12 up\n");
   ASSERT_TRUE(s.ok()) << s.error;
-  ASSERT_TRUE(s.RectOf("/Canvas/Panel/NextButton").Contains({540.f, 250.f})) << "the script presses the button";
+  ASSERT_TRUE(s.RectOf("/Canvas/Panel/NextButton").Contains({540.f, 250.f}))
+      << "the script presses the button";
   s.Frames(15);
   const auto& lines = s.engine->log().lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "showcase: next level pressed"), 1);

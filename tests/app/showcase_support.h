@@ -1,11 +1,12 @@
 #pragma once
 // The showcase scene set up as the program does it (all engine modules, the real input path),
 // with an optional input script, for the presenter and screenshot tests.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
@@ -18,7 +19,8 @@
 namespace gf::engine::testing {
 
 inline std::string ShowcaseTempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("gf_present_" + std::to_string(getpid()) + "_" + name)).string();
+  return (std::filesystem::temp_directory_path() / ("gf_present_" + std::to_string(getpid()) + "_" + name))
+      .string();
 }
 
 struct Showcase {
@@ -36,7 +38,8 @@ struct Showcase {
       std::ofstream(options.inputScript) << script;
     }
     engine = std::make_unique<Engine>(EngineConfig{.seed = 3, .assetRoot = GF_ASSET_DIR, .echoLog = false});
-    if (!SetUpEngine(*engine, options, AppHooks{}, error) && error.empty()) error = "the showcase did not load";
+    if (!SetUpEngine(*engine, options, AppHooks{}, error) && error.empty())
+      error = "the showcase did not load";
   }
   ~Showcase() {
     engine.reset();
@@ -48,7 +51,9 @@ struct Showcase {
     for (int i = 0; i < n; ++i) engine->RunFrame(dt);
   }
   SceneObject* Find(const std::string& path) const { return engine->activeScene()->FindPath(path); }
-  ScreenRect RectOf(const std::string& path) const { return Find(path)->GetComponent<UiRect>()->ComputeScreenRect(); }
+  ScreenRect RectOf(const std::string& path) const {
+    return Find(path)->GetComponent<UiRect>()->ComputeScreenRect();
+  }
 };
 
 }  // namespace gf::engine::testing

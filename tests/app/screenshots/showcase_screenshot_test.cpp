@@ -34,16 +34,18 @@ Shot& ShowcaseShot() {
     FrameDescription frame;
     session.value()->presenter().Fill(*s.showcase->engine, frame);
     auto image = session.value()->renderer().RenderToImage(frame, {1080, 1920});
-    if (image) s.image = std::move(image.value());
-    else s.skipReason = image.error();
+    if (image)
+      s.image = std::move(image.value());
+    else
+      s.skipReason = image.error();
     return s;
   }();
   return shot;
 }
 
-#define NEED_SHOT()                                                  \
-  Shot& shot = ShowcaseShot();                                      \
-  if (!shot.skipReason.empty()) GTEST_SKIP() << shot.skipReason;    \
+#define NEED_SHOT()                                              \
+  Shot& shot = ShowcaseShot();                                   \
+  if (!shot.skipReason.empty()) GTEST_SKIP() << shot.skipReason; \
   ASSERT_EQ(shot.image.width, 1080)
 
 // A logical point (y up) on the picture (rows from the top).
@@ -57,7 +59,9 @@ bool Near(glm::u8vec4 a, glm::u8vec4 b, int tolerance) {
   return true;
 }
 
-float Luminance(glm::u8vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luminance(glm::u8vec4 c) {
+  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 TEST(ShowcaseScreenshot, FrameIsNotBlank) {
   NEED_SHOT();
@@ -92,7 +96,8 @@ TEST(ShowcaseScreenshot, ButtonColourIsAtItsPlace) {
   const glm::vec2 p(button.min.x + 40.f, button.Center().y);
   EXPECT_TRUE(Near(At(shot.image, p), glm::u8vec4(0x3d, 0xcc, 0x5c, 255), 12))
       << int(At(shot.image, p).r) << "," << int(At(shot.image, p).g) << "," << int(At(shot.image, p).b);
-  EXPECT_FALSE(Near(At(shot.image, {button.min.x - 30.f, button.Center().y}), glm::u8vec4(0x3d, 0xcc, 0x5c, 255), 30))
+  EXPECT_FALSE(
+      Near(At(shot.image, {button.min.x - 30.f, button.Center().y}), glm::u8vec4(0x3d, 0xcc, 0x5c, 255), 30))
       << "the button's colour stops at its edge";
 }
 
