@@ -85,7 +85,10 @@ std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::st
     Fail(source, "\"collisions\" must be an object of layer name: [layer names]", error);
     return std::nullopt;
   }
-  std::array<std::optional<uint32_t>, kLayerCount> rowMasks;
+  // Plain arrays: with std::array<std::optional<uint32_t>> here, Release builds (GCC 12, -O2)
+  // read every pair of rows as one-sided and refused the game's own layer file.
+  std::array<uint32_t, kLayerCount> rowMasks{};
+  std::array<bool, kLayerCount> hasRow{};
   for (const auto& [name, list] : rows.items()) {
     const int layer = table.NameToLayer(name);
     if (layer < 0) {
@@ -106,12 +109,13 @@ std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::st
       mask |= 1u << otherLayer;
     }
     rowMasks[layer] = mask;
+    hasRow[layer] = true;
   }
   for (int a = 0; a < kLayerCount; ++a) {
     for (int b = a; b < kLayerCount; ++b) {
-      const bool aSays = rowMasks[a] ? (*rowMasks[a] >> b) & 1u : true;
-      const bool bSays = rowMasks[b] ? (*rowMasks[b] >> a) & 1u : true;
-      if (rowMasks[a] && rowMasks[b] && aSays != bSays) {
+      const bool aSays = hasRow[a] ? ((rowMasks[a] >> b) & 1u) != 0 : true;
+      const bool bSays = hasRow[b] ? ((rowMasks[b] >> a) & 1u) != 0 : true;
+      if (hasRow[a] && hasRow[b] && aSays != bSays) {
         const std::string& yes = aSays ? table.names_[a] : table.names_[b];
         const std::string& no = aSays ? table.names_[b] : table.names_[a];
         Fail(source,
@@ -120,7 +124,7 @@ std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::st
              error);
         return std::nullopt;
       }
-      table.SetCollides(a, b, rowMasks[a] ? aSays : bSays);
+      table.SetCollides(a, b, hasRow[a] ? aSays : bSays);
     }
   }
   return table;
