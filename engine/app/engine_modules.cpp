@@ -13,6 +13,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/tap_system.h"
 #include "engine/ragdoll/ragdoll.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/services/desktop_analytics.h"
 #include "engine/services/desktop_social_sdk.h"
 #include "engine/services/recording_haptics.h"
@@ -91,6 +92,7 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
   RegisterCameraTypes();
   RegisterFxTypes();
   RegisterRagdollTypes();
+  RegisterRenderTypes();
 }
 
 bool InstallEngineSystems(Engine& engine, std::string& error) {
