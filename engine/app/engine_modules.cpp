@@ -14,12 +14,14 @@
 #include "engine/physics/tap_system.h"
 #include "engine/ragdoll/ragdoll.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_assets.h"
 #include "engine/services/desktop_analytics.h"
 #include "engine/services/desktop_social_sdk.h"
 #include "engine/services/recording_haptics.h"
 #include "engine/services/settings_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/register_ui_types.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/ui_input_system.h"
 
 namespace gf::engine {
@@ -93,6 +95,8 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
   RegisterFxTypes();
   RegisterRagdollTypes();
   RegisterRenderTypes();
+  RegisterRenderAssetLoaders(engine.assets());
+  RegisterSpriteLoader(engine.assets());
 }
 
 bool InstallEngineSystems(Engine& engine, std::string& error) {

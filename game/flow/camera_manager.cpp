@@ -1,6 +1,6 @@
 #include "game/flow/camera_manager.h"
 
-#include "engine/core/engine.h"
+#include "engine/anim/animator.h"
 #include "game/flow/constant_container.h"
 #include "game/flow/event_manager.h"
 
@@ -13,7 +13,7 @@ void CameraManager::Reflect(engine::TypeBuilder<CameraManager>& t) {
 }
 
 void CameraManager::OnCreate() {
-  if (const auto* lookup = engine().services().Get<CameraStatePlayerLookup>()) _anim = lookup->FindOn(object());
+  _anim = object().GetComponent<engine::Animator>();
 }
 
 void CameraManager::OnEnable() {
@@ -33,11 +33,11 @@ void CameraManager::ChangeCamera(GameStates currentGameState) {
     case GameStates::Begin:
     case GameStates::InGame:
     case GameStates::Lose:
-      if (_anim) _anim(ConstantContainer::CameraNames::PLAY_CAM);
+      if (_anim) _anim->Play(ConstantContainer::CameraNames::PLAY_CAM);
       currentVirtualCamera = playVirtualCamera;
       break;
     case GameStates::Win:
-      if (_anim) _anim(ConstantContainer::CameraNames::WIN_CAM);
+      if (_anim) _anim->Play(ConstantContainer::CameraNames::WIN_CAM);
       currentVirtualCamera = winVirtualCamera;
       break;
     default: break;

@@ -3,8 +3,11 @@
 // object when the game state changes; the virtual-camera system follows the state.
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "game/flow/camera_state_player.h"
 #include "game/flow/game_states.h"
+
+namespace gf::engine {
+class Animator;
+}
 
 namespace gf::game {
 
@@ -25,7 +28,7 @@ class CameraManager : public engine::Component {
   void OnDisable() override;
 
  private:
-  PlayStateFn _anim;
+  engine::Ref<engine::Animator> _anim;  // on the director's own object; "PlayCam" and "WinCam" states
 };
 
 }  // namespace gf::game

@@ -5,6 +5,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/haptic_manager.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/loading_progress_bar.h"
 #include "game/flow/scene_system.h"
 #include "game/flow/sdk_manager.h"
 
@@ -18,6 +19,7 @@ void RegisterFlowTypes() {
   engine::Register<SDKManager>();
   engine::Register<CameraManager>();
   engine::Register<HapticManager>();
+  engine::Register<LoadingProgressBar>();
 }
 
 }  // namespace gf::game

@@ -1,8 +1,9 @@
 // The glass material swap, kept apart because it is the pool's only tie to particle rendering.
+#include "engine/core/asset_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/fx/particle_system.h"
-#include "game/player/material_color.h"
+#include "engine/render/render_assets.h"
 #include "game/player/object_pool.h"
 
 namespace gf::game {
@@ -18,13 +19,14 @@ void ObjectPool::ApplyGlassMaterial(PooledObjectInfo& entry) {
                          "' has no particle system to take glassMaterial");
     return;
   }
-  engine::Color color;
   std::string error;
-  if (!ReadMaterialColor(engine().assets().Resolve(glassMaterial), color, error)) {
+  auto material = engine().assets().Load<engine::MaterialAsset>(glassMaterial, error);
+  if (!material) {
     engine().log().Write("pool: glassMaterial '" + glassMaterial + "' is not applied: " + error);
     return;
   }
-  particles->startColor = color;
+  const glm::vec4 c = material->material.color;
+  particles->startColor = {c.r, c.g, c.b, c.a};
 }
 
 }  // namespace gf::game

@@ -114,13 +114,13 @@ TEST_P(HeadlessRunErrors, OneLineAndExitCodeTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Args, HeadlessRunErrors,
     ::testing::Values(BadRun{"--frames -3", "--frames: expected a whole number 0 or more, got '-3'"},
-                      BadRun{"--frames 1 --scene 7", "--scene 7: no such scene in the build (indices 0..3)"},
+                      BadRun{"--frames 1 --scene 9", "--scene 9: no such scene in the build (indices 0..4)"},
                       BadRun{"--frames 1 --scene no/such/scene.json", "no scene file 'no/such/scene.json'"},
                       BadRun{"--frames 1 --scene SCENES/bad/bad_scene_for_run.json",
                              "bad_scene_for_run.json: objects[0].components[0].type: unknown component type"},
                       BadRun{"--frames 1 --input SCENES/bad/no_such_script.txt", "--input"},
                       BadRun{"--frames 1 --input SCENES/bad/bad_json.json", "input: "},
                       BadRun{"--frames 1 --dump-every 5", "--dump-every needs --dump FILE"},
-                      BadRun{"--frames 1 --dump /no/such/dir/state.json", "dump: cannot write '/no/such/dir/state.json'"}));
+                      BadRun{"--frames 1 --scene 2 --dump /no/such/dir/state.json", "dump: cannot write '/no/such/dir/state.json'"}));
 
 }  // namespace

@@ -1,74 +1,98 @@
-// The camera director: which state it plays for which game state, and nothing while it is off.
+// The camera director in a real level scene: the state it plays on the director's animator for
+// each game state, the camera the state-driven camera and the brain then show, and nothing while
+// the director is off.
 #include <gtest/gtest.h>
 
+#include "engine/anim/animator.h"
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/core/scene.h"
 #include "game/flow/camera_manager.h"
 #include "game/flow/level_manager.h"
-#include "tests/flow/flow_world.h"
+#include "tests/flow/game_run.h"
 
 namespace gf::game::testing {
 namespace {
 
-using Strings = std::vector<std::string>;
-
-class CameraDirector : public ::testing::Test {
+class CameraDirector : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    auto players = std::make_shared<RecordingStatePlayers>();
-    players->played = &played;
-    world.engine.services().Provide<CameraStatePlayerLookup>(players);
-    world.SetBuild(1);
-    world.Launch(3);
-    director = world.engine.activeScene()->FindComponent<CameraManager>();
+    ASSERT_TRUE(run.ok()) << run.error();
+    run.Frames(1);
+    scene = run.engine().activeScene();
+    director = scene->FindComponent<CameraManager>();
+    ASSERT_NE(director, nullptr);
+    animator = director->object().GetComponent<engine::Animator>();
+    brain = scene->FindComponent<engine::CameraBrain>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(brain, nullptr);
   }
-  FlowWorld world;
-  Strings played;
+  engine::SceneObject* Live() { return brain->liveCamera() ? &brain->liveCamera()->object() : nullptr; }
+  engine::SceneObject* At(const char* path) { return scene->FindPath(path); }
+
+  GameRun run{{.scene = GetParam()}};
+  engine::Scene* scene = nullptr;
   CameraManager* director = nullptr;
+  engine::Animator* animator = nullptr;
+  engine::CameraBrain* brain = nullptr;
 };
 
-TEST_F(CameraDirector, TheLevelStartPlaysThePlayCamera) {
-  EXPECT_EQ(played, (Strings{"PlayCam"}));
-  EXPECT_EQ(director->currentVirtualCamera, director->playVirtualCamera);
+TEST_P(CameraDirector, TheLevelStartShowsThePlayCameraAndTheWinShowsTheWinCamera) {
+  EXPECT_EQ(animator->currentStateName(), "PlayCam");
+  EXPECT_EQ(director->currentVirtualCamera.get(), At("/CameraDirector/PlayCamera"));
+  EXPECT_EQ(Live(), At("/CameraDirector/PlayCamera"));
+
+  LevelManager::instance->LevelCompleted();
+  run.Frames(1);
+  EXPECT_EQ(animator->currentStateName(), "WinCam");
+  EXPECT_EQ(director->currentVirtualCamera.get(), At("/CameraDirector/WinCamera"));
+  EXPECT_EQ(Live(), At("/CameraDirector/WinCamera"));
+  EXPECT_TRUE(brain->isBlending()) << "the view should blend to the win camera, not cut";
 }
 
-TEST_F(CameraDirector, EachStateChoosesItsCamera) {
+TEST_P(CameraDirector, EachStateChoosesItsCamera) {
   struct Case {
     GameStates state;
-    const char* expectedPlay;  // null: nothing played
-    bool win;
+    const char* expectedState;  // the animator's state afterwards
+    const char* expectedCamera;
   };
-  const Case cases[] = {{GameStates::Win, "WinCam", true},   {GameStates::InGame, "PlayCam", false},
-                        {GameStates::Win, "WinCam", true},   {GameStates::Lose, "PlayCam", false},
-                        {GameStates::None, nullptr, false},  {GameStates::Store, nullptr, false},
-                        {static_cast<GameStates>(42), nullptr, false}};
-  engine::SceneObject* lastCamera = director->currentVirtualCamera.get();
+  // None, Store and unknown values leave the last choice (here the win camera).
+  const Case cases[] = {{GameStates::InGame, "PlayCam", "/CameraDirector/PlayCamera"},
+                        {GameStates::InGame, "PlayCam", "/CameraDirector/PlayCamera"},
+                        {GameStates::Win, "WinCam", "/CameraDirector/WinCamera"},
+                        {GameStates::None, "WinCam", "/CameraDirector/WinCamera"},
+                        {GameStates::Store, "WinCam", "/CameraDirector/WinCamera"},
+                        {static_cast<GameStates>(42), "WinCam", "/CameraDirector/WinCamera"},
+                        {GameStates::Lose, "PlayCam", "/CameraDirector/PlayCamera"},
+                        {GameStates::Begin, "PlayCam", "/CameraDirector/PlayCamera"}};
   for (const Case& c : cases) {
-    played.clear();
     director->ChangeCamera(c.state);
-    if (c.expectedPlay) {
-      EXPECT_EQ(played, (Strings{c.expectedPlay})) << GameStateName(c.state);
-      lastCamera = (c.win ? director->winVirtualCamera : director->playVirtualCamera).get();
-    } else {
-      EXPECT_TRUE(played.empty()) << static_cast<int>(c.state);
-    }
-    EXPECT_EQ(director->currentVirtualCamera.get(), lastCamera) << static_cast<int>(c.state);
+    run.Frames(1);
+    EXPECT_EQ(animator->currentStateName(), c.expectedState) << static_cast<int>(c.state);
+    EXPECT_EQ(director->currentVirtualCamera.get(), At(c.expectedCamera)) << static_cast<int>(c.state);
+    EXPECT_EQ(Live(), At(c.expectedCamera)) << static_cast<int>(c.state);
   }
 }
 
-TEST_F(CameraDirector, AWinWhileTheDirectorIsOffLeavesTheCameraAndIsNotCaughtUp) {
+TEST_P(CameraDirector, AWinWhileTheDirectorIsOffLeavesTheCameraAndIsNotCaughtUp) {
   director->object().SetActive(false);
   LevelManager::instance->LevelCompleted();
   director->object().SetActive(true);
-  world.Frames(2);
-  EXPECT_EQ(played, (Strings{"PlayCam"}));
-  EXPECT_EQ(director->currentVirtualCamera, director->playVirtualCamera);
+  run.Frames(2);
+  EXPECT_EQ(animator->currentStateName(), "PlayCam");
+  EXPECT_EQ(director->currentVirtualCamera.get(), At("/CameraDirector/PlayCamera"));
+  EXPECT_EQ(Live(), At("/CameraDirector/PlayCamera"));
 }
 
-TEST_F(CameraDirector, ALossRaisedOnTheLoseEventDoesNotSwitch) {
+TEST_P(CameraDirector, ALossAfterTheWinDoesNotSwitchBack) {
   LevelManager::instance->LevelCompleted();
   LevelManager::instance->LevelFailed();  // the director does not listen to OnLose
-  EXPECT_EQ(played, (Strings{"PlayCam", "WinCam"}));
-  EXPECT_EQ(director->currentVirtualCamera, director->winVirtualCamera);
+  run.Frames(1);
+  EXPECT_EQ(animator->currentStateName(), "WinCam");
+  EXPECT_EQ(Live(), At("/CameraDirector/WinCamera"));
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelScenes, CameraDirector, ::testing::Values("3", "4"));
 
 }  // namespace
 }  // namespace gf::game::testing

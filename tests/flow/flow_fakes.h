@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
-#include "game/flow/camera_state_player.h"
 #include "game/flow/game_canvas_query.h"
 #include "game/flow/store_transition_screens.h"
 
@@ -41,16 +40,6 @@ class RecordingStoreScreens : public StoreTransitionScreens {
     calls.push_back("UnlockItemParentClosed");
   }
   void CloseCurtains() override { calls.push_back("CloseCurtains"); }
-};
-
-// Every director object gets a controller that appends the states played to one list.
-class RecordingStatePlayers : public CameraStatePlayerLookup {
- public:
-  std::vector<std::string>* played = nullptr;
-  PlayStateFn FindOn(engine::SceneObject&) const override {
-    auto* out = played;
-    return [out](std::string_view state) { out->emplace_back(state); };
-  }
 };
 
 }  // namespace gf::game::testing

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include "engine/anim/animator.h"
 #include "engine/core/scene_manager.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/camera_manager.h"
+#include "game/flow/constant_container.h"
 #include "game/flow/enemy_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
@@ -142,6 +144,11 @@ void MakeLevelScene(engine::Scene& scene, int enemies) {
   managers->AddComponent<EnemyManager>();
   managers->AddComponent<SDKManager>();
   auto* director = scene.CreateObjectForBuild("CameraDirector");
+  engine::AnimatorDef states;
+  states.states.resize(2);
+  states.states[0].name = ConstantContainer::CameraNames::PLAY_CAM;
+  states.states[1].name = ConstantContainer::CameraNames::WIN_CAM;
+  director->AddComponent<engine::Animator>()->Define(std::move(states));
   auto* camera = director->AddComponent<CameraManager>();
   camera->playVirtualCamera = scene.CreateObjectForBuild("PlayCamera", director);
   camera->winVirtualCamera = scene.CreateObjectForBuild("WinCamera", director);

@@ -10,12 +10,9 @@
 #include "engine/app/app_setup.h"
 #include "engine/data/state_dump.h"
 #include "engine/services/settings_store.h"
-#include "game/enemies/register_enemy_types.h"
 #include "game/flow/event_manager.h"
-#include "game/flow/register_flow_types.h"
+#include "game/gatefire_setup.h"
 #include "game/player/object_pool.h"
-#include "game/player/register_player_types.h"
-#include "game/ui/register_store_types.h"
 #include "game/ui/store_keys.h"
 
 namespace gf::game::testing {
@@ -50,15 +47,8 @@ RangeRun::RangeRun(RangeRunDef def)
     options.inputScript = (folder_ / "input.txt").string();
     std::ofstream(options.inputScript) << def_.script;
   }
-  // The same registrations as the gatefire program's set-up hook.
   engine::AppHooks hooks;
-  hooks.setUp = [](engine::Engine& e, const engine::AppOptions&) {
-    RegisterFlowTypes();
-    RegisterEnemyTypes();
-    RegisterPlayerTypes();
-    RegisterStoreTypes();
-    RegisterPlayerAssets(e.assets());
-  };
+  hooks.setUp = [](engine::Engine& e, const engine::AppOptions&) { SetUpGatefire(e); };
   ok_ = engine::SetUpEngine(engine, options, hooks, error_);
   if (!ok_ && error_.empty() && !engine.log().lines().empty()) error_ = engine.log().lines().back();
 }
