@@ -7,10 +7,12 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/fx/particle_system.h"
 #include "engine/physics/rigid_body.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/player/bullet.h"
+#include "game/player/object_pool.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_gun.h"
 #include "tests/player/range_run.h"
@@ -51,6 +53,48 @@ TEST(RangeScenario, SceneLoadsWithEveryTemplateAndTheEquippedGun) {
   // Placed facing the tower's axis.
   EXPECT_NEAR(run.Find(kPlayer)->transform().forward().x, -1.f, 1e-4f);
 }
+
+TEST(RangeScenario, GlassBurstsShowTheGlassMaterialAlsoWhenMadeByGrowth) {
+  RangeRun run({.gunIndex = 0, .script = {}});
+  ASSERT_TRUE(run.ok()) << run.error();
+  run.Frames(1);
+  // materials/glass_shards.json is #bfe9ffcc; the template's own start colour is white.
+  const engine::Color glass{0xbf / 255.f, 0xe9 / 255.f, 1.f, 0xcc / 255.f};
+  for (int i = 0; i < 2; ++i) {
+    engine::SceneObject* burst = ObjectPool::instance->GetPooledObject(ObjectTypes::GlassParticle);
+    ASSERT_NE(burst, nullptr);
+    const engine::Color c = burst->GetComponent<engine::ParticleSystem>()->startColor;
+    EXPECT_NEAR(c.r, glass.r, 1e-3f);
+    EXPECT_NEAR(c.g, glass.g, 1e-3f);
+    EXPECT_NEAR(c.b, glass.b, 1e-3f);
+    EXPECT_NEAR(c.a, glass.a, 1e-3f);
+  }
+  EXPECT_EQ(run.Copies(ObjectTypes::GlassParticle).size(), 2u);
+}
+
+// The two level scenes: the player stands under the movement base on the pivot's right-hand side,
+// and the first press and release of play fires at the tower.
+class LevelScene : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LevelScene, FirstTapStartsPlayAndFiresAtTheTower) {
+  RangeRun run({.scene = GetParam(), .gunIndex = 3, .script = Tap(8)});
+  ASSERT_TRUE(run.ok()) << run.error();
+  run.Frames(9);
+  auto* controller = run.Get<PlayerController>(kPlayer);
+  EXPECT_TRUE(controller->alive());
+  EXPECT_NEAR(controller->angleRoundBase(), 0.f, 1e-3f);
+  EXPECT_EQ(GameManager::instance->currentGameState, GameStates::InGame);
+  ASSERT_EQ(run.InUse(ObjectTypes::PlayerBullet).size(), 1u);
+  engine::SceneObject* bullet = run.InUse(ObjectTypes::PlayerBullet)[0];
+  run.Frames(40);
+  EXPECT_TRUE(Hit(bullet)) << "the tower stops the bullet";
+  EXPECT_LT(bullet->transform().position().x, 6.f);
+  EXPECT_EQ(run.InUse(ObjectTypes::BulletHitParticle).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelScene,
+                         ::testing::Values("assets/scenes/level_1.json", "assets/scenes/level_2.json"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Level1" : "Level2"); });
 
 TEST(RangeScenario, ReleaseFiresAVolleyFromTheMuzzleThatHitsTheTowerAndLeavesEffects) {
   RangeRun run({.gunIndex = 0, .script = Tap(8)});
