@@ -243,6 +243,7 @@ const TypeInfo& TypeInfoFor() {
     }
     TypeBuilder<T> b(i);
     T::Reflect(b);
+    assert(!i.FindField("type") && "a component field may not be called \"type\": scene files name the component with it");
     return i;
   }();
   return info;

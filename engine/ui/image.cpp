@@ -9,7 +9,7 @@ namespace gf::engine {
 void Image::Reflect(TypeBuilder<Image>& t) {
   t.Base<UiGraphic>();
   t.Field("sprite", &Image::sprite);
-  t.Field("type", &Image::type);
+  t.Field("imageType", &Image::imageType);
   t.Field("fillMethod", &Image::fillMethod);
   t.Field("fillOrigin", &Image::fillOrigin);
   t.Field("fillClockwise", &Image::fillClockwise);

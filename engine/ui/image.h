@@ -17,7 +17,7 @@ class Image : public UiGraphic {
   GF_COMPONENT(Image)
  public:
   AssetRef<Sprite> sprite;
-  ImageType type = ImageType::Simple;
+  ImageType imageType = ImageType::Simple;  // "type" names the component in scene files
   FillMethod fillMethod = FillMethod::Horizontal;
   FillOrigin fillOrigin = FillOrigin::Left;
   bool fillClockwise = true;

@@ -19,7 +19,7 @@ void LoadingProgressBar::OnCreate() {
   // An image's "type" cannot be written in a scene file (the key names the component), so the
   // bar sets its own fill kind.
   if (engine::Image* image = fill.get()) {
-    image->type = engine::ImageType::Filled;
+    image->imageType = engine::ImageType::Filled;
     image->fillMethod = engine::FillMethod::Horizontal;
     image->fillOrigin = engine::FillOrigin::Left;
   }

@@ -67,7 +67,7 @@ TEST(LoadingScene, TheBarAndLabelMirrorTheSceneSystemsProgress) {
   auto* fill = loading->FindPath("/Canvas/ProgressBar/Fill")->GetComponent<engine::Image>();
   auto* label = loading->FindPath("/Canvas/ProgressBar/Label")->GetComponent<engine::Text>();
   run.Frames(1);
-  EXPECT_EQ(fill->type, engine::ImageType::Filled);
+  EXPECT_EQ(fill->imageType, engine::ImageType::Filled);
   EXPECT_EQ(label->text, "LOADING 0%");
 
   struct Case {
