@@ -92,6 +92,26 @@ TEST_P(LevelScene, FirstTapStartsPlayAndFiresAtTheTower) {
   EXPECT_EQ(run.InUse(ObjectTypes::BulletHitParticle).size(), 1u);
 }
 
+// Space in a level scene also refreshes the enemy list, which wins a level without enemies; the
+// range scene has none of that.
+TEST(RangeScenario, BulletFollowViewThrowsTheTemplatesTargetAndLHandsTheCameraBack) {
+  RangeRun run({.gunIndex = 3, .script = "6 key space\n" + Tap(8) + "40 key l\n"});
+  ASSERT_TRUE(run.ok()) << run.error();
+  const std::string target = std::string(kPlayer) + "/BulletFollowTarget";
+  run.Frames(9);
+  EXPECT_TRUE(run.Find(target)->activeSelf());
+  EXPECT_TRUE(run.Find(target + "/FollowCam")->activeSelf()) << "child 1 carries the view's camera";
+  EXPECT_FALSE(run.Find("/CameraDirector")->activeSelf());
+  run.Frames(10);
+  // Thrown along the muzzle at 0.4 of the deagle's 70 units/s.
+  EXPECT_NEAR(run.Get<engine::RigidBody>(target)->velocity().x, -28.f, 0.5f);
+  run.Frames(22);  // past the L key
+  EXPECT_TRUE(run.Find("/CameraDirector")->activeSelf());
+  EXPECT_FALSE(run.Find(target + "/FollowCam")->activeSelf());
+  EXPECT_TRUE(run.Get<engine::RigidBody>(target)->isKinematic);
+  EXPECT_TRUE(run.Find(target)->activeSelf()) << "the target stays where it is";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelScene,
                          ::testing::Values("assets/scenes/level_1.json", "assets/scenes/level_2.json"),
                          [](const auto& info) { return std::string(info.index == 0 ? "Level1" : "Level2"); });
