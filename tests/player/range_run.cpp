@@ -90,6 +90,8 @@ std::vector<engine::SceneObject*> RangeRun::InUse(ObjectTypes type) const {
   return out;
 }
 
-nlohmann::json RangeRun::Dump() { return engine::MakeStateDump(engine); }
+nlohmann::json RangeRun::Dump() {
+  return engine::MakeStateDump(engine);
+}
 
 }  // namespace gf::game::testing

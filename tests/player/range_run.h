@@ -3,10 +3,9 @@
 // from a script file) on a scene file, stepped frame by frame in this process so tests can look
 // at the live objects as well as the state dump.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -17,8 +16,8 @@ namespace gf::game::testing {
 
 struct RangeRunDef {
   std::string scene = "tests/scenes/player/player_range.json";  // from the source folder
-  int gunIndex = 0;     // stored "GunToEquip": 0 ShotGun, 1 HammerShot, 2 Mp7, 3 Deagle
-  std::string script;   // input script text, "FRAME VERB ARGS" lines
+  int gunIndex = 0;    // stored "GunToEquip": 0 ShotGun, 1 HammerShot, 2 Mp7, 3 Deagle
+  std::string script;  // input script text, "FRAME VERB ARGS" lines
   float dt = 1.f / 60.f;
 };
 

@@ -2,10 +2,10 @@
 // real templates and gun settings files, and scripted input: a tower of two solid boxes, a free
 // box and a frozen box beside its face, the player at (10, 5, 0) facing the tower, and a pool that
 // starts empty and grows.
-#include <cmath>
-
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/geometric.hpp>
 
 #include "engine/fx/particle_system.h"
 #include "engine/physics/rigid_body.h"
@@ -26,9 +26,13 @@ constexpr float kTowerFaceX = 2.f;  // the tower's face towards the player
 constexpr float kBulletRadius = 0.1f;
 
 // Press at frame 5 (which also starts play), release at `upFrame`.
-std::string Tap(int upFrame) { return "5 down 540 900\n" + std::to_string(upFrame) + " up\n"; }
+std::string Tap(int upFrame) {
+  return "5 down 540 900\n" + std::to_string(upFrame) + " up\n";
+}
 
-engine::SceneObject& Model(engine::SceneObject* bullet) { return bullet->transform().children().at(0)->object(); }
+engine::SceneObject& Model(engine::SceneObject* bullet) {
+  return bullet->transform().children().at(0)->object();
+}
 
 bool Hit(engine::SceneObject* bullet) {
   return !Model(bullet).activeSelf() && bullet->GetComponent<engine::RigidBody>()->isKinematic;
@@ -234,10 +238,10 @@ TEST(RangeScenario, BulletThatStrikesNothingReturnsAfterItsLifetime) {
 
 struct DragCase {
   const char* name;
-  int dx, dy;           // pixels from the press point, held from frame 6
+  int dx, dy;  // pixels from the press point, held from frame 6
   int heldFrames;
-  float yawChange;      // degrees of the movement base
-  float height;         // the player's world height afterwards
+  float yawChange;  // degrees of the movement base
+  float height;     // the player's world height afterwards
 };
 
 class RangeDrag : public ::testing::TestWithParam<DragCase> {};
@@ -246,8 +250,8 @@ TEST_P(RangeDrag, DragTurnsTheBaseAndClimbsWithinTheRange) {
   const DragCase& c = GetParam();
   const int upFrame = 6 + c.heldFrames;
   RangeRun run({.gunIndex = 1,
-                .script = "5 down 540 900\n6 move " + std::to_string(540 + c.dx) + " " + std::to_string(900 + c.dy) +
-                          "\n" + std::to_string(upFrame) + " up\n"});
+                .script = "5 down 540 900\n6 move " + std::to_string(540 + c.dx) + " " +
+                          std::to_string(900 + c.dy) + "\n" + std::to_string(upFrame) + " up\n"});
   ASSERT_TRUE(run.ok()) << run.error();
   run.Frames(upFrame + 1);
   // angularSensitivity 0.15 deg/s per pixel; a drag to the right lowers the angle.
@@ -261,20 +265,19 @@ TEST_P(RangeDrag, DragTurnsTheBaseAndClimbsWithinTheRange) {
   EXPECT_EQ(run.InUse(ObjectTypes::PlayerBullet).size(), 1u) << "the release fired";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drags, RangeDrag,
-    ::testing::Values(
-        // 300 px right for 1 s: -45 degrees; no climb.
-        DragCase{"Right", 300, 0, 60, -45.f, 5.f},
-        DragCase{"Left", -200, 0, 30, 15.f, 5.f},
-        // 300 px up at 0.01 units/s per pixel for 1 s: +3.
-        DragCase{"Up", 0, 300, 60, 0.f, 8.f},
-        // Inside the 30 px dead zones: nothing moves.
-        DragCase{"DeadZone", 29, -29, 60, 0.f, 5.f},
-        // Far down for 2 s stops at the lowest height.
-        DragCase{"DownToTheFloor", 0, -800, 120, 0.f, 2.f},
-        DragCase{"Diagonal", 300, 300, 60, -45.f, 8.f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drags, RangeDrag,
+                         ::testing::Values(
+                             // 300 px right for 1 s: -45 degrees; no climb.
+                             DragCase{"Right", 300, 0, 60, -45.f, 5.f},
+                             DragCase{"Left", -200, 0, 30, 15.f, 5.f},
+                             // 300 px up at 0.01 units/s per pixel for 1 s: +3.
+                             DragCase{"Up", 0, 300, 60, 0.f, 8.f},
+                             // Inside the 30 px dead zones: nothing moves.
+                             DragCase{"DeadZone", 29, -29, 60, 0.f, 5.f},
+                             // Far down for 2 s stops at the lowest height.
+                             DragCase{"DownToTheFloor", 0, -800, 120, 0.f, 2.f},
+                             DragCase{"Diagonal", 300, 300, 60, -45.f, 8.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RangeScenario, WinEndsTheMp7BurstAndStartsTheWinMotion) {
   RangeRun run({.gunIndex = 2, .script = Tap(8)});
