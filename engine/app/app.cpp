@@ -5,6 +5,7 @@
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
 #include "engine/app/headless_run.h"
+#include "engine/app/window_run.h"
 #include "engine/core/engine.h"
 
 namespace gf::engine {
@@ -17,23 +18,38 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     std::fprintf(exitCode == 0 ? stdout : stderr, "%s\n", error.c_str());
     return exitCode;
   }
+  // GL is needed for the window and for screenshots (a hidden window then, when headless).
+  const bool screenshot = !options->screenshotPath.empty();
+  std::unique_ptr<WindowSession> session;
+  if (!options->headless || screenshot) {
+    auto opened = WindowSession::Open({.hidden = options->headless});
+    if (opened) {
+      session = std::move(opened.value());
+    } else if (screenshot) {
+      std::fprintf(stderr, "gatefire: --screenshot needs GL and a window: %s\n", opened.error().c_str());
+      return 1;
+    } else {
+      std::fprintf(stderr, "gatefire: %s; running headless instead\n", opened.error().c_str());
+    }
+  }
+  // Declared after the session so the engine (and its input source) goes first.
   EngineConfig config;
   config.seed = options->seed;
   config.screenSize = options->screen;
   config.assetRoot = options->assetRoot.empty() ? std::string(GF_ASSET_DIR) : options->assetRoot;
   Engine engine(config);
+  // The window is the input source of a windowed run; it must come before what reads input.
+  if (session && !options->headless) session->AttachInput(engine);
   if (!SetUpEngine(engine, *options, hooks, error)) {
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  if (!options->headless) {
-    std::fprintf(stderr, "gatefire: the window is not built yet; running headless instead\n");
-    if (options->frames < 0) {
-      std::fprintf(stderr, "gatefire: running 600 frames headless (use --frames to change)\n");
-      AppOptions o = *options;
-      o.frames = 600;
-      return RunHeadless(engine, o);
-    }
+  if (session) return RunWindowed(engine, *session, *options);
+  if (!options->headless && options->frames < 0) {
+    std::fprintf(stderr, "gatefire: running 600 frames headless (use --frames to change)\n");
+    AppOptions o = *options;
+    o.frames = 600;
+    return RunHeadless(engine, o);
   }
   return RunHeadless(engine, *options);
 }

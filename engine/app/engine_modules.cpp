@@ -4,6 +4,7 @@
 
 #include "engine/anim/register_anim_types.h"
 #include "engine/app/app_options.h"
+#include "engine/app/showcase_components.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/register_camera_types.h"
 #include "engine/core/engine.h"
@@ -97,6 +98,7 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
   RegisterRenderTypes();
   RegisterRenderAssetLoaders(engine.assets());
   RegisterSpriteLoader(engine.assets());
+  RegisterShowcaseTypes();
 }
 
 bool InstallEngineSystems(Engine& engine, std::string& error) {

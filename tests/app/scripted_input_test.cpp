@@ -1,9 +1,10 @@
 // Input scripts: parsing, errors with file and line, and what reaches the input interface.
+#include "engine/input/scripted_input.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "engine/input/script_verbs.h"
-#include "engine/input/scripted_input.h"
 
 namespace gf::engine {
 namespace {
@@ -23,14 +24,15 @@ struct ScriptRun {
 TEST(ScriptedInput, FeedsPointerKeysAndTimeScaleAtTheirFrames) {
   ScriptRun r;
   std::string error;
-  ASSERT_TRUE(r.Use("# a drag\n"
-                    "3 up\n"                // lines need not be in frame order
-                    "1 down 10 20\n"
-                    "2 move 40 25  # drag\n"
-                    "\n"
-                    "3 key space\n"
-                    "4 time-scale 0\n",
-                    error))
+  ASSERT_TRUE(
+      r.Use("# a drag\n"
+            "3 up\n"  // lines need not be in frame order
+            "1 down 10 20\n"
+            "2 move 40 25  # drag\n"
+            "\n"
+            "3 key space\n"
+            "4 time-scale 0\n",
+            error))
       << error;
   const InputState& in = r.engine.input();
   r.engine.RunFrame(0.1f);  // frame 0: nothing yet
@@ -48,7 +50,7 @@ TEST(ScriptedInput, FeedsPointerKeysAndTimeScaleAtTheirFrames) {
   EXPECT_FALSE(in.GetPrimary());
   EXPECT_TRUE(in.GetKeyDown("space"));
   EXPECT_EQ(in.pointerPosition(), glm::vec2(40, 25));  // up where it was last put
-  r.engine.RunFrame(0.1f);  // frame 4
+  r.engine.RunFrame(0.1f);                             // frame 4
   EXPECT_FALSE(in.GetKeyDown("space"));
   EXPECT_EQ(r.engine.time().timeScale, 0.f);
   EXPECT_EQ(in.pointerPosition(), glm::vec2(40, 25));
@@ -98,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"-1 up\n", "input: play.txt:1: expected a frame number 0 or more first, found '-1'"},
         BadScript{"4\n", "input: play.txt:1: a verb must follow the frame number"},
         BadScript{"1 down 5\n", "input: play.txt:1: down: expected two numbers X Y (screen pixels, y up)"},
-        BadScript{"1 move 5 abc\n", "input: play.txt:1: move: expected two numbers X Y (screen pixels, y up)"},
-        BadScript{"1 up 3 4\n", "input: play.txt:1: up: takes no arguments (the pointer rises where it was last put)"},
+        BadScript{"1 move 5 abc\n",
+                  "input: play.txt:1: move: expected two numbers X Y (screen pixels, y up)"},
+        BadScript{"1 up 3 4\n",
+                  "input: play.txt:1: up: takes no arguments (the pointer rises where it was last put)"},
         BadScript{"1 key\n", "input: play.txt:1: key: expected one key name (space, l, escape, ...)"},
         BadScript{"1 time-scale -2\n", "input: play.txt:1: time-scale: expected one number 0 or more"}));
 

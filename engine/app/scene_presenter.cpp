@@ -1,0 +1,279 @@
+#include "engine/app/scene_presenter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/app/sun_light.h"
+#include "engine/camera/camera.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/fx/outline.h"
+#include "engine/fx/particle_system.h"
+#include "engine/render/mesh_primitives.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_assets.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/ui_tree.h"
+
+namespace gf::engine {
+
+namespace {
+
+constexpr float kDebugLineWidth = 0.04f;  // world units across
+
+// The nearest Outline that is on, at or above `object`.
+const Outline* OutlineOver(const SceneObject& object) {
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    const Outline* outline = t->object().GetComponent<Outline>();
+    if (outline && outline->isOn()) return outline;
+  }
+  return nullptr;
+}
+
+TextStyle StyleFor(const Label& label) {
+  TextStyle style;
+  style.size = label.fontSize;
+  style.color = label.DrawColor().ToVec4();
+  style.bold = label.bold;
+  style.rich = label.richText();
+  style.wrap = label.wrap;
+  const int a = static_cast<int>(label.alignment);
+  style.alignX = std::array{TextAlignX::Left, TextAlignX::Center, TextAlignX::Right}[a % 3];
+  style.alignY = std::array{TextAlignY::Top, TextAlignY::Middle, TextAlignY::Bottom}[a / 3];
+  return style;
+}
+
+// The sprite's picture centred in `rect` at its own aspect ratio.
+ScreenRect FitAspect(const ScreenRect& rect, const Sprite& sprite) {
+  const glm::vec2 size = rect.Size();
+  if (sprite.width <= 0 || sprite.height <= 0 || size.x <= 0.f || size.y <= 0.f) return rect;
+  const float aspect = static_cast<float>(sprite.width) / static_cast<float>(sprite.height);
+  const glm::vec2 fitted =
+      size.x / size.y > aspect ? glm::vec2(size.y * aspect, size.y) : glm::vec2(size.x, size.x / aspect);
+  return ScreenRect::FromCenter(rect.Center(), fitted);
+}
+
+}  // namespace
+
+ScenePresenter::ScenePresenter(Renderer& renderer) : renderer_(renderer) {}
+
+void ScenePresenter::Present(Engine& engine, FrameDescription& frame) {
+  Fill(engine, frame);
+  renderer_.RenderFrame(frame);
+}
+
+void ScenePresenter::Fill(Engine& engine, FrameDescription& frame) {
+  frame.items.clear();
+  frame.particles.clear();
+  frame.ui.Clear();
+  stats_ = {};
+  const Scene* scene = engine.activeScene();
+  if (!scene) return;
+  FillCamera(engine, frame);
+  FillMeshes(engine, *scene, frame);
+  FillParticles(*scene, frame);
+  FillDebugLines(engine, frame);
+  FillUi(engine, *scene, frame);
+}
+
+void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
+  const Camera* camera = Camera::Main(engine);
+  if (!camera) {
+    frame.camera = CameraView{};
+    return;
+  }
+  const Transform& t = camera->transform();
+  frame.camera.position = t.position();
+  frame.camera.rotation = t.rotation();
+  frame.camera.verticalFovDegrees = camera->fieldOfView;
+  frame.camera.nearPlane = camera->nearClip;
+  frame.camera.farPlane = camera->farClip;
+  if (camera->clear == CameraClear::SolidColor) {
+    const glm::vec3 c(camera->backgroundColor.r, camera->backgroundColor.g, camera->backgroundColor.b);
+    frame.sky.zenith = frame.sky.horizon = frame.sky.below = c;
+  } else {
+    frame.sky = SkyAndFog{};
+  }
+
+  frame.light = DirectionalLight{};
+  if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>();
+      sun && sun->isActiveAndEnabled()) {
+    frame.light.direction = sun->transform().forward();
+    frame.light.color = {sun->color.r, sun->color.g, sun->color.b};
+    frame.light.intensity = sun->intensity;
+    frame.light.shadows = sun->shadows;
+  }
+
+  // The shadow map covers a sphere round the point the camera looks at: where its view meets
+  // the ground, or a set distance ahead when it looks up. Its radius spans the view's height
+  // there, so the whole visible scene near that point casts and receives shadows.
+  const glm::vec3 forward = frame.camera.Forward();
+  float distance = 30.f;
+  if (forward.y < -0.05f) distance = -frame.camera.position.y / forward.y;
+  distance = std::clamp(distance, 8.f, 90.f);
+  const float halfHeight = distance * std::tan(glm::radians(frame.camera.verticalFovDegrees) * 0.5f);
+  frame.light.shadowCenter = frame.camera.position + forward * distance;
+  frame.light.shadowRadius = std::clamp(halfHeight * 1.15f, 10.f, 120.f);
+}
+
+void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescription& frame) {
+  const bool anyOutline = !scene.FindComponents<Outline>().empty();
+  for (const MeshRenderer* renderer : scene.FindComponents<MeshRenderer>()) {
+    if (!renderer->isActiveAndEnabled() || !renderer->mesh) continue;
+    DrawItem item;
+    item.mesh = MeshFor(renderer->mesh.asset);
+    item.material = renderer->material ? MaterialFor(engine, renderer->material.asset) : MaterialHandle{};
+    if (!item.material) {
+      if (!fallbackMaterial_)
+        fallbackMaterial_ = renderer_.CreateMaterial({.color = {0.8f, 0.8f, 0.82f, 1.f}});
+      item.material = fallbackMaterial_;
+    }
+    if (!item.mesh) continue;
+    item.world = renderer->transform().localToWorld();
+    if (anyOutline)
+      if (const Outline* outline = OutlineOver(renderer->object())) {
+        item.outlined = true;
+        item.outlineColor = outline->color.ToVec4();
+        item.outlineWidth = outline->width;
+      }
+    frame.items.push_back(item);
+    ++stats_.meshItems;
+  }
+}
+
+void ScenePresenter::FillParticles(const Scene& scene, FrameDescription& frame) {
+  for (const ParticleSystem* system : scene.FindComponents<ParticleSystem>()) {
+    if (!system->isActiveAndEnabled() || system->particleCount() == 0) continue;
+    ParticleBatch batch{.additive = system->additive};
+    batch.particles.reserve(system->particles().size());
+    for (const LiveParticle& p : system->particles())
+      batch.particles.push_back(
+          {p.position, system->SizeAt(p.age, p.lifetime), system->ColorAt(p.age, p.lifetime).ToVec4()});
+    frame.particles.push_back(std::move(batch));
+    ++stats_.particleBatches;
+  }
+}
+
+void ScenePresenter::FillDebugLines(Engine& engine, FrameDescription& frame) {
+  if (engine.debugLines().empty()) return;
+  if (!lineMesh_) lineMesh_ = renderer_.CreateMesh(MakeBox());
+  for (const DebugLine& line : engine.debugLines()) {
+    const glm::vec3 along = line.to - line.from;
+    const float length = glm::length(along);
+    if (length < 1e-5f) continue;
+    // A thin unlit box from `from` to `to`: its +z turned along the line.
+    const glm::vec3 dir = along / length;
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(1.f, 0.f, 0.f) : glm::vec3(0.f, 1.f, 0.f);
+    const glm::quat turn = glm::quatLookAtLH(dir, up);
+    glm::mat4 world = glm::translate(glm::mat4(1.f), (line.from + line.to) * 0.5f) * glm::mat4_cast(turn);
+    world = glm::scale(world, {kDebugLineWidth, kDebugLineWidth, length});
+    frame.items.push_back({lineMesh_, LineMaterial(line.color.ToVec4()), world});
+    ++stats_.debugLineItems;
+  }
+}
+
+void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription& frame) {
+  for (const UiElement& element : CollectUiElements(scene)) {
+    ++stats_.uiElements;
+    if (const auto* image = dynamic_cast<const Image*>(element.graphic)) {
+      const glm::vec4 color = image->DrawColor().ToVec4();
+      const TextureHandle texture = image->sprite ? SpriteTexture(image->sprite.asset) : TextureHandle{};
+      const ScreenRect rect = image->preserveAspect && image->sprite
+                                  ? FitAspect(element.rect, *image->sprite.asset)
+                                  : element.rect;
+      if (image->type == ImageType::Filled)
+        frame.ui.AddFilledRect(rect, color,
+                               {.method = image->fillMethod,
+                                .origin = image->fillOrigin,
+                                .amount = image->fillAmount,
+                                .clockwise = image->fillClockwise},
+                               texture);
+      else
+        frame.ui.AddRect(rect, color, texture);
+    } else if (const auto* label = dynamic_cast<const Label*>(element.graphic)) {
+      if (label->text.empty()) continue;
+      if (const FontSet* fonts = Fonts(engine))
+        frame.ui.AddText(*fonts, label->text, StyleFor(*label), element.rect);
+    }
+  }
+}
+
+MeshHandle ScenePresenter::MeshFor(const std::shared_ptr<MeshAsset>& asset) {
+  auto it = meshes_.find(asset.get());
+  if (it != meshes_.end()) return it->second.second;
+  const MeshHandle handle = renderer_.CreateMesh(asset->mesh);  // an invalid mesh logs and stays none
+  meshes_.emplace(asset.get(), std::make_pair(asset, handle));
+  return handle;
+}
+
+MaterialHandle ScenePresenter::MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset) {
+  auto it = materials_.find(asset.get());
+  if (it != materials_.end() && it->second.second.version == asset->version) return it->second.second.handle;
+  Material material = asset->material;
+  if (!asset->texturePath.empty()) material.texture = TextureFor(engine, asset->texturePath);
+  if (it == materials_.end()) {
+    const MaterialHandle handle = renderer_.CreateMaterial(material);
+    materials_.emplace(asset.get(), std::make_pair(asset, CachedMaterial{handle, asset->version}));
+    return handle;
+  }
+  renderer_.UpdateMaterial(it->second.second.handle, material);
+  it->second.second.version = asset->version;
+  return it->second.second.handle;
+}
+
+TextureHandle ScenePresenter::TextureFor(Engine& engine, const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  TextureHandle handle;
+  auto image = LoadPngFile(engine.assets().Resolve(path));
+  if (image)
+    handle = renderer_.CreateTexture(image.value(), {.repeat = true});
+  else
+    engine.log().Write("render: material texture " + path + ": " + image.error());
+  textures_.emplace(path, handle);
+  return handle;
+}
+
+TextureHandle ScenePresenter::SpriteTexture(const std::shared_ptr<Sprite>& sprite) {
+  auto it = sprites_.find(sprite.get());
+  if (it != sprites_.end()) return it->second.second;
+  const TextureHandle handle = sprite->bitmap ? renderer_.CreateTexture(*sprite->bitmap) : TextureHandle{};
+  sprites_.emplace(sprite.get(), std::make_pair(sprite, handle));
+  return handle;
+}
+
+MaterialHandle ScenePresenter::LineMaterial(glm::vec4 color) {
+  const glm::u8vec4 c = ToColor8(color);
+  const uint32_t key = (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
+  auto it = lineMaterials_.find(key);
+  if (it != lineMaterials_.end()) return it->second;
+  const MaterialHandle handle =
+      renderer_.CreateMaterial({.color = color, .unlit = true, .castsShadow = false});
+  lineMaterials_.emplace(key, handle);
+  return handle;
+}
+
+const FontSet* ScenePresenter::Fonts(Engine& engine) {
+  if (fonts_ || fontsTried_) return fonts_.get();
+  fontsTried_ = true;
+  auto loaded = LoadDefaultFonts();
+  if (!loaded) {
+    engine.log().Write("render: UI texts are not drawn: " + loaded.error());
+    return nullptr;
+  }
+  fonts_ = std::make_unique<FontSet>(std::move(loaded.value()));
+  fonts_->regular.texture = renderer_.CreateTexture(fonts_->regular.Atlas());
+  fonts_->bold.texture = renderer_.CreateTexture(fonts_->bold.Atlas());
+  return fonts_.get();
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,77 @@
+#pragma once
+// Turns the running scene into what the renderer draws: each frame it fills a FrameDescription
+// from the main camera, the mesh renderers (outlined when an Outline is on at or above them), the
+// particle systems, the engine's debug lines and every canvas's UI. GPU copies of meshes,
+// materials, textures and sprites are made once per asset and kept for the presenter's life.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/font.h"
+#include "engine/render/frame_description.h"
+#include "engine/render/renderer.h"
+
+namespace gf::engine {
+
+class Engine;
+class Scene;
+struct MeshAsset;
+struct MaterialAsset;
+struct Sprite;
+
+struct PresenterStats {
+  int meshItems = 0;       // from mesh renderers
+  int debugLineItems = 0;  // thin boxes drawn for debug lines
+  int particleBatches = 0;
+  int uiElements = 0;
+};
+
+class ScenePresenter {
+ public:
+  // The renderer must outlive the presenter. Fonts are loaded on first use; without them texts
+  // are skipped (one log line).
+  explicit ScenePresenter(Renderer& renderer);
+
+  // Clears `frame` and fills it from the engine's running scene (an empty frame without one).
+  void Fill(Engine& engine, FrameDescription& frame);
+  // Fill, then draw to the renderer's output.
+  void Present(Engine& engine, FrameDescription& frame);
+
+  const PresenterStats& lastStats() const { return stats_; }
+
+ private:
+  struct CachedMaterial {
+    MaterialHandle handle;
+    uint32_t version = 0;
+  };
+
+  void FillCamera(Engine& engine, FrameDescription& frame);
+  void FillMeshes(Engine& engine, const Scene& scene, FrameDescription& frame);
+  void FillParticles(const Scene& scene, FrameDescription& frame);
+  void FillDebugLines(Engine& engine, FrameDescription& frame);
+  void FillUi(Engine& engine, const Scene& scene, FrameDescription& frame);
+
+  MeshHandle MeshFor(const std::shared_ptr<MeshAsset>& asset);
+  MaterialHandle MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset);
+  TextureHandle TextureFor(Engine& engine, const std::string& path);
+  TextureHandle SpriteTexture(const std::shared_ptr<Sprite>& sprite);
+  MaterialHandle LineMaterial(glm::vec4 color);
+  const FontSet* Fonts(Engine& engine);
+
+  Renderer& renderer_;
+  // Keyed by the asset; the map holds a share so an address is never reused by another asset.
+  std::unordered_map<const MeshAsset*, std::pair<std::shared_ptr<MeshAsset>, MeshHandle>> meshes_;
+  std::unordered_map<const MaterialAsset*, std::pair<std::shared_ptr<MaterialAsset>, CachedMaterial>>
+      materials_;
+  std::unordered_map<const Sprite*, std::pair<std::shared_ptr<Sprite>, TextureHandle>> sprites_;
+  std::unordered_map<std::string, TextureHandle> textures_;     // by path; none when it failed to load
+  std::unordered_map<uint32_t, MaterialHandle> lineMaterials_;  // by packed RGBA8
+  MaterialHandle fallbackMaterial_;                             // for mesh renderers without a material
+  MeshHandle lineMesh_;
+  std::unique_ptr<FontSet> fonts_;
+  bool fontsTried_ = false;
+  PresenterStats stats_;
+};
+
+}  // namespace gf::engine

@@ -1,0 +1,179 @@
+// The presenter against the headless renderer: which mesh renderers become draw items, the
+// per-asset GPU copies, material updates, outlines over children, particles, debug lines and UI.
+#include "engine/app/scene_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/camera/camera.h"
+#include "engine/camera/register_camera_types.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/fx/outline.h"
+#include "engine/fx/particle_system.h"
+#include "engine/fx/register_fx_types.h"
+#include "engine/render/mesh_primitives.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/render_assets.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/register_ui_types.h"
+#include "engine/ui/ui_rect.h"
+#include "tests/app/showcase_support.h"
+
+namespace gf::engine {
+namespace {
+
+struct PresenterWorld {
+  Engine engine{EngineConfig{.seed = 7, .echoLog = false}};
+  Scene* scene = nullptr;
+  NullRenderer renderer;
+  ScenePresenter presenter{renderer};
+  FrameDescription frame;
+  std::shared_ptr<MeshAsset> box = MakeMeshAsset(MakeBox());
+  std::shared_ptr<MaterialAsset> red = std::make_shared<MaterialAsset>();
+
+  PresenterWorld() {
+    // Components act through their registered types.
+    RegisterUiTypes();
+    RegisterFxTypes();
+    RegisterCameraTypes();
+    RegisterRenderTypes();
+    engine.scenes().ReplaceWith(std::make_unique<Scene>(&engine, "present"));
+    scene = engine.activeScene();
+    red->material.color = {1.f, 0.f, 0.f, 1.f};
+  }
+  MeshRenderer* AddBox(const std::string& name, SceneObject* parent = nullptr) {
+    SceneObject* o = scene->CreateObject(name, parent);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh.asset = box;
+    r->material.asset = red;
+    return r;
+  }
+  void Present() {
+    engine.RunFrame(1.f / 60.f);
+    presenter.Present(engine, frame);
+  }
+};
+
+TEST(ScenePresenter, OneDrawItemPerActiveEnabledMeshRendererAtItsPlacement) {
+  PresenterWorld w;
+  MeshRenderer* shown = w.AddBox("Shown");
+  shown->transform().SetPosition({1.f, 2.f, 3.f});
+  shown->transform().SetLocalScale({2.f, 2.f, 2.f});
+  w.AddBox("Inactive")->object().SetActive(false);
+  w.AddBox("Disabled")->SetEnabled(false);
+  SceneObject* hiddenParent = w.scene->CreateObject("HiddenParent");
+  w.AddBox("UnderInactive", hiddenParent);
+  hiddenParent->SetActive(false);
+  w.AddBox("NoMesh")->mesh.asset.reset();
+  w.AddBox("Second");
+
+  w.Present();
+  ASSERT_EQ(w.frame.items.size(), 2u);
+  EXPECT_EQ(w.renderer.LastFrameStats().drawItems, 2);
+  EXPECT_EQ(glm::vec3(w.frame.items[0].world[3]), glm::vec3(1.f, 2.f, 3.f));
+  EXPECT_FLOAT_EQ(w.frame.items[0].world[0][0], 2.f);
+  EXPECT_EQ(w.renderer.MeshCount(), 1u) << "one GPU mesh for the shared box asset";
+
+  // Switching flags changes the next frame only; the mesh is not made again.
+  w.scene->FindPath("/Inactive")->SetActive(true);
+  shown->SetEnabled(false);
+  w.Present();
+  EXPECT_EQ(w.frame.items.size(), 2u);
+  EXPECT_EQ(w.renderer.MeshCount(), 1u);
+}
+
+TEST(ScenePresenter, MaterialVersionChangeUpdatesTheRenderersCopy) {
+  PresenterWorld w;
+  w.AddBox("A");
+  w.AddBox("B");
+  w.Present();
+  const MaterialHandle handle = w.frame.items[0].material;
+  EXPECT_EQ(w.frame.items[1].material, handle) << "one GPU material per asset";
+  w.red->material.color = {0.f, 0.f, 1.f, 1.f};
+  w.Present();
+  EXPECT_EQ(w.renderer.MaterialOf(handle).color.r, 1.f) << "no update without a version change";
+  ++w.red->version;
+  w.Present();
+  EXPECT_EQ(w.frame.items[0].material, handle);
+  EXPECT_EQ(w.renderer.MaterialOf(handle).color, glm::vec4(0.f, 0.f, 1.f, 1.f));
+}
+
+TEST(ScenePresenter, OutlineCoversTheObjectAndItsChildrenWhileOn) {
+  PresenterWorld w;
+  MeshRenderer* gun = w.AddBox("Gun");
+  w.AddBox("Barrel", &gun->object());
+  w.AddBox("Other");
+  auto* outline = gun->object().AddComponent<Outline>();
+  outline->color = {0.f, 1.f, 0.f, 1.f};
+  w.Present();
+  ASSERT_EQ(w.frame.items.size(), 3u);
+  EXPECT_TRUE(w.frame.items[0].outlined);
+  EXPECT_TRUE(w.frame.items[1].outlined);
+  EXPECT_EQ(w.frame.items[1].outlineColor, glm::vec4(0.f, 1.f, 0.f, 1.f));
+  EXPECT_FALSE(w.frame.items[2].outlined);
+  outline->Switch(false);
+  w.Present();
+  for (const DrawItem& item : w.frame.items) EXPECT_FALSE(item.outlined);
+}
+
+TEST(ScenePresenter, CameraParticlesDebugLinesAndUi) {
+  PresenterWorld w;
+  SceneObject* eye = w.scene->CreateObject("Eye");
+  eye->transform().SetPosition({0.f, 10.f, -20.f});
+  eye->transform().LookAt({0.f, 0.f, 0.f});
+  eye->AddComponent<Camera>()->fieldOfView = 45.f;
+  auto* sparks = w.scene->CreateObject("Sparks")->AddComponent<ParticleSystem>();
+  sparks->rateOverTime = 0.f;
+  sparks->bursts = {{.time = 0.f, .count = 12}};
+  sparks->colorOverLifeEnd = {1.f, 1.f, 1.f, 0.f};
+  sparks->Play();  // it played on being added, before the burst was set
+  SceneObject* canvas = w.scene->CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  w.scene->CreateObject("Bar", canvas)->AddComponent<Image>()->SetFillAmount(0.5f);
+
+  w.engine.RunFrame(1.f / 60.f);
+  w.engine.DrawDebugLine({0.f, 0.f, 0.f}, {0.f, 0.f, 4.f}, Color(1.f, 0.f, 0.f, 1.f));
+  w.presenter.Fill(w.engine, w.frame);
+
+  EXPECT_FLOAT_EQ(w.frame.camera.verticalFovDegrees, 45.f);
+  EXPECT_EQ(w.frame.camera.position, glm::vec3(0.f, 10.f, -20.f));
+  // The shadow sphere sits where the view meets the ground.
+  EXPECT_NEAR(w.frame.light.shadowCenter.y, 0.f, 1e-3f);
+  EXPECT_NEAR(w.frame.light.shadowCenter.z, 0.f, 1e-3f);
+
+  ASSERT_EQ(w.frame.particles.size(), 1u);
+  ASSERT_EQ(w.frame.particles[0].particles.size(), 12u);
+  const LiveParticle& first = sparks->particles()[0];
+  EXPECT_FLOAT_EQ(w.frame.particles[0].particles[0].color.a, sparks->ColorAt(first.age, first.lifetime).a);
+
+  ASSERT_EQ(w.frame.items.size(), 1u) << "the debug line";
+  EXPECT_NEAR(glm::length(glm::vec3(w.frame.items[0].world[2])), 4.f, 1e-4f) << "stretched along the line";
+  EXPECT_NEAR(w.frame.items[0].world[3].z, 2.f, 1e-4f);
+
+  EXPECT_EQ(w.presenter.lastStats().uiElements, 1);
+  EXPECT_GT(w.frame.ui.TriangleCount(), 0u);
+}
+
+TEST(ScenePresenter, ShowcaseGivesOneItemPerMeshRendererAndItsUi) {
+  testing::Showcase showcase;
+  ASSERT_TRUE(showcase.ok()) << showcase.error;
+  showcase.Frames(20);
+  NullRenderer renderer;
+  ScenePresenter presenter(renderer);
+  FrameDescription frame;
+  presenter.Present(*showcase.engine, frame);
+  const auto renderers = showcase.engine->activeScene()->FindComponents<MeshRenderer>();
+  EXPECT_GE(renderers.size(), 300u);
+  EXPECT_EQ(frame.items.size(), renderers.size());
+  EXPECT_EQ(renderer.MeshCount(), 3u) << "box, plane and cylinder";
+  EXPECT_EQ(frame.particles.size(), 2u) << "sparks and smoke";
+  EXPECT_GT(renderer.LastFrameStats().uiTriangles, 100);
+  EXPECT_EQ(renderer.LastFrameStats().outlined, 1);
+}
+
+}  // namespace
+}  // namespace gf::engine
