@@ -190,7 +190,7 @@ void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription
       const ScreenRect rect = image->preserveAspect && image->sprite
                                   ? FitAspect(element.rect, *image->sprite.asset)
                                   : element.rect;
-      if (image->type == ImageType::Filled)
+      if (image->imageType == ImageType::Filled)
         frame.ui.AddFilledRect(rect, color,
                                {.method = image->fillMethod,
                                 .origin = image->fillOrigin,
