@@ -55,8 +55,10 @@ struct SolidSweepCallback : btCollisionWorld::ConvexResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    // checkCollideWith: bodies joined with their collisions switched off (ragdoll bones) never
+    // stop each other.
     return object != self && object->hasContactResponse() && !impl->IsTriggerObject(object) &&
-           impl->ShouldPair(self, object);
+           impl->ShouldPair(self, object) && self->checkCollideWith(object);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
     const btVector3 normal =

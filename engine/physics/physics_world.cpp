@@ -388,7 +388,9 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
     if (body.type == BodyType::Dynamic && shape != &emptyShape) {
       btVector3 min, max;
       shape->getAabb(btTransform::getIdentity(), min, max);
-      body.sweepThreshold = 0.5f * (max - min).minAxis();
+      // minAxis() is the index of the thinnest axis, not its length.
+      const btVector3 size = max - min;
+      body.sweepThreshold = 0.5f * size[size.minAxis()];
     }
     SetBodyFrame(body, frame);
     world->addRigidBody(&rigid, -1, -1);

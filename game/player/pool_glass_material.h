@@ -1,7 +1,7 @@
 #pragma once
-// The pool's glass material: meant for the glass-burst template's particle renderer. The particle
-// system has no renderer material yet, so for now the field holds the material's asset path and
-// the pool logs one line when it is set (the swap itself is in pool_glass_material.cpp).
+// The pool's glass material: the asset path of a material file ("materials/NAME.json"). Particle
+// systems carry a start colour instead of a renderer material, so the pool gives the glass-burst
+// template the material's colour (pool_glass_material.cpp).
 #include <string>
 
 namespace gf::game {

@@ -63,6 +63,24 @@ INSTANTIATE_TEST_SUITE_P(Angles, FastBulletTest,
                                          ShotCase{60, 0}, ShotCase{70, 0}, ShotCase{-40, 0}, ShotCase{0, 30},
                                          ShotCase{25, -35}, ShotCase{-65, 20}));
 
+TEST(FastBodiesTest, BulletSweptFromJustOverItsOwnRadiusPerStep) {
+  // 45 units/s is 0.9 per step: nine times the radius of 0.1 but under one unit. Started so that no
+  // step ends inside the 0.2-thick wall, it meets the wall only through the sweep.
+  PhysicsWorld world;
+  EventRecorder recorder;
+  world.SetContactListener(&recorder);
+  const Placed wall = AddStaticBox(world, {0, 5, 10}, {30, 30, 0.2f});
+  const Placed bullet =
+      AddBall(world, {0, 5, 0.45f}, 0.1f, {.mass = 0.05f, .velocity = {0, 0, 45}, .useGravity = false});
+  float furthest = -1e9f;
+  for (int i = 0; i < 20; ++i) {
+    world.Step(kStep);
+    furthest = std::max(furthest, world.GetPose(bullet.body).position.z);
+  }
+  EXPECT_LT(furthest, 9.95f) << "the bullet went through the wall";
+  EXPECT_EQ(recorder.Count(false, bullet.collider, wall.collider), 1);
+}
+
 TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
   auto layers = LayerTable::Parse(
       R"({"layers": {"Default": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");

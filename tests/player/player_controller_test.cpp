@@ -50,10 +50,12 @@ struct PlayerLevel {
     world.Frames(frames, 1.f / fps);
   }
   float BaseYaw() const { return world.movementBase->transform().eulerAngles().y; }
-  void HitBy(float damage) {
+  // `height` lifts the shot so that it misses a bullet still parked on the player after its hit
+  // (this world has no layer table, so bullets strike one another).
+  void HitBy(float damage, float height = 0.f) {
     engine::SceneObject* o = world.pool->GetPooledObject(ObjectTypes::EnemyBullet);
     Bullet* b = o->GetComponent<Bullet>();
-    const glm::vec3 at = world.player->transform().position();
+    const glm::vec3 at = world.player->transform().position() + glm::vec3(0.f, height, 0.f);
     b->ResetBullet(at + glm::vec3(-3.f, 0.f, 0.f), {1, 0, 0});
     b->damage = damage;
     b->rb->SetVelocity({30.f, 0.f, 0.f});
@@ -119,7 +121,7 @@ TEST_F(Player, HitsLowerHealthRecoveryWaitsThenRefillsAndTheIndicatorFollows) {
   world.Frames(10);
   EXPECT_FLOAT_EQ(world.controller->health(), 21.f);
   EXPECT_NEAR(images->alpha, 0.79f, 1e-5f);
-  HitBy(1.f);
+  HitBy(1.f, 0.5f);
   world.Frames(10);
   EXPECT_NEAR(images->alpha, 1.f, 1e-6f) << "20 % of health shows fully opaque";
   world.Frames(40);  // inside the 1 s delay (restarted by the second hit)
