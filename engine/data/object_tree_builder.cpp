@@ -211,8 +211,8 @@ bool ObjectTreeBuilder::ApplyOverrides(SceneObject& root, const json& overrides,
                                        std::string& error) {
   if (!overrides.is_object())
     return Fail(path, "expected an object {\"Child/Path\": {...}}, found " + DescribeJson(overrides), error);
-  for (const auto& [childPath, spec] : overrides.items()) {
-    const std::string specPath = JsonPathMember(path, childPath);
+  for (const auto& [childPath, overrideJson] : overrides.items()) {
+    const std::string overridePath = JsonPathMember(path, childPath);
     SceneObject* target = &root;
     std::string_view rest = childPath;
     while (!rest.empty() && rest != ".") {
@@ -220,17 +220,17 @@ bool ObjectTreeBuilder::ApplyOverrides(SceneObject& root, const json& overrides,
       const std::string_view name = rest.substr(0, slash);
       Transform* child = target->transform().Find(name);
       if (!child)
-        return Fail(specPath, "the template has no object '" + std::string(name) + "' under '" + target->name() + "'",
+        return Fail(overridePath, "the template has no object '" + std::string(name) + "' under '" + target->name() + "'",
                     error);
       target = &child->object();
       rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     }
-    if (!spec.is_object()) return Fail(specPath, "expected an object, found " + DescribeJson(spec), error);
-    if (!CheckMembers(spec, kOverrideMembers, ctx_.file, specPath, "an override", error)) return false;
-    if (!ApplyPlacement(*target, spec, specPath, false, error)) return false;
-    auto comps = spec.find("components");
-    if (comps == spec.end()) continue;
-    const std::string compsPath = JsonPathMember(specPath, "components");
+    if (!overrideJson.is_object()) return Fail(overridePath, "expected an object, found " + DescribeJson(overrideJson), error);
+    if (!CheckMembers(overrideJson, kOverrideMembers, ctx_.file, overridePath, "an override", error)) return false;
+    if (!ApplyPlacement(*target, overrideJson, overridePath, false, error)) return false;
+    auto comps = overrideJson.find("components");
+    if (comps == overrideJson.end()) continue;
+    const std::string compsPath = JsonPathMember(overridePath, "components");
     if (!comps->is_object())
       return Fail(compsPath, "expected an object {\"TypeName\": {fields}}, found " + DescribeJson(*comps), error);
     for (const auto& [key, fields] : comps->items()) {

@@ -13,7 +13,7 @@ namespace gf::engine {
 namespace {
 
 // All in fractions of the height, in the character's own space (feet at the origin, facing +z).
-struct BoneSpec {
+struct BoneDef {
   const char* name;
   int parent;  // index into the table, -1 for the character itself
   glm::vec3 centre;
@@ -32,7 +32,7 @@ constexpr float kLegX = 0.055f;
 // The elbow bends the forearm forwards: a negative turn about +x (which would swing a hanging
 // forearm backwards). The knee bends the shin backwards: a positive turn about +x.
 // clang-format off
-const std::array<BoneSpec, 11> kBones{{
+const std::array<BoneDef, 11> kBones{{
   //  name        parent  centre                size                    mass   kind                         anchor                 axis        hinge      swing1, swing2, twist
   {"Hips",        -1, {0, 0.52f, 0},       {0.18f, 0.10f, 0.11f}, 0.20f, RagdollJointKind::Fixed,     {},                    {},         0, 0,      0, 0, 0},
   {"Spine",        0, {0, 0.695f, 0},      {0.20f, 0.25f, 0.12f}, 0.30f, RagdollJointKind::ConeTwist, {0, 0.57f, 0},         {0, 1, 0},  0, 0,      30, 25, 20},
@@ -61,31 +61,31 @@ bool Ragdoll::BuildDefaultBones(float height) {
     return false;
   }
   std::vector<SceneObject*> made;
-  for (const BoneSpec& spec : kBones) {
-    SceneObject* parent = spec.parent < 0 ? &object() : made[spec.parent];
-    SceneObject* bone = scene().CreateObject(spec.name, parent);
-    const glm::vec3 parentCentre = spec.parent < 0 ? glm::vec3(0.f) : kBones[spec.parent].centre;
-    bone->transform().SetLocalPosition((spec.centre - parentCentre) * height);
+  for (const BoneDef& def : kBones) {
+    SceneObject* parent = def.parent < 0 ? &object() : made[def.parent];
+    SceneObject* bone = scene().CreateObject(def.name, parent);
+    const glm::vec3 parentCentre = def.parent < 0 ? glm::vec3(0.f) : kBones[def.parent].centre;
+    bone->transform().SetLocalPosition((def.centre - parentCentre) * height);
     auto* rb = bone->AddComponent<RigidBody>();
-    rb->SetMass(totalMass > 0.f ? totalMass * spec.massShare : spec.massShare);
+    rb->SetMass(totalMass > 0.f ? totalMass * def.massShare : def.massShare);
     rb->SetKinematic(!isDead());
-    bone->AddComponent<BoxCollider>()->SetSize(spec.size * height);
+    bone->AddComponent<BoxCollider>()->SetSize(def.size * height);
     made.push_back(bone);
     bones.emplace_back(bone);
 
-    if (spec.parent < 0) continue;  // the hips carry the rest
+    if (def.parent < 0) continue;  // the hips carry the rest
     RagdollJoint joint;
     joint.bone = bone;
     joint.connectedBone = parent;
-    joint.kind = spec.kind;
-    joint.anchor = (spec.anchor - spec.centre) * height;  // bones start unrotated under the character
-    joint.axis = spec.axis;
-    joint.swingAxis = spec.kind == RagdollJointKind::ConeTwist ? glm::vec3(0, 0, 1) : glm::vec3(0.f);
-    joint.lowerLimit = spec.lower;
-    joint.upperLimit = spec.upper;
-    joint.swingLimit1 = spec.swing1;
-    joint.swingLimit2 = spec.swing2;
-    joint.twistLimit = spec.twist;
+    joint.kind = def.kind;
+    joint.anchor = (def.anchor - def.centre) * height;  // bones start unrotated under the character
+    joint.axis = def.axis;
+    joint.swingAxis = def.kind == RagdollJointKind::ConeTwist ? glm::vec3(0, 0, 1) : glm::vec3(0.f);
+    joint.lowerLimit = def.lower;
+    joint.upperLimit = def.upper;
+    joint.swingLimit1 = def.swing1;
+    joint.swingLimit2 = def.swing2;
+    joint.twistLimit = def.twist;
     joints.push_back(joint);
   }
   ApplyBoneLayer();
