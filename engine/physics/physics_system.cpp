@@ -26,6 +26,15 @@ void ScaleShape(ColliderDef& def, const glm::vec3& scale) {
   for (glm::vec3& p : def.points) p *= scale;
 }
 
+// False once an earlier handler of this step has switched the collider off or asked for it, or an
+// object above it, to be destroyed: destruction waits for the end of the frame, events do not.
+bool StillTakesPart(const Collider& c) {
+  if (c.isDestroyed() || !c.isActiveAndEnabled()) return false;
+  for (const Transform* t = &c.transform(); t; t = t->parent())
+    if (t->object().isDestroyed()) return false;
+  return true;
+}
+
 // Calls a hook on every component of the collider's object, and of its body's object when the
 // body sits higher up.
 template <class Fn>
@@ -217,7 +226,7 @@ void PhysicsSystem::OnFixedStep(Engine&, float dt) {
 void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
   auto* self = static_cast<Collider*>(e.selfUserData);
   auto* other = static_cast<Collider*>(e.otherUserData);
-  if (!self || !other) return;
+  if (!self || !other || !StillTakesPart(*self) || !StillTakesPart(*other)) return;
   RigidBody* selfRb = self->attachedRigidBody();
   RigidBody* otherRb = other->attachedRigidBody();
   Contact contact;
@@ -235,7 +244,7 @@ void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
 void PhysicsSystem::OnTriggerEnter(const CollisionEvent& e) {
   auto* self = static_cast<Collider*>(e.selfUserData);
   auto* other = static_cast<Collider*>(e.otherUserData);
-  if (!self || !other) return;
+  if (!self || !other || !StillTakesPart(*self) || !StillTakesPart(*other)) return;
   TriggerHit hit;
   hit.collider = other;
   hit.rigidBody = other->attachedRigidBody();

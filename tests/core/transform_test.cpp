@@ -86,6 +86,52 @@ TEST(TransformTest, LookupsInChildrenAreDepthFirstAndSkipInactiveUnlessAsked) {
   EXPECT_EQ(live.scene->FindPath("/Root/Nope"), nullptr);
 }
 
+TEST(TransformTest, ScaleOfParentsReachesWorldPointsAndReparentingKeepsIt) {
+  LiveScene live;
+  SceneObject* base = live.scene->CreateObject("Base");
+  SceneObject* piece = live.scene->CreateObject("Piece", base);
+  base->transform().SetLocalScale({2, 3, 1});
+  base->transform().SetEulerAngles({0, 90, 0});
+  piece->transform().SetLocalPosition({1, 1, 0});
+  piece->transform().SetLocalScale({0.5f, 1, 4});
+  ExpectVec(piece->transform().lossyScale(), {1, 3, 4});
+  ExpectVec(piece->transform().position(), {0, 3, -2});  // (2, 3, 0) turned a quarter right
+  ExpectVec(piece->transform().TransformPoint({1, 0, 0}), {0, 3, -3});
+  ExpectVec(piece->transform().InverseTransformPoint({0, 3, -3}), {1, 0, 0});
+  piece->transform().SetParent(nullptr);
+  ExpectVec(piece->transform().localScale(), {1, 3, 4});
+  ExpectVec(piece->transform().position(), {0, 3, -2});
+}
+
+TEST(TransformTest, LookAlongKeepsWorldUpAndIgnoresAZeroDirection) {
+  LiveScene live;
+  SceneObject* o = live.scene->CreateObject("O");
+  o->transform().LookAlong({0, 0, -3});
+  ExpectVec(o->transform().forward(), {0, 0, -1});
+  ExpectVec(o->transform().up(), {0, 1, 0});
+  o->transform().LookAlong({0, 0, 0});
+  ExpectVec(o->transform().forward(), {0, 0, -1});  // a zero direction leaves the turn as it was
+  o->transform().LookAlong({0, 1, 0});  // straight up: forward is up, right stays level
+  ExpectVec(o->transform().forward(), {0, 1, 0});
+  EXPECT_NEAR(o->transform().right().y, 0.f, 1e-4f);
+}
+
+TEST(TransformTest, ParentLookupsClimbAndSceneSearchFollowsHierarchyOrder) {
+  LiveScene live;
+  SceneObject* first = live.scene->CreateObject("First");
+  SceneObject* deep = live.scene->CreateObject("Deep", live.scene->CreateObject("Mid", first));
+  SceneObject* second = live.scene->CreateObject("Second");
+  auto* onSecond = second->AddComponent<HookRecorder>();
+  auto* onDeep = deep->AddComponent<HookRecorder>();
+  auto* onFirst = first->AddComponent<HookRecorder>();
+  EXPECT_EQ(deep->transform().parent()->object().GetComponentInParent<HookRecorder>(), onFirst);
+  EXPECT_EQ(live.scene->FindComponent<HookRecorder>(), onFirst);
+  EXPECT_EQ(live.scene->FindComponents<HookRecorder>(), (std::vector<HookRecorder*>{onFirst, onDeep, onSecond}))
+      << "parents before children, roots in order, whatever the order the components were added";
+  first->SetActive(false);
+  EXPECT_EQ(live.scene->FindComponent<HookRecorder>(), onSecond);
+}
+
 TEST(RandomTest, IntegersExcludeTheUpperBoundAndFloatsIncludeBoth) {
   Random r(3);
   bool sawLo = false;

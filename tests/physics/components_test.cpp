@@ -18,6 +18,7 @@ class EventLog : public Component {
   SceneObject* lastOther = nullptr;
   glm::vec3 lastRelativeVelocity{0.f};
   bool disableOtherOnTrigger = false;
+  bool destroyOtherOnTrigger = false;
 
  protected:
   void OnContact(const Contact& c) override {
@@ -29,6 +30,7 @@ class EventLog : public Component {
     ++triggers;
     lastOther = h.object;
     if (disableOtherOnTrigger) h.object->SetActive(false);
+    if (destroyOtherOnTrigger) h.object->scene().Destroy(*h.object);
   }
 };
 void EventLog::Reflect(TypeBuilder<EventLog>&) {}
@@ -89,6 +91,34 @@ TEST_F(PhysicsScene, TriggerEnterOnceAndADeactivatingHandlerIsSafe) {
   live.Frames(10);
   EXPECT_EQ(gateLog->triggers, 1);
   EXPECT_FALSE(bullet->activeSelf());
+}
+
+// Two gates overlap, so a bullet enters both in the same step. The first gate to hear of it takes
+// the bullet away; the second pair must not be reported, whether the bullet was switched off or
+// only marked for destruction (which waits for the end of the frame).
+TEST_F(PhysicsScene, BulletTakenByAnEarlierHandlerOfTheStepReachesNoLaterPair) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "deactivated");
+    testing::LiveScene fresh;
+    fresh.engine.AddSystem(std::make_unique<PhysicsSystem>());
+    std::vector<EventLog*> gates;
+    for (float z : {5.f, 5.05f}) {
+      SceneObject* gate = fresh.scene->CreateObject("Gate");
+      gate->transform().SetPosition({0, 0, z});
+      gate->AddComponent<BoxCollider>()->SetSize({4, 4, 0.2f});
+      gate->GetComponent<BoxCollider>()->SetTrigger(true);
+      auto* log = gate->AddComponent<EventLog>();
+      (destroy ? log->destroyOtherOnTrigger : log->disableOtherOnTrigger) = true;
+      gates.push_back(log);
+    }
+    SceneObject* bullet = fresh.scene->CreateObject("Bullet");
+    bullet->AddComponent<SphereCollider>()->radius = 0.1f;
+    auto* rb = bullet->AddComponent<RigidBody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity({0, 0, 200});
+    fresh.Frames(10);
+    EXPECT_EQ(gates[0]->triggers + gates[1]->triggers, 1);
+  }
 }
 
 TEST_F(PhysicsScene, DisabledColliderStopsReporting) {
