@@ -29,7 +29,9 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
       std::fprintf(stderr, "gatefire: --screenshot needs GL and a window: %s\n", opened.error().c_str());
       return 1;
     } else {
-      std::fprintf(stderr, "gatefire: %s; running headless instead\n", opened.error().c_str());
+      // One line: what failed and what runs instead.
+      std::fprintf(stderr, "gatefire: %s; running headless instead%s\n", opened.error().c_str(),
+                   options->frames < 0 ? ", 600 frames (use --frames to change)" : "");
     }
   }
   // Declared after the session so the engine (and its input source) goes first.
@@ -46,7 +48,6 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   }
   if (session) return RunWindowed(engine, *session, *options);
   if (!options->headless && options->frames < 0) {
-    std::fprintf(stderr, "gatefire: running 600 frames headless (use --frames to change)\n");
     AppOptions o = *options;
     o.frames = 600;
     return RunHeadless(engine, o);

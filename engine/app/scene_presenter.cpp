@@ -153,13 +153,35 @@ void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescrip
 void ScenePresenter::FillParticles(const Scene& scene, FrameDescription& frame) {
   for (const ParticleSystem* system : scene.FindComponents<ParticleSystem>()) {
     if (!system->isActiveAndEnabled() || system->particleCount() == 0) continue;
+    if (system->look == ParticleLook::Cube) {
+      FillParticleCubes(*system, frame);
+      continue;
+    }
+    const glm::vec4 tint = system->material ? system->material->material.color : glm::vec4(1.f);
     ParticleBatch batch{.additive = system->additive};
     batch.particles.reserve(system->particles().size());
     for (const LiveParticle& p : system->particles())
       batch.particles.push_back(
-          {p.position, system->SizeAt(p.age, p.lifetime), system->ColorAt(p.age, p.lifetime).ToVec4()});
+          {p.position, system->SizeAt(p.age, p.lifetime), system->ColorAt(p.age, p.lifetime).ToVec4() * tint});
     frame.particles.push_back(std::move(batch));
     ++stats_.particleBatches;
+  }
+}
+
+void ScenePresenter::FillParticleCubes(const ParticleSystem& system, FrameDescription& frame) {
+  if (!lineMesh_) lineMesh_ = renderer_.CreateMesh(MakeBox());
+  const std::shared_ptr<MaterialAsset>& base = system.material.asset;
+  for (const LiveParticle& p : system.particles()) {
+    const float size = system.SizeAt(p.age, p.lifetime);
+    if (size <= 0.f) continue;
+    // Debris tumbles: turned about the axis across its motion by how far it has flown.
+    const glm::vec3 across = glm::cross(glm::vec3(0.f, 1.f, 0.f), p.velocity);
+    const float acrossLength = glm::length(across);
+    glm::mat4 world = glm::translate(glm::mat4(1.f), p.position);
+    if (acrossLength > 1e-4f) world = glm::rotate(world, p.age * 6.f, across / acrossLength);
+    world = glm::scale(world, glm::vec3(size));
+    frame.items.push_back({lineMesh_, CubeMaterial(base, system.ColorAt(p.age, p.lifetime).ToVec4()), world});
+    ++stats_.particleCubes;
   }
 }
 
@@ -259,6 +281,39 @@ MaterialHandle ScenePresenter::LineMaterial(glm::vec4 color) {
   const MaterialHandle handle =
       renderer_.CreateMaterial({.color = color, .unlit = true, .castsShadow = false});
   lineMaterials_.emplace(key, handle);
+  return handle;
+}
+
+namespace {
+uint32_t TintKey(glm::vec4 color) {
+  const glm::u8vec4 c = ToColor8(color);
+  return (uint32_t{c.r} >> 3 << 15) | (uint32_t{c.g} >> 3 << 10) | (uint32_t{c.b} >> 3 << 5) | (uint32_t{c.a} >> 3);
+}
+
+Material CubeMaterialFor(const MaterialAsset* base, uint32_t tintKey) {
+  Material material = base ? base->material : Material{};
+  const glm::vec4 tint(float(tintKey >> 15 & 31), float(tintKey >> 10 & 31), float(tintKey >> 5 & 31),
+                       float(tintKey & 31));
+  material.color *= tint / 31.f;
+  material.texture = {};
+  // Flying debris would make the kept shadow map redraw every frame.
+  material.castsShadow = false;
+  return material;
+}
+}  // namespace
+
+MaterialHandle ScenePresenter::CubeMaterial(const std::shared_ptr<MaterialAsset>& base, glm::vec4 color) {
+  CubeMaterials& cache = cubeMaterials_[base.get()];
+  if (!cache.base && base) cache = {base, base->version, {}};
+  if (base && cache.version != base->version) {
+    for (auto& [key, handle] : cache.byTint) renderer_.UpdateMaterial(handle, CubeMaterialFor(base.get(), key));
+    cache.version = base->version;
+  }
+  const uint32_t key = TintKey(color);
+  auto it = cache.byTint.find(key);
+  if (it != cache.byTint.end()) return it->second;
+  const MaterialHandle handle = renderer_.CreateMaterial(CubeMaterialFor(base.get(), key));
+  cache.byTint.emplace(key, handle);
   return handle;
 }
 

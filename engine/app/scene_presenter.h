@@ -19,11 +19,13 @@ class Scene;
 struct MeshAsset;
 struct MaterialAsset;
 struct Sprite;
+class ParticleSystem;
 
 struct PresenterStats {
   int meshItems = 0;       // from mesh renderers
   int debugLineItems = 0;  // thin boxes drawn for debug lines
-  int particleBatches = 0;
+  int particleBatches = 0;  // camera-facing discs, one batch per system
+  int particleCubes = 0;    // draw items for particles of systems with the cube look
   int uiElements = 0;
 };
 
@@ -45,10 +47,18 @@ class ScenePresenter {
     MaterialHandle handle;
     uint32_t version = 0;
   };
+  // Particle cube materials of one base material (or none): by the tint quantised to 5 bits a
+  // channel, so fading colours reuse a bounded set. Rebuilt when the base's version changes.
+  struct CubeMaterials {
+    std::shared_ptr<MaterialAsset> base;
+    uint32_t version = 0;
+    std::unordered_map<uint32_t, MaterialHandle> byTint;
+  };
 
   void FillCamera(Engine& engine, FrameDescription& frame);
   void FillMeshes(Engine& engine, const Scene& scene, FrameDescription& frame);
   void FillParticles(const Scene& scene, FrameDescription& frame);
+  void FillParticleCubes(const ParticleSystem& system, FrameDescription& frame);
   void FillDebugLines(Engine& engine, FrameDescription& frame);
   void FillUi(Engine& engine, const Scene& scene, FrameDescription& frame);
 
@@ -57,6 +67,7 @@ class ScenePresenter {
   TextureHandle TextureFor(Engine& engine, const std::string& path);
   TextureHandle SpriteTexture(const std::shared_ptr<Sprite>& sprite);
   MaterialHandle LineMaterial(glm::vec4 color);
+  MaterialHandle CubeMaterial(const std::shared_ptr<MaterialAsset>& base, glm::vec4 color);
   const FontSet* Fonts(Engine& engine);
 
   Renderer& renderer_;
@@ -67,6 +78,7 @@ class ScenePresenter {
   std::unordered_map<const Sprite*, std::pair<std::shared_ptr<Sprite>, TextureHandle>> sprites_;
   std::unordered_map<std::string, TextureHandle> textures_;     // by path; none when it failed to load
   std::unordered_map<uint32_t, MaterialHandle> lineMaterials_;  // by packed RGBA8
+  std::unordered_map<const MaterialAsset*, CubeMaterials> cubeMaterials_;  // keyed like materials_
   MaterialHandle fallbackMaterial_;                             // for mesh renderers without a material
   MeshHandle lineMesh_;
   std::unique_ptr<FontSet> fonts_;

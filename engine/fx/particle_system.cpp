@@ -53,6 +53,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
   t.Field("sizeOverLifeStart", &ParticleSystem::sizeOverLifeStart);
   t.Field("sizeOverLifeEnd", &ParticleSystem::sizeOverLifeEnd);
   t.Field("look", &ParticleSystem::look);
+  t.Field("material", &ParticleSystem::material);
   t.Field("additive", &ParticleSystem::additive);
   t.Field("playOnEnable", &ParticleSystem::playOnEnable);
   t.Field("playing", &ParticleSystem::playing_, kHidden);

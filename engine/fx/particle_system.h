@@ -11,8 +11,10 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/asset_ref.h"
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/render/render_assets.h"
 
 namespace gf::engine {
 
@@ -54,7 +56,10 @@ class ParticleSystem : public Component {
   Color colorOverLifeEnd;       // ... and at death, blended by age
   float sizeOverLifeStart = 1.f;  // multiplies startSize at birth ...
   float sizeOverLifeEnd = 1.f;    // ... and at death
-  ParticleLook look = ParticleLook::Billboard;
+  ParticleLook look = ParticleLook::Billboard;  // soft camera-facing discs, or small lit cubes
+  // The renderer material: its colour tints every particle; cubes are shaded with it (the glass
+  // burst takes the glass material). Empty: plain white, unlit discs and lit cubes.
+  AssetRef<MaterialAsset> material;
   bool additive = false;  // glows add light; smoke and debris blend
   bool playOnEnable = true;
 

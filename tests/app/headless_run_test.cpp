@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/render/bitmap.h"
+
 namespace {
 
 using nlohmann::json;
@@ -32,9 +34,10 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-RunResult RunProgram(const std::string& binary, const std::string& args) {
+// `env` comes before the program: "env -u DISPLAY", "ASAN_OPTIONS=... ".
+RunResult RunProgram(const std::string& binary, const std::string& args, const std::string& env = "") {
   const std::string errFile = TempPath("stderr.txt");
-  const std::string cmd = "'" + binary + "' " + args + " >/dev/null 2>'" + errFile + "'";
+  const std::string cmd = env + " '" + binary + "' " + args + " >/dev/null 2>'" + errFile + "'";
   const int status = std::system(cmd.c_str());
   RunResult r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -92,6 +95,39 @@ TEST(HeadlessRun, SameSeedAndInputGiveTheSameDump) {
   EXPECT_EQ(ReadAll(a), ReadAll(b));
   std::filesystem::remove(a);
   std::filesystem::remove(b);
+}
+
+// The play command on a machine without a display: one line saying so, then a headless run.
+TEST(WindowFallback, WithoutADisplayOneLineThenAHeadlessRun) {
+  const RunResult r = RunProgram(GF_GATEFIRE_BIN, "", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  int mentions = 0;
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("headless") != std::string::npos) {
+      ++mentions;
+      EXPECT_NE(line.find("no display"), std::string::npos) << line;
+      EXPECT_NE(line.find("600 frames"), std::string::npos) << line;
+    }
+  EXPECT_EQ(mentions, 1) << r.err;
+}
+
+// --screenshot FILE --at FRAME from the command line: a hidden window draws the logical screen.
+TEST(ScreenshotRun, SavesTheFrameAsAPngAtTheLogicalSizeAndQuits) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CI runs the suite under xvfb-run)";
+  const std::string png = TempPath("shot.png");
+  const std::string scene = std::string(GF_TEST_DIR) + "/../assets/scenes/showcase.json";
+  // Mesa keeps allocations past exit that LeakSanitizer would report as the program's.
+  const RunResult r = RunProgram(GF_GATEFIRE_BIN, "--headless --scene '" + scene + "' --screenshot '" + png + "' --at 3",
+                                 "ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("saved"), std::string::npos) << r.err;
+  auto image = gf::engine::LoadPngFile(png);
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(image->width, 1080);
+  EXPECT_EQ(image->height, 1920);
+  EXPECT_NE(image->At(540, 100), image->At(540, 1800)) << "sky above, ground and panel below";
+  std::filesystem::remove(png);
 }
 
 struct BadRun {

@@ -158,6 +158,49 @@ TEST(ScenePresenter, CameraParticlesDebugLinesAndUi) {
   EXPECT_GT(w.frame.ui.TriangleCount(), 0u);
 }
 
+TEST(ScenePresenter, ParticleMaterialTintsDiscsAndCubeLookDrawsShadedCubes) {
+  PresenterWorld w;
+  auto glass = std::make_shared<MaterialAsset>();
+  glass->material.color = {0.5f, 1.f, 1.f, 1.f};
+  auto makeBurst = [&](const char* name, ParticleLook look) {
+    auto* p = w.scene->CreateObject(name)->AddComponent<ParticleSystem>();
+    p->rateOverTime = 0.f;
+    p->bursts = {{.time = 0.f, .count = 5}};
+    p->startSize = 0.25f;
+    p->startColor = {1.f, 0.5f, 1.f, 1.f};
+    p->look = look;
+    p->material.asset = glass;
+    p->Play();
+    return p;
+  };
+  makeBurst("Sparks", ParticleLook::Billboard);
+  const ParticleSystem* shards = makeBurst("Shards", ParticleLook::Cube);
+  w.engine.RunFrame(1.f / 60.f);
+  w.presenter.Fill(w.engine, w.frame);
+
+  ASSERT_EQ(w.frame.particles.size(), 1u) << "only the disc system is a particle batch";
+  EXPECT_EQ(w.frame.particles[0].particles[0].color, glm::vec4(0.5f, 0.5f, 1.f, 1.f));
+
+  ASSERT_EQ(w.presenter.lastStats().particleCubes, 5);
+  ASSERT_EQ(w.frame.items.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const DrawItem& cube = w.frame.items[i];
+    EXPECT_NEAR(glm::distance(glm::vec3(cube.world[3]), shards->particles()[i].position), 0.f, 1e-5f);
+    EXPECT_NEAR(glm::length(glm::vec3(cube.world[0])), 0.25f, 1e-5f) << "scaled to the particle's size";
+    const Material& m = w.renderer.MaterialOf(cube.material);
+    EXPECT_NEAR(m.color.r, 0.5f, 0.02f);
+    EXPECT_NEAR(m.color.g, 0.5f, 0.02f);
+    EXPECT_FALSE(m.castsShadow) << "moving debris must not redraw the kept shadow map";
+  }
+  EXPECT_EQ(w.frame.items[0].material, w.frame.items[4].material) << "same tint, one material";
+
+  // A changed base material reaches the cubes' copies.
+  glass->material.color = {1.f, 0.f, 0.f, 1.f};
+  ++glass->version;
+  w.presenter.Fill(w.engine, w.frame);
+  EXPECT_NEAR(w.renderer.MaterialOf(w.frame.items[0].material).color.g, 0.f, 1e-6f);
+}
+
 TEST(ScenePresenter, ShowcaseGivesOneItemPerMeshRendererAndItsUi) {
   testing::Showcase showcase;
   ASSERT_TRUE(showcase.ok()) << showcase.error;

@@ -1,5 +1,6 @@
 // Pixel checks on real GL captures of the demo scene. Needs a display: CI runs the suite under
 // xvfb-run -s "-screen 0 1080x1920x24"; without one these tests skip.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -195,6 +196,61 @@ TEST_F(ScreenshotTest, WideOutputIsLetterboxed) {
   EXPECT_EQ(image->At(780, 300), glm::u8vec4(255, 0, 255, 255));
   EXPECT_NE(image->At(400, 300), glm::u8vec4(255, 0, 255, 255));
   EXPECT_NE(image->At(240, 300), glm::u8vec4(255, 0, 255, 255));
+}
+
+// Mouse and the first finger reach the engine as one pointer in logical pixels, y up: the 540x960
+// window shows the 1080x1920 screen at half size.
+TEST_F(ScreenshotTest, MouseAndFirstFingerBecomeLogicalPointerEvents) {
+  ASSERT_EQ(window_->WindowSize(), glm::ivec2(540, 960)) << "the expectations assume the default window";
+  std::vector<WindowEvent> drained;
+  window_->PollEvents(drained);  // whatever the window system sent on opening
+
+  auto mouse = [](Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x, e.motion.y = y;
+    } else {
+      e.button.x = x, e.button.y = y, e.button.button = button;
+    }
+    SDL_PushEvent(&e);
+  };
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id, e.tfinger.x = x, e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, 0, 0);
+  mouse(SDL_MOUSEMOTION, 270, 480);
+  mouse(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_BUTTON_RIGHT);  // not the primary button: ignored
+  mouse(SDL_MOUSEBUTTONUP, 54, 864);
+  finger(SDL_FINGERDOWN, 1, 0.25f, 0.75f);
+  finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f);  // a second finger while the first is down: ignored
+  finger(SDL_FINGERMOTION, 2, 0.8f, 0.8f);
+  finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f);
+  finger(SDL_FINGERUP, 1, 0.5f, 0.5f);
+
+  std::vector<WindowEvent> events;
+  window_->PollEvents(events);
+  struct Expected {
+    WindowEventType type;
+    glm::vec2 position;
+  } expected[] = {
+      {WindowEventType::PointerDown, {0.f, 1920.f}},  {WindowEventType::PointerMove, {540.f, 960.f}},
+      {WindowEventType::PointerUp, {108.f, 192.f}},   {WindowEventType::PointerDown, {270.f, 480.f}},
+      {WindowEventType::PointerMove, {540.f, 960.f}}, {WindowEventType::PointerUp, {540.f, 960.f}},
+  };
+  std::vector<WindowEvent> pointer;
+  for (const WindowEvent& e : events)
+    if (e.type != WindowEventType::Resized) pointer.push_back(e);
+  ASSERT_EQ(pointer.size(), std::size(expected));
+  for (std::size_t i = 0; i < pointer.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pointer[i].type, expected[i].type);
+    EXPECT_NEAR(pointer[i].position.x, expected[i].position.x, 0.01f);
+    EXPECT_NEAR(pointer[i].position.y, expected[i].position.y, 0.01f);
+  }
 }
 
 TEST(SdlInputMapTest, KeysMapToEngineNames) {
