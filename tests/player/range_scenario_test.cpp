@@ -150,6 +150,13 @@ TEST(RangeScenario, ReleaseFiresAVolleyFromTheMuzzleThatHitsTheTowerAndLeavesEff
   EXPECT_EQ(static_cast<int>(run.InUse(ObjectTypes::BulletHitParticle).size()), hits);
   const glm::vec3 firstEffectAt = run.InUse(ObjectTypes::BulletHitParticle)[0]->transform().position();
   EXPECT_LT(firstEffectAt.x, kTowerFaceX + 0.5f);
+  // The sparks fly from the hit, not from wherever the pooled copy stood when it was taken.
+  for (auto* effect : run.InUse(ObjectTypes::BulletHitParticle)) {
+    const auto* sparks = effect->GetComponent<engine::ParticleSystem>();
+    ASSERT_GT(sparks->particleCount(), 0) << effect->Path();
+    for (const engine::LiveParticle& p : sparks->particles())
+      EXPECT_LT(glm::distance(p.position, effect->transform().position()), 1.5f) << effect->Path();
+  }
 
   run.Frames(60);  // effects play 0.6 s and return themselves
   EXPECT_TRUE(run.InUse(ObjectTypes::BulletHitParticle).empty());
