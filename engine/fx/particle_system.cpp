@@ -73,14 +73,32 @@ void ParticleSystem::Play() {
   emitting_ = true;
   cycleTime_ = 0.f;
   emitCarry_ = 0.f;
+  openingUnplaced_ = true;
+  openingFirst_ = particles_.size();
+  openingOrigin_ = transform().position();
+  openingRotation_ = transform().rotation();
   // Bursts at time 0 go out at once.
   for (const ParticleBurst& b : bursts)
     if (b.time <= 0.f) Emit(b.count);
 }
 
+void ParticleSystem::PlaceOpeningBurst() {
+  openingUnplaced_ = false;
+  const glm::vec3 origin = transform().position();
+  const glm::quat turn = transform().rotation() * glm::inverse(openingRotation_);
+  for (size_t i = openingFirst_; i < particles_.size(); ++i) {
+    LiveParticle& p = particles_[i];
+    p.position = origin + turn * (p.position - openingOrigin_);
+    p.velocity = turn * p.velocity;
+  }
+}
+
 void ParticleSystem::Stop() { emitting_ = false; }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+  particles_.clear();
+  openingUnplaced_ = false;
+}
 
 Color ParticleSystem::ColorAt(float age, float lifetime) const {
   float t = lifetime > 0.f ? Clamp01(age / lifetime) : 1.f;
@@ -134,6 +152,7 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Simulate(float dt) {
   if (!playing_) return;
+  if (openingUnplaced_) PlaceOpeningBurst();
   float step = dt * simulationSpeed;
   if (step <= 0.f) return;
 

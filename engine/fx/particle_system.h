@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/asset_ref.h"
@@ -63,7 +64,10 @@ class ParticleSystem : public Component {
   bool additive = false;  // glows add light; smoke and debris blend
   bool playOnEnable = true;
 
-  void Play();           // restarts the cycle (keeps particles already out)
+  // Restarts the cycle (keeps particles already out). The bursts at time 0 go out at once, and
+  // are carried along if the object is moved or turned before the effect's first step: a pooled
+  // effect is taken (which plays it) and then put in place, and its sparks belong there.
+  void Play();
   void Stop();           // stops emitting; live particles play out
   void Clear();          // removes live particles
   bool isPlaying() const { return playing_; }
@@ -88,12 +92,18 @@ class ParticleSystem : public Component {
 
  private:
   void Emit(int count);
+  void PlaceOpeningBurst();
 
   std::vector<LiveParticle> particles_;
   float cycleTime_ = 0.f;
   float emitCarry_ = 0.f;  // fraction of a particle owed by the rate
   bool playing_ = false;
   bool emitting_ = false;
+  // The opening burst of the latest Play, until the first step places it where the object is.
+  bool openingUnplaced_ = false;
+  size_t openingFirst_ = 0;
+  glm::vec3 openingOrigin_{0.f};
+  glm::quat openingRotation_{1.f, 0.f, 0.f, 0.f};
 };
 
 }  // namespace gf::engine

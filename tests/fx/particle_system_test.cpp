@@ -1,6 +1,8 @@
 // Particle play time, counts, bursts, looping, colour and size over life, seeded repeatability.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include "engine/fx/outline.h"
 #include "engine/fx/particle_system.h"
 #include "tests/core/test_support.h"
@@ -169,6 +171,30 @@ TEST(ParticleSystem, ReactivatingRestartsAndStopKeepsLiveParticles) {
   EXPECT_EQ(s.ps->particleCount(), 8);
   s.ps->Clear();
   EXPECT_EQ(s.ps->particleCount(), 0);
+}
+
+TEST(ParticleSystem, AnEffectPlacedAfterItPlaysShowsItsOpeningBurstWhereItWasPut) {
+  // A pooled effect: taken (which plays it) far away, then moved and turned onto the hit.
+  FxScene s;
+  s.ps->rateOverTime = 0.f;
+  s.ps->bursts = {{0.f, 6}};
+  s.ps->shape = ParticleShape::Cone;
+  s.ps->shapeRadius = 0.f;
+  s.ps->shapeAngle = 0.f;  // every particle straight along the object's +z
+  s.ps->startSpeed = 1.f;
+  s.effect->SetActive(true);
+  EXPECT_EQ(s.ps->particleCount(), 6) << "the opening burst still goes out on play";
+  s.effect->transform().SetPosition({10.f, 2.f, 0.f});
+  s.effect->transform().SetRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));  // +z -> +x
+  s.Frames(1, kDt);
+  for (const LiveParticle& p : s.ps->particles()) {
+    EXPECT_NEAR(glm::distance(p.position, glm::vec3(10.f + kDt, 2.f, 0.f)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(p.velocity, glm::vec3(1.f, 0.f, 0.f)), 0.f, 1e-4f);
+  }
+  // Once out, particles stay in the world where they are: moving the object leaves them.
+  s.effect->transform().SetPosition({-5.f, 0.f, 0.f});
+  s.Frames(1, kDt);
+  EXPECT_NEAR(s.ps->particles()[0].position.x, 10.f + 2 * kDt, 1e-4f);
 }
 
 TEST(Outline, SwitchesWithItsEnabledFlag) {

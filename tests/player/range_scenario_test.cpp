@@ -7,6 +7,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "engine/camera/camera.h"
 #include "engine/fx/particle_system.h"
 #include "engine/physics/rigid_body.h"
 #include "game/flow/game_manager.h"
@@ -116,6 +117,39 @@ TEST(RangeScenario, BulletFollowViewThrowsTheTemplatesTargetAndLHandsTheCameraBa
   EXPECT_TRUE(run.Find(target)->activeSelf()) << "the target stays where it is";
 }
 
+// Wherever the drags take the player (round the tower, to the top and the bottom of its height
+// range), the play camera shows the gun and the part of the tower it aims at.
+TEST_P(LevelScene, ThePlayCameraKeepsTheGunAndItsAimInView) {
+  // Start, then: right and up for 4 s (to the top), left and down for 5 s (to the bottom).
+  RangeRun run({.scene = GetParam(), .gunIndex = 0,
+                .script = "5 down 540 900\n6 up\n10 down 540 900\n11 move 840 1700\n250 up\n"
+                          "260 down 540 900\n261 move 240 100\n560 up\n"});
+  ASSERT_TRUE(run.ok()) << run.error();
+  const auto* range = run.Get<PlayerController>(kPlayer);
+  auto inView = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const auto* camera = run.Get<engine::Camera>("/Main Camera");
+    const engine::Transform& muzzle = run.Get<PlayerGun>(kGun)->muzzle()->transform();
+    const glm::vec3 aim{0.f, muzzle.position().y, 0.f};  // the tower's axis at the gun's height
+    for (glm::vec3 world : {muzzle.position(), aim}) {
+      const glm::vec3 screen = camera->WorldToScreenPoint(world);
+      EXPECT_GT(screen.z, 0.5f) << "behind the camera";
+      EXPECT_GT(screen.x, 0.f);
+      EXPECT_LT(screen.x, 1080.f);
+      EXPECT_GT(screen.y, 1920.f * 0.1f);
+      EXPECT_LT(screen.y, 1920.f * 0.9f);
+    }
+  };
+  run.Frames(8);
+  inView("at the start");
+  run.Frames(245);
+  EXPECT_NEAR(run.Find(kPlayer)->transform().position().y, range->playerPosMinMaxY.y, 1e-3f) << "at the top";
+  inView("at the top, a quarter turn round");
+  run.Frames(310);
+  EXPECT_NEAR(run.Find(kPlayer)->transform().position().y, range->playerPosMinMaxY.x, 1e-3f) << "at the bottom";
+  inView("at the bottom");
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelScene,
                          ::testing::Values("assets/scenes/level_1.json", "assets/scenes/level_2.json"),
                          [](const auto& info) { return std::string(info.index == 0 ? "Level1" : "Level2"); });
@@ -150,6 +184,13 @@ TEST(RangeScenario, ReleaseFiresAVolleyFromTheMuzzleThatHitsTheTowerAndLeavesEff
   EXPECT_EQ(static_cast<int>(run.InUse(ObjectTypes::BulletHitParticle).size()), hits);
   const glm::vec3 firstEffectAt = run.InUse(ObjectTypes::BulletHitParticle)[0]->transform().position();
   EXPECT_LT(firstEffectAt.x, kTowerFaceX + 0.5f);
+  // The sparks fly from the hit, not from wherever the pooled copy stood when it was taken.
+  for (auto* effect : run.InUse(ObjectTypes::BulletHitParticle)) {
+    const auto* sparks = effect->GetComponent<engine::ParticleSystem>();
+    ASSERT_GT(sparks->particleCount(), 0) << effect->Path();
+    for (const engine::LiveParticle& p : sparks->particles())
+      EXPECT_LT(glm::distance(p.position, effect->transform().position()), 1.5f) << effect->Path();
+  }
 
   run.Frames(60);  // effects play 0.6 s and return themselves
   EXPECT_TRUE(run.InUse(ObjectTypes::BulletHitParticle).empty());
