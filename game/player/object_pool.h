@@ -11,7 +11,7 @@
 #include "engine/core/asset_ref.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "game/player/pool_glass_material.h"
+#include "engine/render/render_assets.h"
 #include "game/player/pooled_object_info.h"
 
 namespace gf::game {
@@ -23,7 +23,7 @@ class ObjectPool : public engine::Component {
 
   int32_t pooledAmount = 0;  // copies made at start for every entry
   bool willGrow = false;     // a request finding no free copy makes one more
-  GlassMaterialRef glassMaterial;  // may be empty
+  engine::AssetRef<engine::MaterialAsset> glassMaterial;  // may be empty: the glass burst keeps its own
   // Lookups take the first matching entry; the first entry serves kinds that have none.
   std::vector<PooledObjectInfo> pooledObjectInfoList;
 

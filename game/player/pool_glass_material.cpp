@@ -9,24 +9,16 @@
 namespace gf::game {
 
 void ObjectPool::ApplyGlassMaterial(PooledObjectInfo& entry) {
-  // Must happen on the template itself, before any copy exists, so every copy made from it later,
-  // by growth too, shows it. Particle systems carry a start colour rather than a renderer material,
-  // so the material's colour becomes the glass burst's start colour.
-  if (glassMaterial.empty() || !entry.objectPrefab) return;
+  // On the template itself, before any copy exists, so every copy made from it later, by growth
+  // too, shows it.
+  if (!glassMaterial || !entry.objectPrefab) return;
   auto* particles = entry.objectPrefab->root().GetComponent<engine::ParticleSystem>();
   if (!particles) {
     engine().log().Write("pool: glass template '" + entry.objectPrefab.path +
                          "' has no particle system to take glassMaterial");
     return;
   }
-  std::string error;
-  auto material = engine().assets().Load<engine::MaterialAsset>(glassMaterial, error);
-  if (!material) {
-    engine().log().Write("pool: glassMaterial '" + glassMaterial + "' is not applied: " + error);
-    return;
-  }
-  const glm::vec4 c = material->material.color;
-  particles->startColor = {c.r, c.g, c.b, c.a};
+  particles->material = glassMaterial;
 }
 
 }  // namespace gf::game

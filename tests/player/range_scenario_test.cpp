@@ -63,16 +63,15 @@ TEST(RangeScenario, GlassBurstsShowTheGlassMaterialAlsoWhenMadeByGrowth) {
   RangeRun run({.gunIndex = 0, .script = {}});
   ASSERT_TRUE(run.ok()) << run.error();
   run.Frames(1);
-  // materials/glass_shards.json is #bfe9ffcc; the template's own start colour is white.
-  const engine::Color glass{0xbf / 255.f, 0xe9 / 255.f, 1.f, 0xcc / 255.f};
+  // The pool's glassMaterial (materials/glass_shards.json) replaces the template's own material.
   for (int i = 0; i < 2; ++i) {
     engine::SceneObject* burst = ObjectPool::instance->GetPooledObject(ObjectTypes::GlassParticle);
     ASSERT_NE(burst, nullptr);
-    const engine::Color c = burst->GetComponent<engine::ParticleSystem>()->startColor;
-    EXPECT_NEAR(c.r, glass.r, 1e-3f);
-    EXPECT_NEAR(c.g, glass.g, 1e-3f);
-    EXPECT_NEAR(c.b, glass.b, 1e-3f);
-    EXPECT_NEAR(c.a, glass.a, 1e-3f);
+    const auto& material = burst->GetComponent<engine::ParticleSystem>()->material;
+    EXPECT_EQ(material.path, "materials/glass_shards.json");
+    ASSERT_TRUE(material);
+    EXPECT_NEAR(material->material.color.r, 0xbf / 255.f, 1e-3f);
+    EXPECT_NEAR(material->material.color.a, 0xcc / 255.f, 1e-3f);
   }
   EXPECT_EQ(run.Copies(ObjectTypes::GlassParticle).size(), 2u);
 }
