@@ -139,14 +139,52 @@ TEST_P(LevelScene, ThePlayCameraKeepsTheGunAndItsAimInView) {
       EXPECT_LT(screen.y, 1920.f * 0.9f);
     }
   };
+  // The player's body rides below the view, so it never hides the tower.
+  auto bodyBelowView = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const auto* camera = run.Get<engine::Camera>("/Main Camera");
+    const engine::Transform& body = run.Find(std::string(kPlayer) + "/Body")->transform();
+    const glm::vec3 top = body.position() + body.up() * 0.65f;  // the dome's top
+    EXPECT_LT(camera->WorldToScreenPoint(top).y, 0.f);
+  };
   run.Frames(8);
   inView("at the start");
+  bodyBelowView("at the start");
   run.Frames(245);
   EXPECT_NEAR(run.Find(kPlayer)->transform().position().y, range->playerPosMinMaxY.y, 1e-3f) << "at the top";
   inView("at the top, a quarter turn round");
   run.Frames(310);
   EXPECT_NEAR(run.Find(kPlayer)->transform().position().y, range->playerPosMinMaxY.x, 1e-3f) << "at the bottom";
   inView("at the bottom");
+  bodyBelowView("at the bottom");
+}
+
+// After a win the gun is put away and the win camera, riding with the spinning base, films the
+// player's body rising and bobbing in front of the tower.
+TEST_P(LevelScene, TheWinCameraFilmsThePlayersVictoryMotion) {
+  RangeRun run({.scene = GetParam(), .gunIndex = 0, .script = Tap(6)});
+  ASSERT_TRUE(run.ok()) << run.error();
+  run.Frames(10);
+  LevelManager::instance->LevelCompleted();
+  run.Frames(120);  // past the 1.5 s blend
+  const auto* level = LevelManager::instance.get();
+  const float bobSeconds = 100.f / level->endLevelUpDownSpeed;
+  float lowest = 1e9f, highest = -1e9f;
+  for (int step = 0; step < 16; ++step) {  // two whole bobs, down and up
+    run.Frames(static_cast<int>(bobSeconds * 60.f / 4.f));
+    const auto* camera = run.Get<engine::Camera>("/Main Camera");
+    const glm::vec3 body = run.Find(std::string(kPlayer) + "/Body")->transform().position();
+    const glm::vec3 screen = camera->WorldToScreenPoint(body);
+    SCOPED_TRACE("step " + std::to_string(step));
+    EXPECT_GT(screen.z, 0.5f) << "behind the camera";
+    EXPECT_GT(screen.x, 1080.f * 0.2f);
+    EXPECT_LT(screen.x, 1080.f * 0.8f);
+    EXPECT_GT(screen.y, 1920.f * 0.05f);
+    EXPECT_LT(screen.y, 1920.f * 0.9f);
+    lowest = std::min(lowest, screen.y);
+    highest = std::max(highest, screen.y);
+  }
+  EXPECT_GT(highest - lowest, 1920.f * 0.15f) << "the bob shows on screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelScene,
