@@ -1,5 +1,6 @@
 #pragma once
 // The guns. The value picks the firing pattern; the member names build the store's stored keys.
+// Header only: the store records (game/ui) name the guns without linking the player's code.
 #include <cstdint>
 
 namespace gf::game {
@@ -13,6 +14,15 @@ enum class GunTypes : int32_t {
 };
 
 // The member name, letter for letter ("ShotGun", "Mp7"); "None" for unknown values.
-const char* GunTypeName(GunTypes type);
+constexpr const char* GunTypeName(GunTypes type) {
+  switch (type) {
+    case GunTypes::ShotGun: return "ShotGun";
+    case GunTypes::HammerShot: return "HammerShot";
+    case GunTypes::Mp7: return "Mp7";
+    case GunTypes::Deagle: return "Deagle";
+    case GunTypes::None: break;
+  }
+  return "None";
+}
 
 }  // namespace gf::game
