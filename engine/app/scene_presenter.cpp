@@ -122,7 +122,11 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
   distance = std::clamp(distance, 8.f, 90.f);
   const float halfHeight = distance * std::tan(glm::radians(frame.camera.verticalFovDegrees) * 0.5f);
   frame.light.shadowCenter = frame.camera.position + forward * distance;
-  frame.light.shadowRadius = std::clamp(halfHeight * 1.15f, 10.f, 120.f);
+  // The radius goes in 10 % steps, so texels keep their size while the camera's distance changes
+  // a little (a changing size would make shadow edges crawl).
+  const float wanted = std::clamp(halfHeight * 1.15f, 10.f, 120.f);
+  const float steps = std::ceil(std::log(wanted / 10.f) / std::log(1.1f) - 1e-4f);
+  frame.light.shadowRadius = 10.f * std::pow(1.1f, steps);
 }
 
 void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescription& frame) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
@@ -462,8 +463,14 @@ glm::mat4 GlRenderer::State::LightViewProjection(const DirectionalLight& light) 
   const glm::vec3 toLight = -glm::normalize(light.direction);
   const float r = std::max(light.shadowRadius, 0.1f);
   const glm::vec3 up = std::abs(toLight.y) > 0.99f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
-  const glm::mat4 view = glm::lookAtLH(light.shadowCenter + toLight * (2.f * r), light.shadowCenter, up);
-  return glm::orthoLH_NO(-r, r, -r, r, 0.f, 4.f * r) * view;
+  // The sun's axes stay fixed to the world and the centre moves in whole texels across them, so a
+  // moving camera slides the map under the scene without shadow edges crawling.
+  const glm::mat4 view = glm::lookAtLH(glm::vec3(0.f), -toLight, up);
+  const float texel = 2.f * r / static_cast<float>(config.shadowMapSize);
+  glm::vec3 c = glm::vec3(view * glm::vec4(light.shadowCenter, 1.f));
+  c.x = std::round(c.x / texel) * texel;
+  c.y = std::round(c.y / texel) * texel;
+  return glm::orthoLH_NO(c.x - r, c.x + r, c.y - r, c.y + r, c.z - 2.f * r, c.z + 2.f * r) * view;
 }
 
 bool GlRenderer::State::ShadowInputsChanged(const glm::mat4& lightViewProjection) {

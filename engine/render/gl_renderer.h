@@ -10,7 +10,7 @@
 namespace gf::engine {
 
 struct GlRendererConfig {
-  int shadowMapSize = 512;   // texels per side; the sun covers DirectionalLight::shadowRadius
+  int shadowMapSize = 1024;  // texels per side; the sun covers DirectionalLight::shadowRadius
 };
 
 class GlRenderer final : public Renderer {

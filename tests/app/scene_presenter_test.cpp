@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/camera/camera.h"
 #include "engine/camera/register_camera_types.h"
 #include "engine/core/engine.h"
@@ -118,6 +120,27 @@ TEST(ScenePresenter, OutlineCoversTheObjectAndItsChildrenWhileOn) {
   outline->Switch(false);
   w.Present();
   for (const DrawItem& item : w.frame.items) EXPECT_FALSE(item.outlined);
+}
+
+// The shadow map's radius spans the view where it meets the ground, and moves in steps: a camera
+// that comes a little nearer keeps the same texel size (no crawling edges).
+TEST(ScenePresenter, ShadowRadiusCoversTheViewInSteps) {
+  PresenterWorld w;
+  SceneObject* eye = w.scene->CreateObject("Eye");
+  eye->AddComponent<Camera>()->fieldOfView = 60.f;
+  auto radiusFrom = [&](float height) {
+    eye->transform().SetPosition({0.f, height, -height});
+    eye->transform().LookAt({0.f, 0.f, 0.f});
+    w.Present();
+    return w.frame.light.shadowRadius;
+  };
+  for (float height : {20.f, 40.f, 60.f}) {
+    const float halfHeight = height * std::sqrt(2.f) * std::tan(glm::radians(30.f));
+    const float radius = radiusFrom(height);
+    EXPECT_GE(radius, halfHeight * 1.15f - 1e-3f) << "height " << height;
+    EXPECT_LE(radius, halfHeight * 1.15f * 1.1f + 1e-3f) << "height " << height;
+    EXPECT_EQ(radiusFrom(height * 0.995f), radius) << "height " << height;
+  }
 }
 
 TEST(ScenePresenter, CameraParticlesDebugLinesAndUi) {

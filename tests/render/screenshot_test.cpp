@@ -148,6 +148,29 @@ TEST_F(ScreenshotTest, KeptShadowMapFollowsMovedCasters) {
   renderer_->UpdateMaterial(content_->accentMaterial, accent);
 }
 
+// The camera drags the shadow map's centre with it; the shadows themselves belong to the world and
+// must not crawl along their edges as the map slides (a fraction of a texel each frame).
+TEST_F(ScreenshotTest, ShadowsStayPutWhileTheShadowMapSlides) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  const Bitmap still = Capture(frame);
+  for (glm::vec3 shift : {glm::vec3(0.37f, 0.f, 0.f), glm::vec3(0.f, 0.21f, -0.53f)}) {
+    FrameDescription moved = frame;
+    moved.light.shadowCenter += shift;
+    const Bitmap slid = Capture(moved);
+    ASSERT_EQ(slid.width, still.width);
+    int changed = 0;
+    for (int y = 0; y < still.height; ++y)
+      for (int x = 0; x < still.width; ++x) {
+        const glm::ivec4 d = glm::abs(glm::ivec4(still.At(x, y)) - glm::ivec4(slid.At(x, y)));
+        changed += (d.r + d.g + d.b > 12) ? 1 : 0;
+      }
+    EXPECT_LT(changed, 50) << "pixels changed by sliding the map " << shift.x << "," << shift.y << ","
+                           << shift.z;
+  }
+}
+
 TEST_F(ScreenshotTest, UnlockBarIsFilledToItsAmount) {
   for (float amount : {0.4f, 0.75f}) {
     content_->options.fillAmount = amount;
