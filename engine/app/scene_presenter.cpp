@@ -135,7 +135,9 @@ void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescrip
     if (!renderer->isActiveAndEnabled() || !renderer->mesh) continue;
     DrawItem item;
     item.mesh = MeshFor(renderer->mesh.asset);
-    item.material = renderer->material ? MaterialFor(engine, renderer->material.asset) : MaterialHandle{};
+    item.material = renderer->material
+                        ? MaterialFor(engine, renderer->material.asset, renderer->castShadows)
+                        : MaterialHandle{};
     if (!item.material) {
       if (!fallbackMaterial_)
         fallbackMaterial_ = renderer_.CreateMaterial({.color = {0.8f, 0.8f, 0.82f, 1.f}});
@@ -241,19 +243,28 @@ MeshHandle ScenePresenter::MeshFor(const std::shared_ptr<MeshAsset>& asset) {
   return handle;
 }
 
-MaterialHandle ScenePresenter::MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset) {
+MaterialHandle ScenePresenter::MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset,
+                                          bool castsShadow) {
   auto it = materials_.find(asset.get());
-  if (it != materials_.end() && it->second.second.version == asset->version) return it->second.second.handle;
-  Material material = asset->material;
-  if (!asset->texturePath.empty()) material.texture = TextureFor(engine, asset->texturePath);
   if (it == materials_.end()) {
-    const MaterialHandle handle = renderer_.CreateMaterial(material);
-    materials_.emplace(asset.get(), std::make_pair(asset, CachedMaterial{handle, asset->version}));
-    return handle;
+    const CachedMaterial fresh{renderer_.CreateMaterial(GpuMaterial(engine, *asset, true)), {}, asset->version};
+    it = materials_.emplace(asset.get(), std::make_pair(asset, fresh)).first;
+  } else if (CachedMaterial& cached = it->second.second; cached.version != asset->version) {
+    renderer_.UpdateMaterial(cached.handle, GpuMaterial(engine, *asset, true));
+    if (cached.shadowless) renderer_.UpdateMaterial(cached.shadowless, GpuMaterial(engine, *asset, false));
+    cached.version = asset->version;
   }
-  renderer_.UpdateMaterial(it->second.second.handle, material);
-  it->second.second.version = asset->version;
-  return it->second.second.handle;
+  CachedMaterial& cached = it->second.second;
+  if (castsShadow || !asset->material.castsShadow) return cached.handle;
+  if (!cached.shadowless) cached.shadowless = renderer_.CreateMaterial(GpuMaterial(engine, *asset, false));
+  return cached.shadowless;
+}
+
+Material ScenePresenter::GpuMaterial(Engine& engine, const MaterialAsset& asset, bool castsShadow) {
+  Material material = asset.material;
+  if (!asset.texturePath.empty()) material.texture = TextureFor(engine, asset.texturePath);
+  material.castsShadow = material.castsShadow && castsShadow;
+  return material;
 }
 
 TextureHandle ScenePresenter::TextureFor(Engine& engine, const std::string& path) {

@@ -43,8 +43,11 @@ class ScenePresenter {
   const PresenterStats& lastStats() const { return stats_; }
 
  private:
+  // A material asset's GPU copy, and a twin that casts no shadow for mesh renderers that switch
+  // their shadow off (made when first needed).
   struct CachedMaterial {
     MaterialHandle handle;
+    MaterialHandle shadowless;
     uint32_t version = 0;
   };
   // Particle cube materials of one base material (or none): by the tint quantised to 5 bits a
@@ -63,7 +66,9 @@ class ScenePresenter {
   void FillUi(Engine& engine, const Scene& scene, FrameDescription& frame);
 
   MeshHandle MeshFor(const std::shared_ptr<MeshAsset>& asset);
-  MaterialHandle MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset);
+  MaterialHandle MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset, bool castsShadow = true);
+  // The asset's material as the renderer takes it: texture loaded, shadow cast only if both agree.
+  Material GpuMaterial(Engine& engine, const MaterialAsset& asset, bool castsShadow);
   TextureHandle TextureFor(Engine& engine, const std::string& path);
   TextureHandle SpriteTexture(const std::shared_ptr<Sprite>& sprite);
   MaterialHandle LineMaterial(glm::vec4 color);

@@ -26,6 +26,9 @@ constexpr int kInstanceFloats = 16 + 9;   // world matrix, normal matrix
 constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
 constexpr int kParticleFloats = 8;  // centre 3, size 1, colour 4
 
+// Nearly see-through materials let the light pass.
+bool CastsShadow(const Material& material) { return material.castsShadow && material.color.a >= 0.5f; }
+
 struct GlMesh {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
   GLsizei indexCount = 0;
@@ -474,15 +477,16 @@ glm::mat4 GlRenderer::State::LightViewProjection(const DirectionalLight& light) 
 }
 
 bool GlRenderer::State::ShadowInputsChanged(const glm::mat4& lightViewProjection) {
+  // Only what casts counts: bullets, sparks and anything else that casts no shadow may move
+  // without redrawing the map.
   shadowInputs.assign(glm::value_ptr(lightViewProjection), glm::value_ptr(lightViewProjection) + 16);
+  const auto shadowData = instanceData.begin() + batched.ordered.size() * kInstanceFloats;
   for (const DrawBatch& batch : batched.batches) {
-    const Material& material = MaterialOf(batch.material);
-    const bool casts = material.castsShadow && material.color.a >= 0.5f;
-    shadowInputs.insert(shadowInputs.end(),
-                        {float(batch.mesh.id), float(batch.first), float(batch.count), casts ? 1.f : 0.f});
+    if (!CastsShadow(MaterialOf(batch.material))) continue;
+    shadowInputs.insert(shadowInputs.end(), {float(batch.mesh.id), float(batch.count)});
+    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i)  // world matrices only
+      shadowInputs.insert(shadowInputs.end(), shadowData + i * kInstanceFloats, shadowData + i * kInstanceFloats + 16);
   }
-  const std::size_t shadowStart = batched.ordered.size() * kInstanceFloats;
-  shadowInputs.insert(shadowInputs.end(), instanceData.begin() + shadowStart, instanceData.end());
   const bool changed = !shadowMapValid || shadowInputs != lastShadowInputs;
   lastShadowInputs.swap(shadowInputs);
   shadowMapValid = true;
@@ -509,8 +513,7 @@ void GlRenderer::State::DrawShadows(const FrameDescription& frame, const glm::ma
   glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
   for (const DrawBatch& batch : batched.batches) {
-    const Material& material = MaterialOf(batch.material);
-    if (!material.castsShadow || material.color.a < 0.5f) continue;
+    if (!CastsShadow(MaterialOf(batch.material))) continue;
     const GlMesh& mesh = MeshOf(batch.mesh);
     glBindVertexArray(mesh.vao);
     BindInstanceAttributes(instanceBuffer, static_cast<std::uint32_t>(batched.ordered.size()) + batch.first);

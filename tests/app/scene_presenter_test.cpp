@@ -104,6 +104,25 @@ TEST(ScenePresenter, MaterialVersionChangeUpdatesTheRenderersCopy) {
   EXPECT_EQ(w.renderer.MaterialOf(handle).color, glm::vec4(0.f, 0.f, 1.f, 1.f));
 }
 
+TEST(ScenePresenter, ARendererWithItsShadowOffGetsAShadowlessTwinOfItsMaterial) {
+  PresenterWorld w;
+  w.AddBox("Casts");
+  w.AddBox("Glows")->castShadows = false;
+  w.Present();
+  const MaterialHandle casting = w.frame.items[0].material, shadowless = w.frame.items[1].material;
+  EXPECT_NE(casting, shadowless);
+  EXPECT_TRUE(w.renderer.MaterialOf(casting).castsShadow);
+  EXPECT_FALSE(w.renderer.MaterialOf(shadowless).castsShadow);
+  // Both follow the asset.
+  w.red->material.color = {0.f, 1.f, 0.f, 1.f};
+  ++w.red->version;
+  w.Present();
+  EXPECT_EQ(w.frame.items[1].material, shadowless);
+  EXPECT_EQ(w.renderer.MaterialOf(casting).color, glm::vec4(0.f, 1.f, 0.f, 1.f));
+  EXPECT_EQ(w.renderer.MaterialOf(shadowless).color, glm::vec4(0.f, 1.f, 0.f, 1.f));
+  EXPECT_FALSE(w.renderer.MaterialOf(shadowless).castsShadow);
+}
+
 TEST(ScenePresenter, OutlineCoversTheObjectAndItsChildrenWhileOn) {
   PresenterWorld w;
   MeshRenderer* gun = w.AddBox("Gun");

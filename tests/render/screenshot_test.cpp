@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
 #include <memory>
 
@@ -133,6 +134,18 @@ TEST_F(ScreenshotTest, KeptShadowMapFollowsMovedCasters) {
   const float before = Brightness(Capture(frame), shadowed);
   Capture(frame);
   EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn) << "nothing moved, the map should be kept";
+  {
+    // Things that cast no shadow (the ground here; bullets and sparks in play) may come, go and
+    // move without a redraw.
+    FrameDescription busy = frame;
+    for (DrawItem& item : busy.items)
+      if (item.material == content_->groundMaterial) item.world[3].x += 3.f;
+    for (int i = 0; i < 5; ++i)
+      busy.items.insert(busy.items.begin(), {content_->box, content_->groundMaterial,
+                                             glm::translate(glm::mat4(1.f), glm::vec3(float(i), 1.f, -3.f))});
+    Capture(busy);
+    EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn) << "only non-casting items changed";
+  }
   // Carry the tower far away: the ground it shaded must light up, not keep a stale shadow.
   for (DrawItem& item : frame.items)
     if (item.mesh == content_->box && item.material != content_->accentMaterial) item.world[3].x += 200.f;
