@@ -38,14 +38,14 @@ SceneObject* MakeBuilding(Scene& holder) {
   SceneObject* root = holder.CreateObjectForBuild("Building");
   for (int part = 0; part < 30; ++part) {
     SceneObject* group = holder.CreateObjectForBuild("Part", root);
-    auto* solid = group->AddComponent<BenchPiece>();
+    auto* solid = group->Attach<BenchPiece>();
     for (int i = 0; i < 99; ++i) {
       SceneObject* piece = holder.CreateObjectForBuild("Piece", group);
       piece->transform().SetLocalPosition({float(i % 10), float(i / 10), 0.f});
-      auto* a = piece->AddComponent<BenchPiece>();
+      auto* a = piece->Attach<BenchPiece>();
       a->group = group;
       a->solid = solid;
-      piece->AddComponent<BenchPiece>()->group = root;
+      piece->Attach<BenchPiece>()->group = root;
     }
   }
   return root;

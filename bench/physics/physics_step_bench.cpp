@@ -99,17 +99,17 @@ Figures RunComponents(int count) {
   Scene& scene = *engine.activeScene();
   SceneObject* floor = scene.CreateObject("Floor");
   floor->transform().SetPosition({0, -0.5f, 0});
-  floor->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
+  floor->Attach<BoxCollider>()->SetSize({200, 1, 200});
   for (int i = 0; i < count; ++i) {
     SceneObject* piece = scene.CreateObject("Piece");
     piece->transform().SetPosition(PiecePosition(i, count));
     if (i % 2) {
-      piece->AddComponent<WedgeMesh>();
-      piece->AddComponent<MeshCollider>()->SetConvex(true);
+      piece->Attach<WedgeMesh>();
+      piece->Attach<MeshCollider>()->SetConvex(true);
     } else {
-      piece->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
+      piece->Attach<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
     }
-    piece->AddComponent<RigidBody>()->SetMass(0.5f);
+    piece->Attach<RigidBody>()->SetMass(0.5f);
   }
   std::vector<double> ms;
   for (int s = 0; s < kSteps; ++s) {

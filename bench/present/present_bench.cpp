@@ -34,8 +34,8 @@ bool BuildBigTower(Scene& scene) {
   if (!tower || tower->transform().children().empty()) return false;
   std::vector<const MeshRenderer*> samples;
   for (const Transform* floor : tower->transform().children())
-    samples.push_back(floor->children().front()->object().GetComponent<MeshRenderer>());
-  for (const Transform* floor : tower->transform().children()) floor->object().SetActive(false);
+    samples.push_back(floor->children().front()->object().Find<MeshRenderer>());
+  for (const Transform* floor : tower->transform().children()) floor->object().Activate(false);
   constexpr float kPiece = 2.f, kGap = 0.08f;
   const float half = (kColumns - 1) * kPiece * 0.5f;
   for (int f = 0; f < kFloors; ++f) {
@@ -47,14 +47,14 @@ bool BuildBigTower(Scene& scene) {
         SceneObject* box = scene.CreateObject("B", floor);
         box->transform().SetLocalPosition({i * kPiece - half, 0.f, k * kPiece - half});
         box->transform().SetLocalScale(glm::vec3(kPiece - kGap));
-        auto* r = box->AddComponent<MeshRenderer>();
+        auto* r = box->Attach<MeshRenderer>();
         r->mesh = sample->mesh;
         r->material = sample->material;
       }
   }
   SceneObject* front = scene.FindPath("/Cameras/Front");
   front->transform().SetPosition({70.f, 45.f, -120.f});
-  front->GetComponent<VirtualCamera>()->lookAtOffset = {0.f, 28.f, 0.f};
+  front->Find<VirtualCamera>()->lookAtOffset = {0.f, 28.f, 0.f};
   return true;
 }
 

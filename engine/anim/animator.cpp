@@ -45,7 +45,7 @@ void Animator::EnterDefaultState() {
   Enter(s ? *s : states_.front());  // an unknown default was reported by CheckData
 }
 
-void Animator::OnLateUpdate() { Advance(engine().time().deltaTime); }
+void Animator::OnLateFrame() { Advance(engine().time().frameSeconds); }
 
 // --- reporting ---
 

@@ -2,7 +2,7 @@
 // Animator: a state machine of named states driven by float and trigger parameters.
 //
 // The animator enters its default state (or its first) when created. Each frame, after the
-// updates, routines and tweens (in OnLateUpdate, by the scaled frame time), it advances the time in
+// updates, routines and tweens (in OnLateFrame, by the scaled frame time), it advances the time in
 // its state and takes at most one transition: any-state transitions first, then the current
 // state's, each list in order. So a trigger set during the frame's updates is seen the same frame.
 //
@@ -80,12 +80,12 @@ class Animator : public Component {
   AnimatorListenerId AddStateChangedListener(StateChangedCallback callback, const Component* owner = nullptr);
   void RemoveStateChangedListener(AnimatorListenerId id);
 
-  // Advances by `dt` scaled seconds and takes at most one transition. Run by OnLateUpdate.
+  // Advances by `dt` scaled seconds and takes at most one transition. Run by OnLateFrame.
   void Advance(float dt);
 
  protected:
   void OnCreate() override;
-  void OnLateUpdate() override;
+  void OnLateFrame() override;
 
  private:
   friend class ClipPlayer;  // reports through the animator's log lines

@@ -119,7 +119,7 @@ bool InstallEngineSystems(Engine& engine, std::string& error) {
   taps->SetScreenRay([&engine](glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) {
     const Camera* camera = Camera::Main(engine);
     if (!camera) return false;
-    const Ray ray = camera->ScreenPointToRay(screen);
+    const Ray ray = camera->ScreenRay(screen);
     origin = ray.origin;
     direction = ray.direction;
     return true;

@@ -18,7 +18,7 @@ static bool Dump(Engine& engine, const std::string& path) {
 int RunHeadless(Engine& engine, const AppOptions& options) {
   for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     engine.RunFrame(options.dt);
-    const int64_t done = engine.time().frameCount;
+    const int64_t done = engine.time().framesDone;
     if (options.dumpEvery > 0 && !options.dumpPath.empty() && done % options.dumpEvery == 0)
       if (!Dump(engine, PeriodicDumpPath(options.dumpPath, done))) return 2;
     if (engine.quitRequested()) break;

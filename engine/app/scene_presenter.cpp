@@ -33,7 +33,7 @@ constexpr float kDebugLineWidth = 0.04f;  // world units across
 // The nearest Outline that is on, at or above `object`.
 const Outline* OutlineOver(const SceneObject& object) {
   for (const Transform* t = &object.transform(); t; t = t->parent()) {
-    const Outline* outline = t->object().GetComponent<Outline>();
+    const Outline* outline = t->object().Find<Outline>();
     if (outline && outline->isOn()) return outline;
   }
   return nullptr;
@@ -106,7 +106,7 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
 
   frame.light = DirectionalLight{};
   if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>();
-      sun && sun->isActiveAndEnabled()) {
+      sun && sun->IsLive()) {
     frame.light.direction = sun->transform().forward();
     frame.light.color = {sun->color.r, sun->color.g, sun->color.b};
     frame.light.intensity = sun->intensity;
@@ -132,7 +132,7 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
 void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescription& frame) {
   const bool anyOutline = !scene.FindComponents<Outline>().empty();
   for (const MeshRenderer* renderer : scene.FindComponents<MeshRenderer>()) {
-    if (!renderer->isActiveAndEnabled() || !renderer->mesh) continue;
+    if (!renderer->IsLive() || !renderer->mesh) continue;
     DrawItem item;
     item.mesh = MeshFor(renderer->mesh.asset);
     item.material = renderer->material
@@ -158,7 +158,7 @@ void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescrip
 
 void ScenePresenter::FillParticles(const Scene& scene, FrameDescription& frame) {
   for (const ParticleSystem* system : scene.FindComponents<ParticleSystem>()) {
-    if (!system->isActiveAndEnabled() || system->particleCount() == 0) continue;
+    if (!system->IsLive() || system->particleCount() == 0) continue;
     if (system->look == ParticleLook::Cube) {
       FillParticleCubes(*system, frame);
       continue;

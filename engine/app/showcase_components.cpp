@@ -20,8 +20,8 @@ void CameraSwitcher::OnStart() {
   Apply();
 }
 
-void CameraSwitcher::OnUpdate() {
-  if (engine().input().GetKeyDown(key)) SwitchToNext();
+void CameraSwitcher::OnFrame() {
+  if (engine().input().KeyWentDown(key)) SwitchToNext();
 }
 
 void CameraSwitcher::SwitchToNext() {

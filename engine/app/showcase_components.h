@@ -27,7 +27,7 @@ class CameraSwitcher : public Component {
 
  protected:
   void OnStart() override;
-  void OnUpdate() override;
+  void OnFrame() override;
 
  private:
   void Apply();

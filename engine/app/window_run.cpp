@@ -93,7 +93,7 @@ int RunWindowed(Engine& engine, WindowSession& session, const AppOptions& option
     engine.RunFrame(screenshot ? options.dt : std::clamp(real, 0.f, kMaxFrameTime));
     session.presenter().Fill(engine, frame);
 
-    const int64_t done = engine.time().frameCount;
+    const int64_t done = engine.time().framesDone;
     if (screenshot && done >= options.screenshotAt) {
       const std::string error =
           SaveScreenshot(session.renderer(), frame, engine.screenSize(), options.screenshotPath);

@@ -45,7 +45,7 @@ glm::mat4 Camera::ProjectionMatrix() const {
   return glm::perspectiveLH_NO(fieldOfView * kDegToRad, aspect(), nearClip, farClip);
 }
 
-glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+glm::vec3 Camera::WorldToScreen(const glm::vec3& world) const {
   glm::vec4 clip = ProjectionMatrix() * ViewMatrix() * glm::vec4(world, 1.f);
   float depth = glm::dot(world - transform().position(), transform().forward());
   if (std::abs(clip.w) < 1e-7f) return {0.f, 0.f, depth};
@@ -55,14 +55,14 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
-  Ray ray = ScreenPointToRay(glm::vec2(screen));
+  Ray ray = ScreenRay(glm::vec2(screen));
   // The ray's direction has a forward component of cos(angle off axis); scale so that the point
   // lies `screen.z` in front of the camera along its forward axis.
   float along = glm::dot(ray.direction, transform().forward());
   return ray.origin + ray.direction * (screen.z / along);
 }
 
-Ray Camera::ScreenPointToRay(glm::vec2 screen) const {
+Ray Camera::ScreenRay(glm::vec2 screen) const {
   glm::vec2 size = ScreenSize();
   glm::vec2 ndc = screen / size * 2.f - 1.f;
   float tanHalf = std::tan(fieldOfView * kDegToRad * 0.5f);

@@ -40,10 +40,10 @@ class Camera : public Component {
 
   // x, y in logical pixels (y up); z the distance in front of the camera along its forward axis
   // (negative behind it).
-  glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+  glm::vec3 WorldToScreen(const glm::vec3& world) const;
   // `screen` z is the distance in front of the camera.
   glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
-  Ray ScreenPointToRay(glm::vec2 screen) const;
+  Ray ScreenRay(glm::vec2 screen) const;
 
  private:
   glm::vec2 ScreenSize() const;

@@ -15,7 +15,7 @@ void CameraBrain::Reflect(TypeBuilder<CameraBrain>& t) {
   t.Field("blendDuration", &CameraBrain::blendDuration_, kHidden);
 }
 
-void CameraBrain::OnLateUpdate() { ManualUpdate(engine().time().deltaTime); }
+void CameraBrain::OnLateFrame() { ManualUpdate(engine().time().frameSeconds); }
 
 void CameraBrain::ManualUpdate(float dt) {
   // State-driven cameras choose first, so a state change shows in the same frame.
@@ -51,7 +51,7 @@ CameraPose CameraBrain::Blend(const CameraPose& target, float dt) {
   // The outgoing camera keeps following its targets during the blend; once it is gone the blend
   // continues from where it was last seen.
   if (VirtualCamera* f = from_.get())
-    fromPose_ = f->isActiveAndEnabled() ? f->UpdatePose(dt) : f->CurrentPose();
+    fromPose_ = f->IsLive() ? f->UpdatePose(dt) : f->CurrentPose();
   return BlendPoses(fromPose_, target, EaseInOut(blendElapsed_ / blendDuration_));
 }
 
@@ -59,7 +59,7 @@ void CameraBrain::Apply(const CameraPose& pose) {
   shown_ = pose;
   hasShown_ = true;
   transform().SetPositionAndRotation(pose.position, pose.rotation);
-  if (Camera* c = GetComponent<Camera>()) c->fieldOfView = pose.fieldOfView;
+  if (Camera* c = Find<Camera>()) c->fieldOfView = pose.fieldOfView;
 }
 
 }  // namespace gf::engine

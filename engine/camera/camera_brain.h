@@ -21,7 +21,7 @@ class CameraBrain : public Component {
   void ManualUpdate(float dt);
 
  protected:
-  void OnLateUpdate() override;
+  void OnLateFrame() override;
 
  private:
   CameraPose Blend(const CameraPose& target, float dt);

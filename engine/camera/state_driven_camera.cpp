@@ -19,7 +19,7 @@ void StateDrivenCamera::Reflect(TypeBuilder<StateDrivenCamera>& t) {
 
 const Animator* StateDrivenCamera::Source() const {
   if (const Animator* a = animator.get()) return a;
-  return GetComponent<Animator>();
+  return Find<Animator>();
 }
 
 void StateDrivenCamera::Refresh() {
@@ -47,12 +47,12 @@ void StateDrivenCamera::Choose(VirtualCamera* chosen) {
   chosen->MakeLive();
 }
 
-void StateDrivenCamera::OnEnable() {
+void StateDrivenCamera::OnActivate() {
   applied_ = false;
   Refresh();
 }
 
-void StateDrivenCamera::OnDisable() {
+void StateDrivenCamera::OnDeactivate() {
   for (const CameraStateBinding& b : states)
     if (VirtualCamera* c = b.camera.get()) c->SetStandby(true);
   applied_ = false;

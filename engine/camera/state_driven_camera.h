@@ -34,8 +34,8 @@ class StateDrivenCamera : public Component {
   const std::string& appliedState() const { return appliedState_; }
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   const Animator* Source() const;

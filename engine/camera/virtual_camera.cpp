@@ -36,7 +36,7 @@ void VirtualCamera::Reflect(TypeBuilder<VirtualCamera>& t) {
 
 void VirtualCamera::MakeLive() { liveStamp_ = g_nextLiveStamp++; }
 
-void VirtualCamera::OnEnable() { MakeLive(); }
+void VirtualCamera::OnActivate() { MakeLive(); }
 
 CameraPose VirtualCamera::CurrentPose() const {
   return {transform().position(), transform().rotation(), fieldOfView};

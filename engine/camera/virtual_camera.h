@@ -37,7 +37,7 @@ class VirtualCamera : public Component {
   void MakeLive();
   bool standby() const { return standby_; }
   void SetStandby(bool standby) { standby_ = standby; }
-  bool IsCandidate() const { return isActiveAndEnabled() && !standby_; }
+  bool IsCandidate() const { return IsLive() && !standby_; }
   uint64_t liveStamp() const { return liveStamp_; }
 
   // Moves the camera's object towards its targets by `dt` seconds of damping and returns where
@@ -46,7 +46,7 @@ class VirtualCamera : public Component {
   CameraPose CurrentPose() const;
 
  protected:
-  void OnEnable() override;
+  void OnActivate() override;
 
  private:
   bool standby_ = false;

@@ -18,11 +18,11 @@ void Component::SetEnabled(bool enabled) {
   object_->scene().OnComponentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enableHooked_; }
+bool Component::IsLive() const { return activateHooked_; }
 
 RoutineId Component::StartRoutine(Routine routine) {
   // Like any routine, one started on an inactive object does not run.
-  if (!object_->activeInHierarchy() || !scene().isLive()) return 0;
+  if (!object_->IsActiveInTree() || !scene().isLive()) return 0;
   return engine().routines().Start(*this, std::move(routine));
 }
 
@@ -35,7 +35,7 @@ void Component::CallAfter(std::string_view method, float seconds) {
     engine().log().Write("routine: " + Type().name + " has no method '" + std::string(method) + "' to call");
     return;
   }
-  if (!isActiveAndEnabled()) return;
+  if (!IsLive()) return;
   engine().routines().CallAfter(*this, *m, seconds);
 }
 

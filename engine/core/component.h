@@ -1,9 +1,9 @@
 #pragma once
 // Base of everything attached to a scene object. Override only the hooks you use.
 //
-// Lifecycle: OnCreate once (when its object is first active in a running scene), OnEnable and
-// OnDisable each time it becomes active-and-enabled or stops being so, OnStart once before its
-// first OnUpdate, OnDestroy once at the end of the frame it was destroyed in.
+// Lifecycle: OnCreate once (when its object is first active in a running scene), OnActivate and
+// OnDeactivate each time it becomes active-and-enabled or stops being so, OnStart once before its
+// first OnFrame, OnDestroy once at the end of the frame it was destroyed in.
 #include <memory>
 #include <string_view>
 
@@ -36,7 +36,7 @@ class Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled, on an object active in the hierarchy of a running scene, and not destroyed.
-  bool isActiveAndEnabled() const;
+  bool IsLive() const;
   bool isDestroyed() const { return destroyed_; }
 
   // Timed routines owned by this component. They stop when the object goes inactive or is
@@ -52,21 +52,21 @@ class Component {
   bool IsCallPending(std::string_view method) const;
 
   template <class T>
-  T* GetComponent() const;
+  T* Find() const;
 
   const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
 
  protected:
   virtual void OnCreate() {}
-  virtual void OnEnable() {}
+  virtual void OnActivate() {}
   virtual void OnStart() {}
-  virtual void OnUpdate() {}
-  virtual void OnFixedUpdate() {}
-  virtual void OnLateUpdate() {}
-  virtual void OnDisable() {}
+  virtual void OnFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnLateFrame() {}
+  virtual void OnDeactivate() {}
   virtual void OnDestroy() {}
   virtual void OnContact(const Contact& contact) {}
-  virtual void OnTriggerEnter(const TriggerHit& hit) {}
+  virtual void OnTriggerEntry(const TriggerHit& hit) {}
   virtual void OnTap() {}
   // Called when code adds the component to an object that is already built (not while a scene
   // or a copy is being made from data), before OnCreate. Colliders fit themselves to a mesh here.
@@ -81,7 +81,7 @@ class Component {
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
   bool enabled_ = true;
   bool created_ = false;     // OnCreate ran
-  bool enableHooked_ = false;  // OnEnable ran and OnDisable has not yet
+  bool activateHooked_ = false;  // OnActivate ran and OnDeactivate has not yet
   bool started_ = false;     // OnStart ran
   bool startQueued_ = false;
   bool destroyed_ = false;   // destruction requested
@@ -91,13 +91,13 @@ class Component {
 class ComponentEvents {
  public:
   static void Contact(Component& c, const engine::Contact& contact) {
-    if (c.isActiveAndEnabled()) c.OnContact(contact);
+    if (c.IsLive()) c.OnContact(contact);
   }
-  static void TriggerEnter(Component& c, const TriggerHit& hit) {
-    if (c.isActiveAndEnabled()) c.OnTriggerEnter(hit);
+  static void TriggerEntry(Component& c, const TriggerHit& hit) {
+    if (c.IsLive()) c.OnTriggerEntry(hit);
   }
   static void Tap(Component& c) {
-    if (c.isActiveAndEnabled()) c.OnTap();
+    if (c.IsLive()) c.OnTap();
   }
 };
 
@@ -107,7 +107,7 @@ class ComponentEvents {
 
 namespace gf::engine {
 template <class T>
-T* Component::GetComponent() const {
-  return object_->GetComponent<T>();
+T* Component::Find() const {
+  return object_->Find<T>();
 }
 }  // namespace gf::engine

@@ -31,10 +31,9 @@ void Engine::NotifySceneUnloading(Scene& scene) {
 }
 
 void Engine::RunFrame(float dt) {
-  time_.unscaledDeltaTime = dt;
-  time_.deltaTime = dt * time_.timeScale;
-  time_.unscaledTime += dt;
-  time_.time += time_.deltaTime;
+  time_.frameSeconds = dt * time_.timeScale;
+  time_.realElapsed += dt;
+  time_.elapsed += time_.frameSeconds;
   debugLines_.clear();
 
   input_.BeginFrame();
@@ -43,19 +42,19 @@ void Engine::RunFrame(float dt) {
   Scene* scene = activeScene();
 
   // Fixed steps of scaled time; none at time scale 0.
-  fixedAccumulator_ += time_.deltaTime;
+  fixedAccumulator_ += time_.frameSeconds;
   constexpr double kStep = Time::kFixedStep;
-  const float frameDelta = time_.deltaTime;
+  const float frameDelta = time_.frameSeconds;
   int steps = 0;
   while (fixedAccumulator_ + 1e-7 >= kStep && steps < 8) {  // a long hitch runs at most 8 steps
     fixedAccumulator_ -= kStep;
     ++steps;
-    time_.inFixedStep = true;
-    time_.deltaTime = Time::kFixedStep;
-    if (scene) scene->FixedUpdate();
+    time_.inPhysicsStep = true;
+    time_.frameSeconds = Time::kFixedStep;
+    if (scene) scene->PhysicsStep();
     for (auto& s : systems_) s->OnFixedStep(*this, Time::kFixedStep);
-    time_.inFixedStep = false;
-    time_.deltaTime = frameDelta;
+    time_.inPhysicsStep = false;
+    time_.frameSeconds = frameDelta;
   }
   if (fixedAccumulator_ > kStep) fixedAccumulator_ = 0.0;
 
@@ -66,14 +65,14 @@ void Engine::RunFrame(float dt) {
   }
   routines_.ResumeAfterUpdate();
   routines_.RunDueCalls();
-  for (auto& s : systems_) s->OnAfterRoutines(*this, time_.deltaTime);
-  if (scene) scene->LateUpdate();
+  for (auto& s : systems_) s->OnAfterRoutines(*this, time_.frameSeconds);
+  if (scene) scene->LateFrame();
   for (auto& s : systems_) s->OnDraw(*this);
   routines_.ResumeEndOfFrame();
   for (auto& s : systems_) s->OnEndFrame(*this);
   if (scene) scene->FlushDestroyed();
   scenes_->EndOfFrame();
-  ++time_.frameCount;
+  ++time_.framesDone;
 }
 
 }  // namespace gf::engine

@@ -1,9 +1,9 @@
 #pragma once
 // The engine: time, input, the running scene, routines, assets, services, and the frame loop.
 //
-// One frame: input -> fixed steps (each: OnFixedUpdate, then the systems' fixed step, where physics
-// steps and reports contacts) -> pending OnStart -> OnUpdate -> routines and delayed calls ->
-// systems' after-routines phase (tweens) -> OnLateUpdate -> draw -> end-of-frame routines ->
+// One frame: input -> fixed steps (each: OnPhysicsStep, then the systems' fixed step, where physics
+// steps and reports contacts) -> pending OnStart -> OnFrame -> routines and delayed calls ->
+// systems' after-routines phase (tweens) -> OnLateFrame -> draw -> end-of-frame routines ->
 // destruction of what was destroyed -> scene replacement.
 #include <cstdint>
 #include <memory>
@@ -33,7 +33,7 @@ class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
   virtual void OnBeginFrame(Engine&) {}              // feed input here
-  virtual void OnFixedStep(Engine&, float dt) {}     // after the components' OnFixedUpdate
+  virtual void OnFixedStep(Engine&, float dt) {}     // after the components' OnPhysicsStep
   virtual void OnAfterRoutines(Engine&, float dt) {} // scaled frame time
   virtual void OnDraw(Engine&) {}
   virtual void OnEndFrame(Engine&) {}

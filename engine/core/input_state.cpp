@@ -26,13 +26,13 @@ void InputState::PointerUp() {
 
 void InputState::KeyDown(std::string_view key) { keysDown_.emplace_back(key); }
 
-float InputState::GetAxis(std::string_view name) const {
+float InputState::Axis(std::string_view name) const {
   if (name == "Mouse X") return position_.x - frameStart_.x;
   if (name == "Mouse Y") return position_.y - frameStart_.y;
   return 0.f;
 }
 
-bool InputState::GetKeyDown(std::string_view key) const {
+bool InputState::KeyWentDown(std::string_view key) const {
   return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 

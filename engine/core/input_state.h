@@ -21,14 +21,14 @@ class InputState {
   void KeyDown(std::string_view key);
 
   // Reading.
-  bool GetPrimaryDown() const { return down_; }  // went down this frame
-  bool GetPrimary() const { return held_; }      // is down (from the press frame to the release)
-  bool GetPrimaryUp() const { return up_; }      // went up this frame
+  bool PrimaryWentDown() const { return down_; }  // went down this frame
+  bool PrimaryHeld() const { return held_; }      // is down (from the press frame to the release)
+  bool PrimaryWentUp() const { return up_; }      // went up this frame
   glm::vec2 pointerPosition() const { return position_; }
   // "Mouse X" / "Mouse Y": pointer motion this frame in logical pixels; 0 for any other name.
-  float GetAxis(std::string_view name) const;
+  float Axis(std::string_view name) const;
   // Keys by lower-case name: "space", "l", "escape", ...
-  bool GetKeyDown(std::string_view key) const;
+  bool KeyWentDown(std::string_view key) const;
 
  private:
   glm::vec2 position_{0.f};

@@ -70,7 +70,7 @@ float SignedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& a
   return glm::dot(glm::cross(from, to), axis) < 0.f ? -a : a;
 }
 
-float MoveTowards(float current, float target, float maxDelta) {
+float StepTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
   return current + (target > current ? maxDelta : -maxDelta);
 }

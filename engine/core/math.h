@@ -31,7 +31,7 @@ float Angle(const glm::vec3& from, const glm::vec3& to);
 float SignedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& axis);
 
 // Moves `current` towards `target` by at most `maxDelta`.
-float MoveTowards(float current, float target, float maxDelta);
+float StepTowards(float current, float target, float maxDelta);
 float Lerp(float a, float b, float t);
 float Clamp01(float v);
 

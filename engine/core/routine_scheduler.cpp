@@ -23,7 +23,7 @@ void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
   RoutineState& s = StateOf(h);
   s.leaf = h;
   s.wait = RoutineWait::Seconds;
-  s.resumeAt = s.scheduler->time().time + static_cast<double>(seconds);
+  s.resumeAt = s.scheduler->time().elapsed + static_cast<double>(seconds);
 }
 
 void WaitEndOfFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
@@ -36,7 +36,7 @@ void WaitNextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h
   RoutineState& s = StateOf(h);
   s.leaf = h;
   s.wait = RoutineWait::NextFrame;
-  s.waitFrame = s.scheduler->time().frameCount;
+  s.waitFrame = s.scheduler->time().framesDone;
 }
 
 WaitRoutine WaitFor(RoutineId id) { return {id}; }
@@ -124,8 +124,8 @@ size_t RoutineScheduler::runningCount() const {
 
 bool RoutineScheduler::ReadyAfterUpdate(const Entry& e) const {
   switch (e.state.wait) {
-    case RoutineWait::Seconds: return time_.time + kTimeEpsilon >= e.state.resumeAt;
-    case RoutineWait::NextFrame: return time_.frameCount > e.state.waitFrame;
+    case RoutineWait::Seconds: return time_.elapsed + kTimeEpsilon >= e.state.resumeAt;
+    case RoutineWait::NextFrame: return time_.framesDone > e.state.waitFrame;
     case RoutineWait::Routine: return !IsRunning(e.state.waitFor);
     default: return false;
   }
@@ -138,7 +138,7 @@ void RoutineScheduler::ResumeAfterUpdate() {
     Entry& e = *entries_[i];
     if (e.stopped || e.state.done) continue;
     Component* owner = e.owner.get();
-    if (!owner || !owner->object().activeInHierarchy()) {
+    if (!owner || !owner->object().IsActiveInTree()) {
       e.stopped = true;
       e.top = Routine{};
       continue;
@@ -154,7 +154,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
     Entry& e = *entries_[i];
     if (e.stopped || e.state.done || e.state.wait != RoutineWait::EndOfFrame) continue;
     Component* owner = e.owner.get();
-    if (!owner || !owner->object().activeInHierarchy()) {
+    if (!owner || !owner->object().IsActiveInTree()) {
       e.stopped = true;
       e.top = Routine{};
       continue;
@@ -170,7 +170,7 @@ void RoutineScheduler::Sweep() {
 }
 
 void RoutineScheduler::CallAfter(Component& owner, const MethodInfo& method, float seconds) {
-  calls_.push_back({&owner, &owner, &method, time_.time + static_cast<double>(seconds), std::make_shared<bool>(false)});
+  calls_.push_back({&owner, &owner, &method, time_.elapsed + static_cast<double>(seconds), std::make_shared<bool>(false)});
 }
 
 void RoutineScheduler::CancelCalls(const Component& owner) {
@@ -194,12 +194,12 @@ void RoutineScheduler::RunDueCalls() {
   // so a cancel issued by an earlier call of this batch still stops a later one.
   std::vector<Call> due;
   for (auto& c : calls_)
-    if (!*c.cancelled && time_.time + kTimeEpsilon >= c.due) due.push_back(c);
-  std::erase_if(calls_, [&](const Call& c) { return *c.cancelled || time_.time + kTimeEpsilon >= c.due; });
+    if (!*c.cancelled && time_.elapsed + kTimeEpsilon >= c.due) due.push_back(c);
+  std::erase_if(calls_, [&](const Call& c) { return *c.cancelled || time_.elapsed + kTimeEpsilon >= c.due; });
   std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) { return a.due < b.due; });
   for (const Call& c : due) {
     Component* owner = c.owner.get();
-    if (*c.cancelled || !owner || !owner->isActiveAndEnabled()) continue;
+    if (*c.cancelled || !owner || !owner->IsLive()) continue;
     c.method->call(*owner);
   }
 }

@@ -27,7 +27,7 @@ Engine& Scene::engine() const {
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
   SceneObject* o = CreateObjectForBuild(std::move(name), parent);
   o->built_ = true;
-  o->activeInHierarchy_ = o->activeSelf_ && o->ParentActive();
+  o->activeInTree_ = o->active_ && o->ParentActive();
   return o;
 }
 
@@ -42,7 +42,7 @@ SceneObject* Scene::CreateObjectForBuild(std::string name, SceneObject* parent) 
   } else {
     roots_.push_back(o);
   }
-  o->activeInHierarchy_ = o->activeSelf_ && o->ParentActive();
+  o->activeInTree_ = o->active_ && o->ParentActive();
   return o;
 }
 
@@ -55,7 +55,7 @@ void Scene::FinishBuild(SceneObject& root) {
 void Scene::BringToLife(const std::vector<SceneObject*>& nodes) {
   for (SceneObject* n : nodes) {
     n->built_ = true;
-    n->activeInHierarchy_ = n->activeSelf_ && n->ParentActive();
+    n->activeInTree_ = n->active_ && n->ParentActive();
   }
   // All creation hooks first, then all enable hooks, so that every object of what was built is
   // set up before any of them is enabled (singletons claim their instance on creation).
@@ -75,25 +75,25 @@ bool Scene::HooksAllowed(const SceneObject& o) const { return state_ == State::L
 
 void Scene::EnsureCreated(Component& c) {
   SceneObject& o = *c.object_;
-  if (c.created_ || !o.activeInHierarchy_ || !HooksAllowed(o)) return;
+  if (c.created_ || !o.activeInTree_ || !HooksAllowed(o)) return;
   c.created_ = true;
   c.OnCreate();
 }
 
 void Scene::SyncEnabled(Component& c, bool objectWentInactive) {
   SceneObject& o = *c.object_;
-  const bool want = c.created_ && c.enabled_ && !c.destroyed_ && o.activeInHierarchy_ && HooksAllowed(o);
-  if (want && !c.enableHooked_) {
-    c.enableHooked_ = true;
-    c.OnEnable();
+  const bool want = c.created_ && c.enabled_ && !c.destroyed_ && o.activeInTree_ && HooksAllowed(o);
+  if (want && !c.activateHooked_) {
+    c.activateHooked_ = true;
+    c.OnActivate();
     if (!c.started_) QueueStart(c);
-  } else if (!want && c.enableHooked_) {
-    c.enableHooked_ = false;
+  } else if (!want && c.activateHooked_) {
+    c.activateHooked_ = false;
     if (engine_) {
       engine_->routines().CancelCalls(c);
-      if (objectWentInactive || !o.activeInHierarchy_) engine_->routines().StopAll(c);
+      if (objectWentInactive || !o.activeInTree_) engine_->routines().StopAll(c);
     }
-    c.OnDisable();
+    c.OnDeactivate();
   }
 }
 
@@ -108,9 +108,9 @@ void Scene::RefreshSubtree(SceneObject& root) {
   CollectSubtree(root, nodes);
   std::vector<SceneObject*> wentActive, wentInactive;
   for (SceneObject* n : nodes) {
-    const bool now = n->activeSelf_ && n->ParentActive();
-    if (now == n->activeInHierarchy_) continue;
-    n->activeInHierarchy_ = now;
+    const bool now = n->active_ && n->ParentActive();
+    if (now == n->activeInTree_) continue;
+    n->activeInTree_ = now;
     (now ? wentActive : wentInactive).push_back(n);
   }
   for (SceneObject* n : wentInactive)
@@ -146,10 +146,10 @@ void Scene::Destroy(Component& component) {
 }
 
 void Scene::DestroyComponentNow(Component& c) {
-  if (c.enableHooked_) {
-    c.enableHooked_ = false;
+  if (c.activateHooked_) {
+    c.activateHooked_ = false;
     if (engine_) engine_->routines().CancelCalls(c);
-    c.OnDisable();
+    c.OnDeactivate();
   }
   if (engine_) engine_->routines().StopAll(c);
   if (c.created_) c.OnDestroy();
@@ -168,10 +168,10 @@ void Scene::DestroyNow(SceneObject& root) {
     for (size_t i = 0; i < n->components_.size(); ++i) {
       Component& c = *n->components_[i];
       c.destroyed_ = true;
-      if (c.enableHooked_) {
-        c.enableHooked_ = false;
+      if (c.activateHooked_) {
+        c.activateHooked_ = false;
         if (engine_) engine_->routines().CancelCalls(c);
-        c.OnDisable();
+        c.OnDeactivate();
       }
       if (engine_) engine_->routines().StopAll(c);
     }
@@ -241,9 +241,9 @@ SceneObject* Scene::FindPath(std::string_view path) const {
 
 void Scene::ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive) const {
   std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!includeInactive && !o.activeInHierarchy()) return;
+    if (!includeInactive && !o.IsActiveInTree()) return;
     visit(o);
-    for (size_t i = 0; i < o.transform().childCount(); ++i) walk(o.transform().GetChild(i)->object());
+    for (size_t i = 0; i < o.transform().ChildCount(); ++i) walk(o.transform().Child(i)->object());
   };
   for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
 }
@@ -270,29 +270,29 @@ void Scene::RunPendingStarts() {
     Component* c = pendingStart_[i].get();
     if (!c) continue;
     c->startQueued_ = false;
-    if (!c->enableHooked_ || c->started_ || IsBeingDestroyed(*c)) continue;
+    if (!c->activateHooked_ || c->started_ || IsBeingDestroyed(*c)) continue;
     c->started_ = true;
     c->OnStart();
   }
   pendingStart_.clear();
 }
 
-void Scene::FixedUpdate() {
+void Scene::PhysicsStep() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->started_ && c->enableHooked_) c->OnFixedUpdate();
+    if (Component* c = components_[i]; c && c->started_ && c->activateHooked_) c->OnPhysicsStep();
 }
 
 void Scene::Update() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->started_ && c->enableHooked_) c->OnUpdate();
+    if (Component* c = components_[i]; c && c->started_ && c->activateHooked_) c->OnFrame();
 }
 
-void Scene::LateUpdate() {
+void Scene::LateFrame() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->started_ && c->enableHooked_) c->OnLateUpdate();
+    if (Component* c = components_[i]; c && c->started_ && c->activateHooked_) c->OnLateFrame();
 }
 
 void Scene::Unload() {

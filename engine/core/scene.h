@@ -60,11 +60,11 @@ class Scene {
   std::vector<T*> FindComponents() const;
 
   // Frame phases, called by the engine.
-  void Start();  // Building -> Live: OnCreate and OnEnable for active objects, then OnStart
-  void FixedUpdate();
+  void Start();  // Building -> Live: OnCreate and OnActivate for active objects, then OnStart
+  void PhysicsStep();
   void RunPendingStarts();
   void Update();
-  void LateUpdate();
+  void LateFrame();
   void FlushDestroyed();
   void Unload();  // disables and destroys everything (disable hooks run), then Gone
 
@@ -110,8 +110,8 @@ template <class T>
 T* Scene::FindComponent() const {
   T* found = nullptr;
   std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!o.activeInHierarchy()) return false;
-    if ((found = o.GetComponent<T>())) return true;
+    if (!o.IsActiveInTree()) return false;
+    if ((found = o.Find<T>())) return true;
     for (Transform* c : o.transform().children())
       if (walk(c->object())) return true;
     return false;
@@ -124,7 +124,7 @@ T* Scene::FindComponent() const {
 template <class T>
 std::vector<T*> Scene::FindComponents() const {
   std::vector<T*> out;
-  for (SceneObject* r : roots_) r->GetComponentsInChildren<T>(out, false);
+  for (SceneObject* r : roots_) r->FindAllInChildren<T>(out, false);
   return out;
 }
 

@@ -23,21 +23,21 @@ std::string SceneObject::Path() const {
 
 bool SceneObject::ParentActive() const {
   const Transform* p = transform_.parent();
-  return p ? p->object().activeInHierarchy_ : true;
+  return p ? p->object().activeInTree_ : true;
 }
 
-void SceneObject::SetActive(bool active) {
-  if (activeSelf_ == active) return;
-  activeSelf_ = active;
+void SceneObject::Activate(bool active) {
+  if (active_ == active) return;
+  active_ = active;
   scene_->OnObjectActiveChanged(*this);
 }
 
-Component* SceneObject::AddComponent(const TypeInfo& type) {
-  assert(type.create && "AddComponent: this component type cannot be made from data (abstract?)");
-  return AddComponent(type.create());
+Component* SceneObject::Attach(const TypeInfo& type) {
+  assert(type.create && "Attach: this component type cannot be made from data (abstract?)");
+  return Attach(type.create());
 }
 
-Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->object_ = this;
   components_.push_back(std::move(component));
@@ -46,8 +46,8 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   return c;
 }
 
-void SceneObject::RemoveComponent(Component& component) {
-  assert(component.object_ == this && "RemoveComponent: the component belongs to another object");
+void SceneObject::Detach(Component& component) {
+  assert(component.object_ == this && "Detach: the component belongs to another object");
   scene_->Destroy(component);
 }
 

@@ -28,9 +28,9 @@ class SceneObject {
   // Path from the scene root: "/MovementBase/Player".
   std::string Path() const;
 
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const { return activeInHierarchy_; }
-  void SetActive(bool active);
+  bool IsActive() const { return active_; }
+  bool IsActiveInTree() const { return activeInTree_; }
+  void Activate(bool active);
 
   int layer() const { return layer_; }
   void SetLayer(int layer) {
@@ -45,29 +45,29 @@ class SceneObject {
   const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
 
   // Components. A component added to an active object of a running scene gets OnCreate and
-  // OnEnable at once, and OnStart before its next update.
+  // OnActivate at once, and OnStart before its next update.
   template <class T>
-  T* AddComponent() {
-    return static_cast<T*>(AddComponent(std::make_unique<T>()));
+  T* Attach() {
+    return static_cast<T*>(Attach(std::make_unique<T>()));
   }
-  Component* AddComponent(const TypeInfo& type);
-  Component* AddComponent(std::unique_ptr<Component> component);
-  // Destroys the component at the end of the frame (OnDisable now if it was enabled).
-  void RemoveComponent(Component& component);
+  Component* Attach(const TypeInfo& type);
+  Component* Attach(std::unique_ptr<Component> component);
+  // Destroys the component at the end of the frame (OnDeactivate now if it was enabled).
+  void Detach(Component& component);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   template <class T>
-  T* GetComponent() const;
+  T* Find() const;
   template <class T>
-  void GetComponents(std::vector<T*>& out) const;
+  void FindAll(std::vector<T*>& out) const;
   // This object first, then its children depth first; inactive objects skipped unless asked.
   template <class T>
-  T* GetComponentInChildren(bool includeInactive = false) const;
+  T* FindInChildren(bool includeInactive = false) const;
   template <class T>
-  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  void FindAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   // This object first, then its parents.
   template <class T>
-  T* GetComponentInParent() const;
+  T* FindInParents() const;
 
  private:
   friend class Scene;
@@ -86,8 +86,8 @@ class SceneObject {
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
   int layer_ = 0;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
+  bool active_ = true;
+  bool activeInTree_ = true;
   bool built_ = true;  // false while a loader or copy is still filling it in: no hooks yet
   bool destroyRequested_ = false;
 };
@@ -99,7 +99,7 @@ class SceneObject {
 namespace gf::engine {
 
 template <class T>
-T* SceneObject::GetComponent() const {
+T* SceneObject::Find() const {
   for (const auto& c : components_)
     if (!c->isDestroyed())
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -107,32 +107,32 @@ T* SceneObject::GetComponent() const {
 }
 
 template <class T>
-void SceneObject::GetComponents(std::vector<T*>& out) const {
+void SceneObject::FindAll(std::vector<T*>& out) const {
   for (const auto& c : components_)
     if (!c->isDestroyed())
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
 }
 
 template <class T>
-T* SceneObject::GetComponentInChildren(bool includeInactive) const {
-  if (!includeInactive && !activeInHierarchy_) return nullptr;
-  if (T* t = GetComponent<T>()) return t;
+T* SceneObject::FindInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInTree_) return nullptr;
+  if (T* t = Find<T>()) return t;
   for (const Transform* child : transform_.children())
-    if (T* t = child->object().GetComponentInChildren<T>(includeInactive)) return t;
+    if (T* t = child->object().FindInChildren<T>(includeInactive)) return t;
   return nullptr;
 }
 
 template <class T>
-void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
-  if (!includeInactive && !activeInHierarchy_) return;
-  GetComponents<T>(out);
-  for (const Transform* child : transform_.children()) child->object().GetComponentsInChildren<T>(out, includeInactive);
+void SceneObject::FindAllInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInTree_) return;
+  FindAll<T>(out);
+  for (const Transform* child : transform_.children()) child->object().FindAllInChildren<T>(out, includeInactive);
 }
 
 template <class T>
-T* SceneObject::GetComponentInParent() const {
+T* SceneObject::FindInParents() const {
   for (const Transform* t = &transform_; t; t = t->parent())
-    if (T* c = t->object().GetComponent<T>()) return c;
+    if (T* c = t->object().Find<T>()) return c;
   return nullptr;
 }
 

@@ -9,13 +9,11 @@ struct Time {
 
   float timeScale = 1.f;
   // Scaled seconds of the current frame; inside a fixed step it is the fixed step.
-  float deltaTime = 0.f;
-  float unscaledDeltaTime = 0.f;
-  float fixedDeltaTime = kFixedStep;
-  double time = 0.0;          // scaled seconds since the engine started
-  double unscaledTime = 0.0;  // real seconds since the engine started
-  int64_t frameCount = 0;     // frames completed
-  bool inFixedStep = false;
+  float frameSeconds = 0.f;
+  double elapsed = 0.0;      // scaled seconds since the engine started
+  double realElapsed = 0.0;  // real seconds since the engine started
+  int64_t framesDone = 0;    // frames completed
+  bool inPhysicsStep = false;
 };
 
 }  // namespace gf::engine

@@ -29,16 +29,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
          "SetParent: parent and child must belong to the same scene");
   const glm::vec3 wp = position();
   const glm::quat wr = rotation();
-  const glm::vec3 ws = lossyScale();
+  const glm::vec3 ws = worldScale();
   owner_.BeforeParentChange();
   DetachFromParent();
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     if (parent_) {
-      localPosition_ = parent_->InverseTransformPoint(wp);
+      localPosition_ = parent_->WorldToLocalPoint(wp);
       localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * wr);
-      const glm::vec3 ps = parent_->lossyScale();
+      const glm::vec3 ps = parent_->worldScale();
       localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     } else {
       localPosition_ = wp;
@@ -117,14 +117,14 @@ glm::quat Transform::rotation() const {
   return glm::normalize(r);
 }
 
-glm::vec3 Transform::lossyScale() const {
+glm::vec3 Transform::worldScale() const {
   glm::vec3 s = localScale_;
   for (const Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
   return s;
 }
 
 void Transform::SetPosition(const glm::vec3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localPosition_ = parent_ ? parent_->WorldToLocalPoint(p) : p;
   MarkDirty();
 }
 
@@ -138,11 +138,11 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
   SetRotation(r);
 }
 
-glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+glm::vec3 Transform::LocalToWorldPoint(const glm::vec3& local) const {
   return glm::vec3(localToWorld() * glm::vec4(local, 1.f));
 }
 
-glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+glm::vec3 Transform::WorldToLocalPoint(const glm::vec3& world) const {
   return glm::vec3(worldToLocal() * glm::vec4(world, 1.f));
 }
 

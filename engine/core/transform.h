@@ -25,8 +25,8 @@ class Transform {
   // Hierarchy. Children keep their order; SetParent appends at the end.
   Transform* parent() const { return parent_; }
   const std::vector<Transform*>& children() const { return children_; }
-  size_t childCount() const { return children_.size(); }
-  Transform* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  size_t ChildCount() const { return children_.size(); }
+  Transform* Child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   Transform* Find(std::string_view childName) const;  // direct child by name
   // Keeps the world placement when worldPositionStays is true (the usual case), else the local one.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
@@ -39,26 +39,26 @@ class Transform {
   const glm::vec3& localPosition() const { return localPosition_; }
   const glm::quat& localRotation() const { return localRotation_; }
   const glm::vec3& localScale() const { return localScale_; }
-  glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
+  glm::vec3 localEulerDegrees() const { return QuatToEuler(localRotation_); }
   void SetLocalPosition(const glm::vec3& p);
   void SetLocalRotation(const glm::quat& r);
-  void SetLocalEulerAngles(const glm::vec3& e) { SetLocalRotation(EulerToQuat(e)); }
+  void SetLocalEulerDegrees(const glm::vec3& e) { SetLocalRotation(EulerToQuat(e)); }
   void SetLocalScale(const glm::vec3& s);
 
   // World values.
   glm::vec3 position() const;
   glm::quat rotation() const;
-  glm::vec3 eulerAngles() const { return QuatToEuler(rotation()); }
-  glm::vec3 lossyScale() const;
+  glm::vec3 eulerDegrees() const { return QuatToEuler(rotation()); }
+  glm::vec3 worldScale() const;
   void SetPosition(const glm::vec3& p);
   void SetRotation(const glm::quat& r);
-  void SetEulerAngles(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
+  void SetEulerDegrees(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
   void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
 
   const glm::mat4& localToWorld() const;
   glm::mat4 worldToLocal() const;
-  glm::vec3 TransformPoint(const glm::vec3& local) const;
-  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+  glm::vec3 LocalToWorldPoint(const glm::vec3& local) const;
+  glm::vec3 WorldToLocalPoint(const glm::vec3& world) const;
   glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
 
   glm::vec3 forward() const { return rotation() * kWorldForward; }

@@ -64,7 +64,7 @@ bool LayerNames::LoadFile(const std::string& filePath, std::string& error) {
   } else {
     return bad("expected an array or an object");
   }
-  if (names_[0].empty()) names_[0] = "Default";
+  if (names_[0].empty()) names_[0] = "World";
   return true;
 }
 

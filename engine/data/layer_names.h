@@ -1,6 +1,6 @@
 #pragma once
 // Names of the 32 object layers, for scene files that give a layer by name ("layer": "Glass").
-// The table is filled from assets/layers.json when it exists; "Default" is always layer 0.
+// The table is filled from assets/layers.json when it exists; "World" is always layer 0.
 #include <array>
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@ class LayerNames {
  public:
   static constexpr int kCount = 32;
 
-  LayerNames() { names_[0] = "Default"; }
+  LayerNames() { names_[0] = "World"; }
 
   void Set(int index, std::string name);
   std::optional<int> Find(std::string_view name) const;

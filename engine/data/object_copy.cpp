@@ -65,7 +65,7 @@ void CopyTree(const SceneObject& original, Scene& scene, SceneObject* parent, Co
               std::vector<ComponentPair>& components) {
   SceneObject* copy = scene.CreateObjectForBuild(original.name(), parent);
   map.emplace(&original, copy);
-  if (!original.activeSelf()) copy->SetActive(false);
+  if (!original.IsActive()) copy->Activate(false);
   copy->SetLayer(original.layer());
   const Transform& from = original.transform();
   Transform& to = copy->transform();
@@ -76,7 +76,7 @@ void CopyTree(const SceneObject& original, Scene& scene, SceneObject* parent, Co
     if (c->isDestroyed()) continue;
     const TypeInfo& type = c->Type();
     assert(type.create && "CopyObject: a component type without a default constructor cannot be copied");
-    Component* made = copy->AddComponent(type.create());
+    Component* made = copy->Attach(type.create());
     if (!c->enabled()) made->SetEnabled(false);
     map.emplace(c.get(), made);
     components.push_back({c.get(), made});

@@ -4,7 +4,7 @@
 // stay as they are. Non-reflected state (physics bodies and the like) is not copied: components
 // rebuild it in their hooks.
 //
-// A copy of an active original starts active and gets its OnCreate/OnEnable at once when the
+// A copy of an active original starts active and gets its OnCreate/OnActivate at once when the
 // scene runs (OnStart before its first update); a copy of an inactive one starts inactive.
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>

@@ -136,7 +136,7 @@ bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const s
   }
   if (auto it = node.find("active"); it != node.end()) {
     if (!it->is_boolean()) return Fail(JsonPathMember(path, "active"), "expected true or false, found " + DescribeJson(*it), error);
-    o.SetActive(it->get<bool>());
+    o.Activate(it->get<bool>());
   }
   if (auto it = node.find("layer"); it != node.end()) {
     const std::string layerPath = JsonPathMember(path, "layer");
@@ -189,7 +189,7 @@ bool ObjectTreeBuilder::MakeComponents(SceneObject& o, const json& node, const s
     if (!type) return Fail(JsonPathMember(cPath, "type"), "unknown component type '" + typeName + "'", error);
     if (!type->create)
       return Fail(JsonPathMember(cPath, "type"), "component type '" + typeName + "' cannot be made from data", error);
-    out.push_back(o.AddComponent(type->create()));
+    out.push_back(o.Attach(type->create()));
   }
   return true;
 }

@@ -35,11 +35,11 @@ json DumpObjects(const Scene& scene) {
       comps.push_back({{"type", c->Type().name}, {"enabled", c->enabled()}, {"fields", WriteComponentFields(*c)}});
     }
     json entry = {{"path", o.Path()},
-                  {"activeSelf", o.activeSelf()},
-                  {"activeInHierarchy", o.activeInHierarchy()},
+                  {"active", o.IsActive()},
+                  {"activeInTree", o.IsActiveInTree()},
                   {"layer", o.layer()},
                   {"position", Triple(o.transform().position())},
-                  {"rotation", Triple(o.transform().eulerAngles())},
+                  {"rotation", Triple(o.transform().eulerDegrees())},
                   {"components", std::move(comps)}};
     if (layers && !layers->NameOf(o.layer()).empty()) entry["layerName"] = layers->NameOf(o.layer());
     objects.push_back(std::move(entry));
@@ -49,8 +49,8 @@ json DumpObjects(const Scene& scene) {
 
 json MakeStateDump(Engine& engine) {
   json dump;
-  dump["frame"] = engine.time().frameCount;
-  dump["time"] = engine.time().time;
+  dump["frame"] = engine.time().framesDone;
+  dump["time"] = engine.time().elapsed;
   dump["timeScale"] = engine.time().timeScale;
   const Scene* scene = engine.activeScene();
   dump["scene"] = scene ? json{{"index", scene->buildIndex()}, {"name", scene->name()}}

@@ -71,9 +71,9 @@ json WriteComponentFields(const Component& component) {
 
 static json WriteObject(const SceneObject& o) {
   const Transform& t = o.transform();
-  const glm::vec3 euler = t.localEulerAngles();
+  const glm::vec3 euler = t.localEulerDegrees();
   json j = {{"name", o.name()},
-            {"active", o.activeSelf()},
+            {"active", o.IsActive()},
             {"layer", o.layer()},
             {"position", Vec(&t.localPosition().x, 3)},
             {"rotation", Vec(&euler.x, 3)},

@@ -13,7 +13,7 @@ class Outline : public Component {
   float width = 8.f;  // logical pixels
 
   void Switch(bool on) { SetEnabled(on); }
-  bool isOn() const { return isActiveAndEnabled(); }
+  bool isOn() const { return IsLive(); }
 };
 
 }  // namespace gf::engine

@@ -55,7 +55,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
   t.Field("look", &ParticleSystem::look);
   t.Field("material", &ParticleSystem::material);
   t.Field("additive", &ParticleSystem::additive);
-  t.Field("playOnEnable", &ParticleSystem::playOnEnable);
+  t.Field("playOnActivate", &ParticleSystem::playOnActivate);
   t.Field("playing", &ParticleSystem::playing_, kHidden);
   t.Field("cycleTime", &ParticleSystem::cycleTime_, kHidden);
   t.Method("Play", &ParticleSystem::Play);
@@ -111,14 +111,14 @@ float ParticleSystem::SizeAt(float age, float lifetime) const {
   return startSize * Lerp(sizeOverLifeStart, sizeOverLifeEnd, t);
 }
 
-void ParticleSystem::OnEnable() {
-  if (playOnEnable) {
+void ParticleSystem::OnActivate() {
+  if (playOnActivate) {
     Clear();
     Play();
   }
 }
 
-void ParticleSystem::OnUpdate() { Simulate(engine().time().deltaTime); }
+void ParticleSystem::OnFrame() { Simulate(engine().time().frameSeconds); }
 
 void ParticleSystem::Emit(int count) {
   Random& random = engine().random();

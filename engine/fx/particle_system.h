@@ -62,7 +62,7 @@ class ParticleSystem : public Component {
   // burst takes the glass material). Empty: plain white, unlit discs and lit cubes.
   AssetRef<MaterialAsset> material;
   bool additive = false;  // glows add light; smoke and debris blend
-  bool playOnEnable = true;
+  bool playOnActivate = true;
 
   // Restarts the cycle (keeps particles already out). The bursts at time 0 go out at once, and
   // are carried along if the object is moved or turned before the effect's first step: a pooled
@@ -87,8 +87,8 @@ class ParticleSystem : public Component {
   void Simulate(float dt);
 
  protected:
-  void OnEnable() override;
-  void OnUpdate() override;
+  void OnActivate() override;
+  void OnFrame() override;
 
  private:
   void Emit(int count);

@@ -56,7 +56,7 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view text, const
 }
 
 void ScriptedInput::OnBeginFrame(Engine& engine) {
-  const int64_t frame = engine.time().frameCount;
+  const int64_t frame = engine.time().framesDone;
   while (next_ < events_.size() && events_[next_].frame <= frame) events_[next_++].action(engine);
 }
 

@@ -34,7 +34,7 @@ struct BodyDef {
   float mass = 1.f;  // dynamic bodies only; must be > 0
   glm::vec3 velocity{0.f};
   glm::vec3 angularVelocityDeg{0.f};
-  bool useGravity = true;
+  bool gravity = true;
   uint8_t freeze = Freeze::None;
   int layer = 0;  // 0..31, see LayerTable
   float linearDamping = 0.f;

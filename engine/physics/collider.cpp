@@ -12,7 +12,7 @@ namespace gf::engine {
 namespace {
 template <class T>
 void ReflectColliderBase(TypeBuilder<T>& t) {
-  t.Field("isTrigger", &Collider::isTrigger);
+  t.Field("trigger", &Collider::trigger);
   t.Field("material", &Collider::material);
 }
 
@@ -31,21 +31,21 @@ void PhysicsMaterial::Reflect(RecordBuilder<PhysicsMaterial>& t) {
 
 PhysicsSystem* Collider::System() const { return PhysicsSystem::Of(engine()); }
 
-void Collider::OnEnable() {
+void Collider::OnActivate() {
   if (PhysicsSystem* s = System()) s->QueueCollider(*this);
 }
 
-void Collider::OnDisable() {
+void Collider::OnDeactivate() {
   if (PhysicsSystem* s = System()) s->RemoveCollider(*this);
 }
 
 void Collider::MarkChanged() {
-  if (isActiveAndEnabled())
+  if (IsLive())
     if (PhysicsSystem* s = System()) s->QueueCollider(*this);
 }
 
-void Collider::SetTrigger(bool trigger) {
-  isTrigger = trigger;
+void Collider::SetTrigger(bool on) {
+  trigger = on;
   MarkChanged();
 }
 
@@ -56,7 +56,7 @@ void Collider::SetMaterial(const PhysicsMaterial& m) {
 
 RigidBody* Collider::attachedRigidBody() const {
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (RigidBody* rb = t->object().GetComponent<RigidBody>(); rb && rb->isActiveAndEnabled()) return rb;
+    if (RigidBody* rb = t->object().Find<RigidBody>(); rb && rb->IsLive()) return rb;
   return nullptr;
 }
 

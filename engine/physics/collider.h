@@ -15,7 +15,7 @@ class RigidBody;
 
 class Collider : public Component {
  public:
-  bool isTrigger = false;
+  bool trigger = false;
   PhysicsMaterial material;
 
   void SetTrigger(bool trigger);
@@ -31,8 +31,8 @@ class Collider : public Component {
   void MarkChanged();
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   friend class PhysicsSystem;

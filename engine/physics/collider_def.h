@@ -31,7 +31,7 @@ struct ColliderDef {
   float radius = 0.5f;
   std::vector<glm::vec3> points{};
   std::vector<uint32_t> indices{};
-  bool isTrigger = false;  // reports entries, never pushes
+  bool trigger = false;  // reports entries, never pushes
   bool enabled = true;     // a disabled collider neither collides, reports nor answers queries
   PhysicsMaterial material{};
   void* userData = nullptr;

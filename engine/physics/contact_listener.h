@@ -28,7 +28,7 @@ class ContactListener {
   // Two solid colliders started touching.
   virtual void OnContactEnter(const CollisionEvent& event) {}
   // A solid collider started overlapping a trigger (either side may be the trigger: see selfIsTrigger).
-  virtual void OnTriggerEnter(const CollisionEvent& event) {}
+  virtual void OnTriggerEntry(const CollisionEvent& event) {}
 };
 
 }  // namespace gf::engine

@@ -19,7 +19,7 @@ bool Fail(const std::string& sourceName, const std::string& what, std::string* e
   return false;
 }
 
-// "layers": { "Default": 0, "Player": 8, ... }
+// "layers": { "World": 0, "Player": 8, ... }
 bool ReadNames(const nlohmann::json& layers, std::array<std::string, kLayerCount>& names,
                const std::string& source, std::string* error) {
   if (!layers.is_object()) return Fail(source, "\"layers\" must be an object of name: number", error);
@@ -44,7 +44,7 @@ bool ReadNames(const nlohmann::json& layers, std::array<std::string, kLayerCount
 }  // namespace
 
 LayerTable::LayerTable() {
-  names_[0] = "Default";
+  names_[0] = "World";
   collisionMasks_.fill(kAllLayers);
 }
 
@@ -59,7 +59,7 @@ std::optional<LayerTable> LayerTable::LoadFile(const std::string& path, std::str
   return Parse(text.str(), path, error);
 }
 
-// Matrix rows: "collisions": { "PlayerBullet": ["Default", "Enemy"], ... }. A row lists every layer
+// Matrix rows: "collisions": { "PlayerBullet": ["World", "Enemy"], ... }. A row lists every layer
 // its layer collides with; a layer without a row collides with everything that does not exclude it.
 // When both layers have rows they must agree, so a typo cannot make the matrix one-sided.
 std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::string& source,

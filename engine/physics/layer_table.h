@@ -15,7 +15,7 @@ inline constexpr uint32_t kAllLayers = 0xffffffffu;
 
 class LayerTable {
  public:
-  // Layer 0 named "Default"; every layer collides with every other.
+  // Layer 0 named "World"; every layer collides with every other.
   LayerTable();
 
   // Expected failures (missing file, bad JSON, unknown names...) return nullopt, log one line

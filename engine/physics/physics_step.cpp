@@ -238,13 +238,13 @@ void PhysicsWorld::Impl::DispatchNewPairs() {
       event.otherUserData = other->def.userData;
       event.selfBodyUserData = bodies[self->body.index].userData;
       event.otherBodyUserData = bodies[other->body.index].userData;
-      event.selfIsTrigger = self->def.isTrigger;
+      event.selfIsTrigger = self->def.trigger;
       if (pair.trigger) {
         // The solid side's centre: where the entering thing is.
-        const ColliderSlot& solid = self->def.isTrigger ? *other : *self;
+        const ColliderSlot& solid = self->def.trigger ? *other : *self;
         const btTransform frame = BodyFrame(bodies[solid.body.index]) * solid.localFrame;
         event.point = ToGlm(frame.getOrigin());
-        listener->OnTriggerEnter(event);
+        listener->OnTriggerEntry(event);
       } else {
         event.point = ToGlm(pair.point);
         event.normal = ToGlm(side == 0 ? pair.normalOnA : -pair.normalOnA);

@@ -29,7 +29,7 @@ void ScaleShape(ColliderDef& def, const glm::vec3& scale) {
 // False once an earlier handler of this step has switched the collider off or asked for it, or an
 // object above it, to be destroyed: destruction waits for the end of the frame, events do not.
 bool StillTakesPart(const Collider& c) {
-  if (c.isDestroyed() || !c.isActiveAndEnabled()) return false;
+  if (c.isDestroyed() || !c.IsLive()) return false;
   for (const Transform* t = &c.transform(); t; t = t->parent())
     if (t->object().isDestroyed()) return false;
   return true;
@@ -69,17 +69,17 @@ RigidBody* PhysicsSystem::BodyOf(BodyId id) const {
 void PhysicsSystem::AddBody(RigidBody& rb) {
   Transform& t = rb.transform();
   BodyDef def;
-  def.type = rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
+  def.type = rb.kinematic ? BodyType::Kinematic : BodyType::Dynamic;
   def.position = t.position();
   def.rotation = t.rotation();
   def.mass = rb.mass > 0.f ? rb.mass : 1.f;
   def.velocity = rb.pendingVelocity_;
   def.angularVelocityDeg = rb.pendingAngularVelocity_;
-  def.useGravity = rb.useGravity;
+  def.gravity = rb.gravity;
   def.freeze = static_cast<uint8_t>(rb.constraints & Freeze::All);
   def.layer = rb.object().layer();
-  def.linearDamping = std::clamp(rb.drag, 0.f, 1.f);
-  def.angularDamping = std::clamp(rb.angularDrag, 0.f, 1.f);
+  def.linearDamping = std::clamp(rb.linearDamping, 0.f, 1.f);
+  def.angularDamping = std::clamp(rb.angularDamping, 0.f, 1.f);
   def.userData = &rb;
   rb.body_ = world_->CreateBody(def);
   rb.syncedVersion_ = t.version();
@@ -113,9 +113,9 @@ void PhysicsSystem::QueueCollider(Collider& c) {
 
 void PhysicsSystem::QueueCollidersOf(RigidBody& rb) {
   std::vector<Collider*> found;
-  rb.object().GetComponentsInChildren<Collider>(found, false);
+  rb.object().FindAllInChildren<Collider>(found, false);
   for (Collider* c : found)
-    if (c->isActiveAndEnabled() && c->attachedRigidBody() == &rb) QueueCollider(*c);
+    if (c->IsLive() && c->attachedRigidBody() == &rb) QueueCollider(*c);
   // Colliders whose body is now this one but that were built before it existed.
   for (Collider* c : colliders_)
     if (c->staticBody_.IsValid() && c->attachedRigidBody() == &rb) QueueCollider(*c);
@@ -139,14 +139,14 @@ void PhysicsSystem::BuildCollider(Collider& c) {
   DropCollider(c);
   ColliderDef def;
   if (!c.DescribeShape(def)) return;
-  def.isTrigger = c.isTrigger;
+  def.trigger = c.trigger;
   def.material = c.material;
   def.userData = &c;
   Transform& ct = c.transform();
-  ScaleShape(def, ct.lossyScale());
+  ScaleShape(def, ct.worldScale());
   RigidBody* rb = c.attachedRigidBody();
   if (rb && world_->IsAlive(rb->body_)) {
-    if (def.shape == ShapeKind::TriangleMesh && !rb->isKinematic) {
+    if (def.shape == ShapeKind::TriangleMesh && !rb->kinematic) {
       c.engine().log().Write("physics: " + c.object().Path() +
                              ": a non-convex mesh collider cannot move under physics; using its convex hull");
       def.shape = ShapeKind::ConvexHull;
@@ -178,7 +178,7 @@ void PhysicsSystem::Sync() {
   queue_.clear();
   for (Collider* c : queue) {
     c->queued_ = false;
-    if (c->isActiveAndEnabled()) BuildCollider(*c);
+    if (c->IsLive()) BuildCollider(*c);
   }
   PlaceMovedBodies();
 }
@@ -207,7 +207,7 @@ void PhysicsSystem::PlaceMovedBodies() {
 
 void PhysicsSystem::ReadBackDynamicBodies() {
   for (RigidBody* rb : bodies_) {
-    if (!world_->IsAlive(rb->body_) || rb->isKinematic || world_->IsSleeping(rb->body_)) continue;
+    if (!world_->IsAlive(rb->body_) || rb->kinematic || world_->IsSleeping(rb->body_)) continue;
     const Pose pose = world_->GetPose(rb->body_);
     rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
   }
@@ -241,7 +241,7 @@ void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
   DeliverTo(*self, [&](Component& c) { ComponentEvents::Contact(c, contact); });
 }
 
-void PhysicsSystem::OnTriggerEnter(const CollisionEvent& e) {
+void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
   auto* self = static_cast<Collider*>(e.selfUserData);
   auto* other = static_cast<Collider*>(e.otherUserData);
   if (!self || !other || !StillTakesPart(*self) || !StillTakesPart(*other)) return;
@@ -250,7 +250,7 @@ void PhysicsSystem::OnTriggerEnter(const CollisionEvent& e) {
   hit.rigidBody = other->attachedRigidBody();
   hit.object = &other->object();
   hit.thisCollider = self;
-  DeliverTo(*self, [&](Component& c) { ComponentEvents::TriggerEnter(c, hit); });
+  DeliverTo(*self, [&](Component& c) { ComponentEvents::TriggerEntry(c, hit); });
 }
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -285,7 +285,7 @@ std::vector<Collider*> OverlapSphere(Engine& engine, const glm::vec3& center, fl
 
 int32_t NameToLayer(Engine& engine, std::string_view name) {
   PhysicsSystem* s = PhysicsSystem::Of(engine);
-  return s ? s->layers().NameToLayer(name) : (name == "Default" ? 0 : -1);
+  return s ? s->layers().NameToLayer(name) : (name == "World" ? 0 : -1);
 }
 
 int32_t GetMask(Engine& engine, std::initializer_list<std::string_view> names) {

@@ -45,7 +45,7 @@ class PhysicsSystem : public EngineSystem, private ContactListener {
 
  private:
   void OnContactEnter(const CollisionEvent& event) override;
-  void OnTriggerEnter(const CollisionEvent& event) override;
+  void OnTriggerEntry(const CollisionEvent& event) override;
   void BuildCollider(Collider& c);
   void DropCollider(Collider& c);
   void PlaceMovedBodies();

@@ -129,7 +129,7 @@ bool BuildShape(ColliderSlot& slot, std::string& error) {
 
 // Colliders that live in the rigid body's own shape; the rest get objects of their own.
 bool IsCompoundMember(const BodySlot& body, const ColliderSlot& collider) {
-  return body.type != BodyType::Static && collider.def.enabled && !collider.def.isTrigger &&
+  return body.type != BodyType::Static && collider.def.enabled && !collider.def.trigger &&
          collider.def.shape != ShapeKind::TriangleMesh;
 }
 
@@ -296,7 +296,7 @@ void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
   rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
   rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
   rigid.setDamping(body.linearDamping, body.angularDamping);
-  if (body.useGravity) {
+  if (body.gravity) {
     rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rigid.setGravity(ToBt(gravity));
   } else {
@@ -407,10 +407,10 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
     object.setCollisionShape(collider.shape.get());
     object.setUserIndex(static_cast<int>(slot));
     object.setUserIndex2(static_cast<int>(id.index));
-    object.setUserIndex3(collider.def.isTrigger ? ObjectRole::Trigger : 0);
+    object.setUserIndex3(collider.def.trigger ? ObjectRole::Trigger : 0);
     object.setFriction(collider.def.material.friction);
     object.setRestitution(collider.def.material.bounce);
-    int flags = collider.def.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    int flags = collider.def.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     if (body.type == BodyType::Static) {
       flags |= btCollisionObject::CF_STATIC_OBJECT;
     } else {
@@ -459,7 +459,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.alive = true;
   body.type = def.type;
   body.mass = def.type == BodyType::Dynamic ? def.mass : std::max(def.mass, 0.f);
-  body.useGravity = def.useGravity;
+  body.gravity = def.gravity;
   body.freeze = def.freeze;
   body.layer = def.layer;
   body.userData = def.userData;
@@ -606,13 +606,13 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
 
 bool PhysicsWorld::UsesGravity(BodyId id) const {
   const BodySlot* body = impl_->FindBody(id);
-  return body && body->useGravity;
+  return body && body->gravity;
 }
 
-void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
+void PhysicsWorld::SetGravity(BodyId id, bool gravity) {
   BodySlot* body = impl_->FindBody(id);
   if (!body) return;
-  body->useGravity = useGravity;
+  body->gravity = gravity;
   if (!body->rigid) return;
   impl_->ApplyMotionSettings(*body);
   impl_->Wake(*body);
@@ -767,13 +767,13 @@ void PhysicsWorld::SetEnabled(ColliderId id, bool enabled) {
 
 bool PhysicsWorld::IsTrigger(ColliderId id) const {
   const ColliderSlot* collider = impl_->FindCollider(id);
-  return collider && collider->def.isTrigger;
+  return collider && collider->def.trigger;
 }
 
-void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
+void PhysicsWorld::SetTrigger(ColliderId id, bool trigger) {
   ColliderSlot* collider = impl_->FindCollider(id);
-  if (!collider || collider->def.isTrigger == isTrigger) return;
-  collider->def.isTrigger = isTrigger;
+  if (!collider || collider->def.trigger == trigger) return;
+  collider->def.trigger = trigger;
   impl_->RebuildBody(collider->body.index);
 }
 

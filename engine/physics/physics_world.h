@@ -74,7 +74,7 @@ class PhysicsWorld {
   float GetMass(BodyId body) const;
   void SetMass(BodyId body, float mass);
   bool UsesGravity(BodyId body) const;
-  void SetUseGravity(BodyId body, bool useGravity);
+  void SetGravity(BodyId body, bool gravity);
   uint8_t GetFreeze(BodyId body) const;
   void SetFreeze(BodyId body, uint8_t freezeFlags);
   int GetLayer(BodyId body) const;
@@ -103,7 +103,7 @@ class PhysicsWorld {
   bool IsEnabled(ColliderId collider) const;
   void SetEnabled(ColliderId collider, bool enabled);
   bool IsTrigger(ColliderId collider) const;
-  void SetTrigger(ColliderId collider, bool isTrigger);
+  void SetTrigger(ColliderId collider, bool trigger);
   void SetMaterial(ColliderId collider, PhysicsMaterial material);
   PhysicsMaterial GetMaterial(ColliderId collider) const;
   // Box colliders only: full edge lengths.

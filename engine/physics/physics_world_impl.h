@@ -40,7 +40,7 @@ struct BodySlot {
   bool alive = false;
   BodyType type = BodyType::Static;
   float mass = 1.f;
-  bool useGravity = true;
+  bool gravity = true;
   uint8_t freeze = 0;
   int layer = 0;
   void* userData = nullptr;

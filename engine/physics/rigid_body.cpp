@@ -6,20 +6,20 @@ namespace gf::engine {
 
 void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
   t.Field("mass", &RigidBody::mass);
-  t.Field("useGravity", &RigidBody::useGravity);
-  t.Field("isKinematic", &RigidBody::isKinematic);
+  t.Field("gravity", &RigidBody::gravity);
+  t.Field("kinematic", &RigidBody::kinematic);
   t.Field("constraints", &RigidBody::constraints);
-  t.Field("drag", &RigidBody::drag);
-  t.Field("angularDrag", &RigidBody::angularDrag);
+  t.Field("linearDamping", &RigidBody::linearDamping);
+  t.Field("angularDamping", &RigidBody::angularDamping);
 }
 
 PhysicsSystem* RigidBody::System() const { return PhysicsSystem::Of(engine()); }
 
-void RigidBody::OnEnable() {
+void RigidBody::OnActivate() {
   if (PhysicsSystem* s = System()) s->AddBody(*this);
 }
 
-void RigidBody::OnDisable() {
+void RigidBody::OnDeactivate() {
   if (PhysicsSystem* s = System()) s->RemoveBody(*this);
 }
 
@@ -50,14 +50,14 @@ void RigidBody::SetAngularVelocity(const glm::vec3& v) {
   if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetAngularVelocityDeg(body_, v);
 }
 
-void RigidBody::SetKinematic(bool kinematic) {
-  isKinematic = kinematic;
-  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetKinematic(body_, kinematic);
+void RigidBody::SetKinematic(bool on) {
+  kinematic = on;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetKinematic(body_, on);
 }
 
-void RigidBody::SetUseGravity(bool use) {
-  useGravity = use;
-  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetUseGravity(body_, use);
+void RigidBody::SetGravity(bool use) {
+  gravity = use;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetGravity(body_, use);
 }
 
 void RigidBody::SetConstraints(int32_t freezeBits) {
@@ -75,7 +75,7 @@ void RigidBody::AddForce(const glm::vec3& force) {
 }
 
 void RigidBody::AddImpulse(const glm::vec3& impulse) {
-  if (isKinematic || mass <= 0.f) return;
+  if (kinematic || mass <= 0.f) return;
   SetVelocity(velocity() + impulse / mass);
 }
 
@@ -83,7 +83,7 @@ void RigidBody::AddExplosionForce(float force, const glm::vec3& center, float ra
   if (PhysicsWorld* w = LiveWorld(*this, System())) w->AddExplosionForce(body_, force, center, radius, upwardsModifier);
 }
 
-void RigidBody::MovePosition(const glm::vec3& position) {
+void RigidBody::Teleport(const glm::vec3& position) {
   transform().SetPosition(position);
   if (PhysicsWorld* w = LiveWorld(*this, System())) {
     w->SetPose(body_, {position, transform().rotation()});

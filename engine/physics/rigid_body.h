@@ -17,18 +17,18 @@ class RigidBody : public Component {
   GF_COMPONENT(RigidBody)
  public:
   float mass = 1.f;
-  bool useGravity = true;
-  bool isKinematic = false;
+  bool gravity = true;
+  bool kinematic = false;
   int32_t constraints = Freeze::None;  // Freeze bits: frozen axes keep their position or rotation
-  float drag = 0.f;
-  float angularDrag = 0.05f;
+  float linearDamping = 0.f;
+  float angularDamping = 0.05f;
 
   glm::vec3 velocity() const;
   void SetVelocity(const glm::vec3& v);
   glm::vec3 angularVelocity() const;  // degrees per second
   void SetAngularVelocity(const glm::vec3& degreesPerSecond);
   void SetKinematic(bool kinematic);
-  void SetUseGravity(bool use);
+  void SetGravity(bool use);
   void SetConstraints(int32_t freezeBits);
   void SetMass(float m);
 
@@ -41,7 +41,7 @@ class RigidBody : public Component {
   // Kinematic and fully frozen bodies are not moved.
   void AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier = 0.f);
   // Teleports the body and its object.
-  void MovePosition(const glm::vec3& position);
+  void Teleport(const glm::vec3& position);
   bool IsSleeping() const;
   void WakeUp();
   glm::vec3 worldCenterOfMass() const;
@@ -49,8 +49,8 @@ class RigidBody : public Component {
   BodyId bodyId() const { return body_; }
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   friend class PhysicsSystem;

@@ -9,7 +9,7 @@
 namespace gf::engine {
 
 void TapSystem::OnAfterRoutines(Engine& engine, float) {
-  if (!engine.input().GetPrimaryDown()) return;
+  if (!engine.input().PrimaryWentDown()) return;
   PhysicsSystem* physics = PhysicsSystem::Of(engine);
   if (!physics) return;
   if (!screenRay_) {

@@ -4,7 +4,7 @@
 // of that collider's object receives OnTap.
 //
 // The ray comes from whoever owns the main camera (SetScreenRay); until one is set, presses tap
-// nothing. Taps are delivered after the frame's routines, so OnTap runs after OnUpdate of the press
+// nothing. Taps are delivered after the frame's routines, so OnTap runs after OnFrame of the press
 // frame whatever order the input sources were added in.
 #include <functional>
 #include <glm/vec2.hpp>

@@ -66,10 +66,10 @@ bool Ragdoll::BuildDefaultBones(float height) {
     SceneObject* bone = scene().CreateObject(def.name, parent);
     const glm::vec3 parentCentre = def.parent < 0 ? glm::vec3(0.f) : kBones[def.parent].centre;
     bone->transform().SetLocalPosition((def.centre - parentCentre) * height);
-    auto* rb = bone->AddComponent<RigidBody>();
+    auto* rb = bone->Attach<RigidBody>();
     rb->SetMass(totalMass > 0.f ? totalMass * def.massShare : def.massShare);
     rb->SetKinematic(!isDead());
-    bone->AddComponent<BoxCollider>()->SetSize(def.size * height);
+    bone->Attach<BoxCollider>()->SetSize(def.size * height);
     made.push_back(bone);
     bones.emplace_back(bone);
 
@@ -89,7 +89,7 @@ bool Ragdoll::BuildDefaultBones(float height) {
     joints.push_back(joint);
   }
   ApplyBoneLayer();
-  if (isActiveAndEnabled()) {
+  if (IsLive()) {
     RemoveJoints();
     MakeJoints();
   }

@@ -70,11 +70,11 @@ std::vector<RigidBody*> Ragdoll::BoneBodies() const {
   std::vector<RigidBody*> bodies;
   for (const Ref<SceneObject>& bone : bones)
     if (bone)
-      if (RigidBody* rb = bone->GetComponent<RigidBody>()) bodies.push_back(rb);
+      if (RigidBody* rb = bone->Find<RigidBody>()) bodies.push_back(rb);
   return bodies;
 }
 
-void Ragdoll::OnEnable() {
+void Ragdoll::OnActivate() {
   ApplyBoneLayer();
   ApplyMode();
 }
@@ -83,7 +83,7 @@ void Ragdoll::OnStart() {
   MakeJoints();
 }
 
-void Ragdoll::OnFixedUpdate() {
+void Ragdoll::OnPhysicsStep() {
   // Bones built after start, or bones whose bodies were remade (their object was switched off and
   // on again, which removes a body with its joints).
   if (jointsMade_ && JointsLost()) RemoveJoints();
@@ -98,7 +98,7 @@ bool Ragdoll::JointsLost() const {
   return false;
 }
 
-void Ragdoll::OnLateUpdate() {
+void Ragdoll::OnLateFrame() {
   if (!dead_) SamplePoses();
 }
 
@@ -139,7 +139,7 @@ void Ragdoll::SetDead() {
   if (!jointsMade_) MakeJoints();
   tracks_.resize(bones.size());
   for (size_t i = 0; i < bones.size(); ++i) {
-    RigidBody* rb = bones[i] ? bones[i]->GetComponent<RigidBody>() : nullptr;
+    RigidBody* rb = bones[i] ? bones[i]->Find<RigidBody>() : nullptr;
     if (!rb) continue;
     glm::vec3 velocity(0.f), angularVelocity(0.f);
     const BoneTrack& track = tracks_[i];
@@ -157,14 +157,14 @@ void Ragdoll::SetDead() {
 
 void Ragdoll::SamplePoses() {
   const Time& time = engine().time();
-  if (!(time.deltaTime > 0.f)) return;  // time stands still: the last motion still holds
+  if (!(time.frameSeconds > 0.f)) return;  // time stands still: the last motion still holds
   tracks_.resize(bones.size());
   for (size_t i = 0; i < bones.size(); ++i) {
     if (!bones[i]) continue;
     BoneTrack& track = tracks_[i];
     const Transform& t = bones[i]->transform();
     track.previous = track.last;
-    track.last = {t.position(), t.rotation(), time.time};
+    track.last = {t.position(), t.rotation(), time.elapsed};
     ++track.samples;
   }
 }
@@ -176,8 +176,8 @@ void Ragdoll::MakeJoints() {
   PhysicsWorld& world = physics->world();
   for (size_t i = 0; i < joints.size(); ++i) {
     const RagdollJoint& j = joints[i];
-    const RigidBody* rb = j.bone ? j.bone->GetComponent<RigidBody>() : nullptr;
-    const RigidBody* parent = j.connectedBone ? j.connectedBone->GetComponent<RigidBody>() : nullptr;
+    const RigidBody* rb = j.bone ? j.bone->Find<RigidBody>() : nullptr;
+    const RigidBody* parent = j.connectedBone ? j.connectedBone->Find<RigidBody>() : nullptr;
     if (!rb || !world.IsAlive(rb->bodyId()) ||
         (j.connectedBone && (!parent || !world.IsAlive(parent->bodyId())))) {
       engine().log().Write("ragdoll: " + object().Path() + ": joint " + std::to_string(i) +
@@ -189,7 +189,7 @@ void Ragdoll::MakeJoints() {
     def.bodyA = rb->bodyId();
     def.bodyB = parent ? parent->bodyId() : BodyId{};
     def.kind = ToJointKind(j.kind);
-    def.anchor = t.TransformPoint(j.anchor);
+    def.anchor = t.LocalToWorldPoint(j.anchor);
     def.axis = t.rotation() * j.axis;
     def.swingAxis = t.rotation() * j.swingAxis;
     def.lowerLimit = j.lowerLimit;

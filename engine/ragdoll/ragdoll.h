@@ -66,10 +66,10 @@ class Ragdoll : public Component {
   std::vector<RigidBody*> BoneBodies() const;
 
  protected:
-  void OnEnable() override;
+  void OnActivate() override;
   void OnStart() override;
-  void OnFixedUpdate() override;
-  void OnLateUpdate() override;
+  void OnPhysicsStep() override;
+  void OnLateFrame() override;
   void OnDestroy() override;
 
  private:

@@ -57,7 +57,7 @@ void NullRenderer::RenderFrame(const FrameDescription& frame) {
     stats_.particles += static_cast<int>(batch.particles.size());
   stats_.uiTriangles = static_cast<int>(frame.ui.TriangleCount());
   stats_.uiCommands = static_cast<int>(frame.ui.Commands().size());
-  ++frameCount_;
+  ++framesDone_;
 }
 
 RenderResult<Bitmap> NullRenderer::RenderToImage(const FrameDescription& frame, glm::ivec2 size) {

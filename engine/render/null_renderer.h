@@ -20,7 +20,7 @@ class NullRenderer final : public Renderer {
   RenderResult<Bitmap> ReadOutput() override;
   const RenderStats& LastFrameStats() const override { return stats_; }
 
-  int FrameCount() const { return frameCount_; }
+  int FrameCount() const { return framesDone_; }
   std::size_t MeshCount() const { return meshBounds_.size(); }
   std::size_t TextureCount() const { return textureSizes_.size(); }
   const Material& MaterialOf(MaterialHandle handle) const;
@@ -33,7 +33,7 @@ class NullRenderer final : public Renderer {
   glm::ivec2 outputSize_{0};
   RenderStats stats_;
   BatchedItems batched_;
-  int frameCount_ = 0;
+  int framesDone_ = 0;
 };
 
 }  // namespace gf::engine

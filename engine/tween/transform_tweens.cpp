@@ -53,8 +53,8 @@ TweenBuilder TweenSystem::RotateTo(Transform& t, const glm::vec3& worldEuler, fl
   if (mode == RotationMode::BeyondFull360) {
     auto span = std::make_shared<Span<glm::vec3>>(Span<glm::vec3>{{}, worldEuler});
     return Make(
-        t, [&t, span] { span->from = t.eulerAngles(); },
-        [&t, span](float f) { t.SetEulerAngles(Mix(span->from, span->to, f)); }, seconds);
+        t, [&t, span] { span->from = t.eulerDegrees(); },
+        [&t, span](float f) { t.SetEulerDegrees(Mix(span->from, span->to, f)); }, seconds);
   }
   auto span = std::make_shared<Span<glm::quat>>(Span<glm::quat>{{}, EulerToQuat(worldEuler)});
   return Make(
@@ -67,8 +67,8 @@ TweenBuilder TweenSystem::RotateLocalTo(Transform& t, const glm::vec3& localEule
   if (mode == RotationMode::BeyondFull360) {
     auto span = std::make_shared<Span<glm::vec3>>(Span<glm::vec3>{{}, localEuler});
     return Make(
-        t, [&t, span] { span->from = t.localEulerAngles(); },
-        [&t, span](float f) { t.SetLocalEulerAngles(Mix(span->from, span->to, f)); }, seconds);
+        t, [&t, span] { span->from = t.localEulerDegrees(); },
+        [&t, span](float f) { t.SetLocalEulerDegrees(Mix(span->from, span->to, f)); }, seconds);
   }
   auto span = std::make_shared<Span<glm::quat>>(Span<glm::quat>{{}, EulerToQuat(localEuler)});
   return Make(

@@ -18,7 +18,7 @@ void Button::Reflect(TypeBuilder<Button>& t) {
   t.Field("normalTint", &Button::normalTint);
   t.Field("pressedTint", &Button::pressedTint);
   t.Field("disabledTint", &Button::disabledTint);
-  t.Field("onClick", &Button::onClick);
+  t.Field("clickActions", &Button::clickActions);
   t.Field("pressed", &Button::pressed_, kHidden);
   t.Method("Click", &Button::Click);
 }
@@ -29,7 +29,7 @@ void Button::SetInteractable(bool value) {
   RefreshTint();
 }
 
-Button::ListenerId Button::AddListener(std::function<void()> listener) {
+Button::ListenerId Button::AddClickListener(std::function<void()> listener) {
   ListenerId id = nextId_++;
   listeners_.push_back({id, std::move(listener)});
   return id;
@@ -59,7 +59,7 @@ void Button::CallBinding(const ButtonBinding& binding) {
 
 void Button::Click() {
   // Copies: a listener may add or remove listeners, or destroy this button's object.
-  std::vector<ButtonBinding> bindings = onClick;
+  std::vector<ButtonBinding> bindings = clickActions;
   std::vector<Listener> listeners = listeners_;
   for (const ButtonBinding& b : bindings) CallBinding(b);
   for (const Listener& l : listeners) l.call();
@@ -72,7 +72,7 @@ void Button::SetPressed(bool pressed) {
 
 UiGraphic* Button::Target() const {
   if (UiGraphic* g = targetGraphic.get()) return g;
-  return GetComponent<UiGraphic>();
+  return Find<UiGraphic>();
 }
 
 void Button::RefreshTint() {
@@ -81,10 +81,10 @@ void Button::RefreshTint() {
   g->SetTint(!interactable ? disabledTint : pressed_ ? pressedTint : normalTint);
 }
 
-void Button::OnEnable() { RefreshTint(); }
+void Button::OnActivate() { RefreshTint(); }
 
 void Button::OnStart() {
-  for (const ButtonBinding& b : onClick) {
+  for (const ButtonBinding& b : clickActions) {
     SceneObject* target = b.target.get();
     Component* component = target ? FindComponentByTypeName(*target, b.component) : nullptr;
     if (!target || !component || !component->Type().FindMethod(b.method)) {
@@ -97,9 +97,9 @@ void Button::OnStart() {
 }
 
 // `interactable` is a plain field that game code may set directly; keep the look in step.
-void Button::OnLateUpdate() { RefreshTint(); }
+void Button::OnLateFrame() { RefreshTint(); }
 
-void Button::OnDisable() {
+void Button::OnDeactivate() {
   pressed_ = false;
   RefreshTint();
 }

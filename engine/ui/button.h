@@ -36,12 +36,12 @@ class Button : public Component {
   Color normalTint{1.f, 1.f, 1.f, 1.f};
   Color pressedTint{0.78f, 0.78f, 0.78f, 1.f};
   Color disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
-  std::vector<ButtonBinding> onClick;
+  std::vector<ButtonBinding> clickActions;
 
   bool IsInteractable() const { return interactable; }
   void SetInteractable(bool value);
 
-  ListenerId AddListener(std::function<void()> listener);
+  ListenerId AddClickListener(std::function<void()> listener);
   void RemoveListener(ListenerId id);
   void RemoveAllListeners();  // code listeners only; data bindings stay
   size_t listenerCount() const { return listeners_.size(); }
@@ -55,10 +55,10 @@ class Button : public Component {
   void SetPressed(bool pressed);
 
  protected:
-  void OnEnable() override;
+  void OnActivate() override;
   void OnStart() override;
-  void OnLateUpdate() override;
-  void OnDisable() override;
+  void OnLateFrame() override;
+  void OnDeactivate() override;
 
  private:
   struct Listener {

@@ -19,13 +19,13 @@ void Image::Reflect(TypeBuilder<Image>& t) {
 
 void Image::SetFillAmount(float amount) { fillAmount = std::clamp(amount, 0.f, 1.f); }
 
-void Image::SetNativeSize() {
+void Image::FitToSprite() {
   if (!sprite) return;
   UiRect* r = rect();
-  if (!r) r = object().AddComponent<UiRect>();
+  if (!r) r = object().Attach<UiRect>();
   // Stretching anchors would make the size relative; native size means a fixed size.
   r->anchorMax = r->anchorMin;
-  r->sizeDelta = {float(sprite->width), float(sprite->height)};
+  r->size = {float(sprite->width), float(sprite->height)};
 }
 
 }  // namespace gf::engine

@@ -30,7 +30,7 @@ class Image : public UiGraphic {
   void SetFillAmount(float amount);
   float GetFillAmount() const { return fillAmount; }
   // Sizes the rectangle to the sprite's pixel size (does nothing without a sprite).
-  void SetNativeSize();
+  void FitToSprite();
 };
 
 }  // namespace gf::engine

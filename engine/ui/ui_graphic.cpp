@@ -6,14 +6,14 @@ namespace gf::engine {
 
 void UiGraphic::Reflect(TypeBuilder<UiGraphic>& t) {
   t.Field("color", &UiGraphic::color);
-  t.Field("raycastTarget", &UiGraphic::raycastTarget);
+  t.Field("receivesPointer", &UiGraphic::receivesPointer);
   t.Field("tint", &UiGraphic::tint_, kHidden);
 }
 
-UiRect* UiGraphic::rect() const { return GetComponent<UiRect>(); }
+UiRect* UiGraphic::rect() const { return Find<UiRect>(); }
 
 void UiGraphic::OnCreate() {
-  if (!GetComponent<UiRect>()) object().AddComponent<UiRect>();
+  if (!Find<UiRect>()) object().Attach<UiRect>();
 }
 
 }  // namespace gf::engine

@@ -12,7 +12,7 @@ class UiGraphic : public Component {
   GF_COMPONENT(UiGraphic)
  public:
   Color color;
-  bool raycastTarget = true;
+  bool receivesPointer = true;
 
   const Color& GetColor() const { return color; }
   void SetColor(const Color& c) { color = c; }

@@ -9,13 +9,13 @@ namespace gf::engine {
 Button* ButtonUnderPoint(Engine& engine, glm::vec2 point) {
   std::vector<UiHit> hits = UiRaycastAll(engine, point);
   if (hits.empty()) return nullptr;
-  Button* b = hits.front().object->GetComponentInParent<Button>();
-  return b && b->isActiveAndEnabled() ? b : nullptr;
+  Button* b = hits.front().object->FindInParents<Button>();
+  return b && b->IsLive() ? b : nullptr;
 }
 
 void UiInputSystem::OnBeginFrame(Engine& engine) {
   const InputState& in = engine.input();
-  if (in.GetPrimaryDown()) {
+  if (in.PrimaryWentDown()) {
     if (Button* old = pressed_.get()) old->SetPressed(false);
     pressed_ = nullptr;
     Button* b = ButtonUnderPoint(engine, in.pointerPosition());
@@ -26,12 +26,12 @@ void UiInputSystem::OnBeginFrame(Engine& engine) {
   }
   Button* held = pressed_.get();
   if (!held) return;
-  if (!held->isActiveAndEnabled()) {
+  if (!held->IsLive()) {
     pressed_ = nullptr;
     return;
   }
   bool over = ButtonUnderPoint(engine, in.pointerPosition()) == held;
-  if (in.GetPrimaryUp()) {
+  if (in.PrimaryWentUp()) {
     held->SetPressed(false);
     pressed_ = nullptr;
     if (over && held->IsInteractable()) held->Click();

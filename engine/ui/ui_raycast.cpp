@@ -9,7 +9,7 @@ std::vector<UiHit> UiRaycastAll(const Scene& scene, glm::vec2 point) {
   std::vector<UiElement> elements = CollectUiElements(scene);
   std::vector<UiHit> hits;
   for (auto it = elements.rbegin(); it != elements.rend(); ++it)
-    if (it->graphic->raycastTarget && it->rect.Contains(point))
+    if (it->graphic->receivesPointer && it->rect.Contains(point))
       hits.push_back({&it->graphic->object(), it->graphic, it->rect});
   return hits;
 }

@@ -13,7 +13,7 @@ void UiRect::Reflect(TypeBuilder<UiRect>& t) {
   t.Field("anchorMax", &UiRect::anchorMax);
   t.Field("pivot", &UiRect::pivot);
   t.Field("anchoredPosition", &UiRect::anchoredPosition);
-  t.Field("sizeDelta", &UiRect::sizeDelta);
+  t.Field("size", &UiRect::size);
 }
 
 ScreenRect UiFrame::ToScreen() const {
@@ -30,7 +30,7 @@ UiFrame UiRect::FrameIn(const UiFrame& parent) const {
   glm::vec2 pivotInParent = reference + anchoredPosition;
 
   UiFrame f;
-  f.size = (anchorHi - anchorLo) + sizeDelta;
+  f.size = (anchorHi - anchorLo) + size;
   f.rectMin = -pivot * f.size;
   glm::vec3 s = transform().localScale();
   f.origin = parent.origin + parent.scale * pivotInParent;
@@ -47,15 +47,15 @@ UiFrame WholeScreen(const SceneObject& object) {
 }  // namespace
 
 UiFrame ParentFrameOf(const SceneObject& object) {
-  if (const Canvas* canvas = object.GetComponent<Canvas>()) return UiFrame::ForCanvas(canvas->size());
-  if (const UiRect* rect = object.GetComponent<UiRect>()) return rect->ComputeFrame();
+  if (const Canvas* canvas = object.Find<Canvas>()) return UiFrame::ForCanvas(canvas->size());
+  if (const UiRect* rect = object.Find<UiRect>()) return rect->ComputeFrame();
   if (const Transform* parent = object.transform().parent()) return ParentFrameOf(parent->object());
   return WholeScreen(object);
 }
 
 UiFrame UiRect::ComputeFrame() const {
   // An element on the canvas object itself fills the canvas.
-  if (const Canvas* canvas = GetComponent<Canvas>()) return UiFrame::ForCanvas(canvas->size());
+  if (const Canvas* canvas = Find<Canvas>()) return UiFrame::ForCanvas(canvas->size());
   const Transform* parent = transform().parent();
   if (!parent) return FrameIn(WholeScreen(object()));
   return FrameIn(ParentFrameOf(parent->object()));

@@ -2,8 +2,8 @@
 // Layout of a UI element inside its parent's rectangle (the nearest UiRect above it, or the canvas).
 //
 // Anchors are fractions of the parent rectangle (0,0 bottom-left, 1,1 top-right). When anchorMin
-// equals anchorMax the element has a fixed size `sizeDelta`; when they differ it stretches with
-// the parent and `sizeDelta` is added to the stretched size. `anchoredPosition` places the pivot
+// equals anchorMax the element has a fixed size `size`; when they differ it stretches with
+// the parent and `size` is added to the stretched size. `anchoredPosition` places the pivot
 // relative to the anchors' reference point (the anchors blended by the pivot). The object's local
 // scale (x, y) scales the element and everything below it about the pivot. Rotation is ignored.
 #include <glm/vec2.hpp>
@@ -33,7 +33,7 @@ class UiRect : public Component {
   glm::vec2 anchorMax{0.5f, 0.5f};
   glm::vec2 pivot{0.5f, 0.5f};
   glm::vec2 anchoredPosition{0.f, 0.f};
-  glm::vec2 sizeDelta{100.f, 100.f};
+  glm::vec2 size{100.f, 100.f};
 
   // Setters and getters for tweens and game code (a tween of the anchored Y goes through these).
   void SetAnchoredPosition(glm::vec2 p) { anchoredPosition = p; }
@@ -41,7 +41,7 @@ class UiRect : public Component {
   void SetAnchoredY(float y) { anchoredPosition.y = y; }
   float anchoredX() const { return anchoredPosition.x; }
   float anchoredY() const { return anchoredPosition.y; }
-  void SetSizeDelta(glm::vec2 s) { sizeDelta = s; }
+  void SetSize(glm::vec2 s) { size = s; }
   void SetAnchors(glm::vec2 min, glm::vec2 max) {
     anchorMin = min;
     anchorMax = max;

@@ -12,20 +12,20 @@ namespace {
 
 bool IsRootCanvas(const Canvas& canvas) {
   for (const Transform* t = canvas.transform().parent(); t; t = t->parent())
-    if (t->object().GetComponent<Canvas>()) return false;
+    if (t->object().Find<Canvas>()) return false;
   return true;
 }
 
 void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& canvas, std::vector<UiElement>& out) {
-  if (!object.activeInHierarchy()) return;
+  if (!object.IsActiveInTree()) return;
   UiFrame frame = parentFrame;
-  if (object.GetComponent<Canvas>()) {
+  if (object.Find<Canvas>()) {
     frame = UiFrame::ForCanvas(canvas.size());
-  } else if (const UiRect* rect = object.GetComponent<UiRect>()) {
+  } else if (const UiRect* rect = object.Find<UiRect>()) {
     frame = rect->FrameIn(parentFrame);
   }
   std::vector<UiGraphic*> graphics;
-  object.GetComponents<UiGraphic>(graphics);
+  object.FindAll<UiGraphic>(graphics);
   for (UiGraphic* g : graphics)
     if (g->enabled()) out.push_back({g, &canvas, frame.ToScreen()});
   for (const Transform* child : object.transform().children()) Walk(child->object(), frame, canvas, out);

@@ -13,16 +13,16 @@ void CameraManager::Reflect(engine::TypeBuilder<CameraManager>& t) {
 }
 
 void CameraManager::OnCreate() {
-  _anim = object().GetComponent<engine::Animator>();
+  _anim = object().Find<engine::Animator>();
 }
 
-void CameraManager::OnEnable() {
+void CameraManager::OnActivate() {
   const auto h = GameStateHandler::Of(this, &CameraManager::ChangeCamera);
   EventManager::OnStart.Subscribe(h);
   EventManager::OnWin.Subscribe(h);
 }
 
-void CameraManager::OnDisable() {
+void CameraManager::OnDeactivate() {
   const auto h = GameStateHandler::Of(this, &CameraManager::ChangeCamera);
   EventManager::OnStart.Unsubscribe(h);
   EventManager::OnWin.Unsubscribe(h);

@@ -24,8 +24,8 @@ class CameraManager : public engine::Component {
  protected:
   void OnCreate() override;
   // Subscribed only while enabled: a change raised while the director is off is not caught up.
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   engine::Ref<engine::Animator> _anim;  // on the director's own object; "PlayCam" and "WinCam" states

@@ -26,8 +26,8 @@ void EnemyManager::OnCreate() {
   tempEnemyList.reserve(enemyList.size());
 }
 
-void EnemyManager::OnUpdate() {
-  if (engine().input().GetKeyDown("space")) RefreshEnemyList();
+void EnemyManager::OnFrame() {
+  if (engine().input().KeyWentDown("space")) RefreshEnemyList();
 }
 
 void EnemyManager::RefreshEnemyList() {

@@ -28,7 +28,7 @@ class EnemyManager : public engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnUpdate() override;  // the space key refreshes, in every state
+  void OnFrame() override;  // the space key refreshes, in every state
 };
 
 }  // namespace gf::game

@@ -22,7 +22,7 @@ void GameManager::OnCreate() {
   inputOpen = true;
 }
 
-void GameManager::OnEnable() {
+void GameManager::OnActivate() {
   const auto h = GameStateHandler::Of(this, &GameManager::ChangeGameState);
   EventManager::OnStart.Subscribe(h);
   EventManager::OnBegin.Subscribe(h);
@@ -30,7 +30,7 @@ void GameManager::OnEnable() {
   EventManager::OnWin.Subscribe(h);
 }
 
-void GameManager::OnDisable() {
+void GameManager::OnDeactivate() {
   const auto h = GameStateHandler::Of(this, &GameManager::ChangeGameState);
   EventManager::OnStart.Unsubscribe(h);
   EventManager::OnBegin.Unsubscribe(h);
@@ -38,10 +38,10 @@ void GameManager::OnDisable() {
   EventManager::OnWin.Unsubscribe(h);
 }
 
-void GameManager::OnUpdate() {
+void GameManager::OnFrame() {
   // In this order: the UI raycast runs only on a press in Begin.
   if (currentGameState != GameStates::Begin) return;
-  if (!engine().input().GetPrimaryDown()) return;
+  if (!engine().input().PrimaryWentDown()) return;
   if (IsPointerOverUIObject()) return;
   EventManager::StartEvent(GameStates::InGame);
 }

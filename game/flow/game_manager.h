@@ -23,9 +23,9 @@ class GameManager : public engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnUpdate() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnFrame() override;
 };
 
 }  // namespace gf::game

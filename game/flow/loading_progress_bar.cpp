@@ -26,7 +26,7 @@ void LoadingProgressBar::OnCreate() {
   Show(0.f);
 }
 
-void LoadingProgressBar::OnUpdate() {
+void LoadingProgressBar::OnFrame() {
   if (const SceneSystem* sceneSystem = SceneSystem::instance.get()) Show(sceneSystem->loadingProgress);
 }
 

@@ -23,7 +23,7 @@ class LoadingProgressBar : public engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnUpdate() override;
+  void OnFrame() override;
 };
 
 }  // namespace gf::game

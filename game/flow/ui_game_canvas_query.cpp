@@ -12,7 +12,7 @@ void UiGameCanvasQuery::RaycastAll(glm::vec2 screenPoint, std::vector<engine::Sc
 }
 
 bool UiGameCanvasQuery::HasButton(const engine::SceneObject& object) const {
-  return object.GetComponent<engine::Button>() != nullptr;
+  return object.Find<engine::Button>() != nullptr;
 }
 
 }  // namespace gf::game

@@ -27,23 +27,23 @@ void Bullet::Reflect(engine::TypeBuilder<Bullet>& t) {
 void Bullet::OnCreate() { ReferenceSetter(); }
 
 void Bullet::ReferenceSetter() {
-  engine::Transform* model = transform().GetChild(0);
+  engine::Transform* model = transform().Child(0);
   _modelParent = model ? &model->object() : nullptr;
-  rb = object().GetComponent<engine::RigidBody>();
+  rb = object().Find<engine::RigidBody>();
 }
 
-bool Bullet::isModelShown() const { return _modelParent && _modelParent->activeInHierarchy(); }
+bool Bullet::isModelShown() const { return _modelParent && _modelParent->IsActiveInTree(); }
 
-void Bullet::OnEnable() {
+void Bullet::OnActivate() {
   isHit = false;
   // A bullet can be deactivated by its lifetime call while it waits after a hit, which stops that
   // wait with the model hidden and the body kinematic. Every flight starts whole again.
-  if (_modelParent) _modelParent->SetActive(true);
+  if (_modelParent) _modelParent->Activate(true);
   if (rb) rb->SetKinematic(false);
   CallAfter("DisableBullet", bulletLifeTime);
 }
 
-void Bullet::OnDisable() { CancelCalls(); }
+void Bullet::OnDeactivate() { CancelCalls(); }
 
 void Bullet::ResetBullet(const glm::vec3& spawnPoint, const glm::vec3& bulletForward) {
   BodySetup();
@@ -76,7 +76,7 @@ engine::Routine Bullet::BulletHitBehaviourCoroutine() {
 
 void Bullet::BulletHitBehaviour() {
   if (!isModelShown()) return;
-  _modelParent->SetActive(false);
+  _modelParent->Activate(false);
   if (rb) rb->SetKinematic(true);
   ObjectPool* pool = ObjectPool::instance.get();
   hitParticle = pool ? pool->GetPooledObject(ObjectTypes::BulletHitParticle) : nullptr;
@@ -89,7 +89,7 @@ void Bullet::ExplosionForce() {
   const glm::vec3 p = transform().position();
   for (engine::Collider* collider : engine::Physics::OverlapSphere(engine(), p, explosionRadius)) {
     // The body on the collider's own object only, not on its parents; once per collider found.
-    if (auto* body = collider->object().GetComponent<engine::RigidBody>())
+    if (auto* body = collider->object().Find<engine::RigidBody>())
       body->AddExplosionForce(explosionForce, p, explosionRadius, upwardsModifier);
   }
 }
@@ -97,10 +97,10 @@ void Bullet::ExplosionForce() {
 engine::Routine Bullet::WaitAndDisable() {
   co_await engine::Wait(kReturnDelay);
   if (rb) rb->SetKinematic(false);
-  if (_modelParent) _modelParent->SetActive(true);
+  if (_modelParent) _modelParent->Activate(true);
   DisableBullet();
 }
 
-void Bullet::DisableBullet() { object().SetActive(false); }
+void Bullet::DisableBullet() { object().Activate(false); }
 
 }  // namespace gf::game

@@ -39,8 +39,8 @@ class Bullet : public engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
   void OnContact(const engine::Contact& contact) override;
 
  private:

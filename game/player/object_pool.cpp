@@ -54,7 +54,7 @@ void ObjectPool::FillEntry(PooledObjectInfo& entry, size_t entryIndex) {
   }
   for (int32_t i = 0; i < pooledAmount; ++i) {
     engine::SceneObject* copy = MakeCopy(entry.objectPrefab, entry);
-    if (copy) copy->SetActive(false);
+    if (copy) copy->Activate(false);
   }
 }
 
@@ -77,8 +77,8 @@ engine::SceneObject* ObjectPool::GetPooledObject(ObjectTypes objectType) {
     }
   for (const engine::Ref<engine::SceneObject>& copy : chosen->pooledList) {
     engine::SceneObject* object = copy.get();
-    if (object && !object->activeInHierarchy()) {
-      object->SetActive(true);
+    if (object && !object->IsActiveInTree()) {
+      object->Activate(true);
       return object;
     }
   }

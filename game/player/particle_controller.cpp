@@ -19,22 +19,22 @@ void ParticleController::Reflect(engine::TypeBuilder<ParticleController>& t) {
 void ParticleController::MeasurePlayTime() {
   if (playTimeMeasured) return;
   playTimeMeasured = true;
-  particleEffect = object().GetComponent<engine::ParticleSystem>();
+  particleEffect = object().Find<engine::ParticleSystem>();
   if (engine::ParticleSystem* p = particleEffect.get())
     particleLifeTime = ParticlePlayTime(p->startLifetime, p->duration, p->simulationSpeed);
 }
 
 // The enable step runs before the first start step, so the play time is measured here first:
 // otherwise the first showing of every pooled copy would end at once.
-void ParticleController::OnEnable() {
+void ParticleController::OnActivate() {
   MeasurePlayTime();
   CallAfter("DisableParticle", particleLifeTime);
 }
 
 void ParticleController::OnStart() { MeasurePlayTime(); }
 
-void ParticleController::OnDisable() { CancelCalls(); }
+void ParticleController::OnDeactivate() { CancelCalls(); }
 
-void ParticleController::DisableParticle() { object().SetActive(false); }
+void ParticleController::DisableParticle() { object().Activate(false); }
 
 }  // namespace gf::game

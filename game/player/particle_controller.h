@@ -20,9 +20,9 @@ class ParticleController : public engine::Component {
   float playTime() const { return particleLifeTime; }
 
  protected:
-  void OnEnable() override;
+  void OnActivate() override;
   void OnStart() override;
-  void OnDisable() override;
+  void OnDeactivate() override;
 
  private:
   void MeasurePlayTime();

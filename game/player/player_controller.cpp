@@ -43,18 +43,18 @@ void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
 void PlayerController::OnCreate() { ReferenceSetter(); }
 
 void PlayerController::ReferenceSetter() {
-  movementBaseAngle = movementBase ? movementBase->transform().eulerAngles().y : 0.f;
-  playerGun = object().GetComponentInChildren<PlayerGun>();
+  movementBaseAngle = movementBase ? movementBase->transform().eulerDegrees().y : 0.f;
+  playerGun = object().FindInChildren<PlayerGun>();
   isAlive = true;
   playerCurrentHealth = playerTotalHealth;
 }
 
-void PlayerController::OnEnable() {
+void PlayerController::OnActivate() {
   EventManager::OnWin.Subscribe(GameStateHandler::Of(this, &PlayerController::LevelEndMovement));
   EventManager::OnLose.Subscribe(GameStateHandler::Of(this, &PlayerController::LevelEndMovement));
 }
 
-void PlayerController::OnDisable() {
+void PlayerController::OnDeactivate() {
   EventManager::OnWin.Unsubscribe(GameStateHandler::Of(this, &PlayerController::LevelEndMovement));
   EventManager::OnLose.Unsubscribe(GameStateHandler::Of(this, &PlayerController::LevelEndMovement));
 }
@@ -87,10 +87,10 @@ void PlayerController::PlacePlayer() {
   }
 }
 
-void PlayerController::OnUpdate() {
+void PlayerController::OnFrame() {
   engine::InputState& input = engine().input();
   // Recorded in every state, so a press begun before play starts a drag that runs into play.
-  if (input.GetPrimaryDown()) _initialMousePosition = glm::vec3(input.pointerPosition(), 0.f);
+  if (input.PrimaryWentDown()) _initialMousePosition = glm::vec3(input.pointerPosition(), 0.f);
   GameManager* game = GameManager::instance.get();
   if (!isAlive || !game || game->currentGameState != GameStates::InGame) return;
   if (game->inputOpen) InputController();
@@ -99,11 +99,11 @@ void PlayerController::OnUpdate() {
 
 void PlayerController::InputController() {
   engine::InputState& input = engine().input();
-  if (input.GetPrimary()) {
+  if (input.PrimaryHeld()) {
     _currentMousePosition = glm::vec3(input.pointerPosition(), 0.f);
     InputSystemCylinder();
   }
-  if (input.GetPrimaryUp() && playerGun) playerGun->MouseButtonUpBehaviour();
+  if (input.PrimaryWentUp() && playerGun) playerGun->MouseButtonUpBehaviour();
 }
 
 }  // namespace gf::game

@@ -45,10 +45,10 @@ class PlayerController : public engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnEnable() override;
+  void OnActivate() override;
   void OnStart() override;
-  void OnDisable() override;
-  void OnUpdate() override;
+  void OnDeactivate() override;
+  void OnFrame() override;
   void OnContact(const engine::Contact& contact) override;
 
  private:

@@ -46,7 +46,7 @@ void PlayerGun::Reflect(engine::TypeBuilder<PlayerGun>& t) {
 namespace {
 engine::SceneObject* ChildObject(engine::SceneObject* parent, size_t index) {
   if (!parent) return nullptr;
-  engine::Transform* child = parent->transform().GetChild(index);
+  engine::Transform* child = parent->transform().Child(index);
   return child ? &child->object() : nullptr;
 }
 }  // namespace
@@ -59,12 +59,12 @@ void PlayerGun::ReferenceSetter() {
   isRecoiling = false;
 }
 
-void PlayerGun::OnEnable() {
+void PlayerGun::OnActivate() {
   EventManager::OnWin.Subscribe(GameStateHandler::Of(this, &PlayerGun::DisableGun));
   EventManager::OnLose.Subscribe(GameStateHandler::Of(this, &PlayerGun::DisableGun));
 }
 
-void PlayerGun::OnDisable() {
+void PlayerGun::OnDeactivate() {
   EventManager::OnWin.Unsubscribe(GameStateHandler::Of(this, &PlayerGun::DisableGun));
   EventManager::OnLose.Unsubscribe(GameStateHandler::Of(this, &PlayerGun::DisableGun));
 }
@@ -83,8 +83,8 @@ void PlayerGun::SetGunIndex() {
   // muzzle. A position that fits none of our lists (the lists shrank after it was stored) is read
   // as the starting gun rather than used as an index.
   const auto fits = [stored](size_t count) { return stored >= 0 && static_cast<size_t>(stored) < count; };
-  const size_t models = _modelParent ? _modelParent->transform().childCount() : 0;
-  const size_t muzzles = gunMuzzleParent ? gunMuzzleParent->transform().childCount() : 0;
+  const size_t models = _modelParent ? _modelParent->transform().ChildCount() : 0;
+  const size_t muzzles = gunMuzzleParent ? gunMuzzleParent->transform().ChildCount() : 0;
   if (fits(gunSettingsList.size()) && fits(models) && fits(muzzles)) {
     gunIndex = stored;
     return;
@@ -120,13 +120,13 @@ void PlayerGun::SetGunValues() {
 }
 
 void PlayerGun::OpenGunModel() {
-  if (engine::SceneObject* model = ChildObject(_modelParent.get(), gunIndex)) model->SetActive(true);
+  if (engine::SceneObject* model = ChildObject(_modelParent.get(), gunIndex)) model->Activate(true);
   gunMuzzle = ChildObject(gunMuzzleParent.get(), gunIndex);
 }
 
 void PlayerGun::DisableGun(GameStates) {
   // Deactivating ends a running burst and, through the disable step, both subscriptions.
-  if (!isDestroyed()) object().SetActive(false);
+  if (!isDestroyed()) object().Activate(false);
 }
 
 }  // namespace gf::game

@@ -62,10 +62,10 @@ class PlayerGun : public engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnEnable() override;
+  void OnActivate() override;
   void OnStart() override;
-  void OnDisable() override;
-  void OnUpdate() override;
+  void OnDeactivate() override;
+  void OnFrame() override;
 
  private:
   void ReferenceSetter();

@@ -41,11 +41,11 @@ Bullet* PlayerGun::TakeBullet() {
   ObjectPool* pool = ObjectPool::instance.get();
   engine::SceneObject* object = pool ? pool->GetPooledObject(bulletType) : nullptr;
   if (!object) return nullptr;
-  Bullet* bullet = object->GetComponent<Bullet>();
+  Bullet* bullet = object->Find<Bullet>();
   if (!bullet) {
     // A pooled kind without a Bullet would stay active and never come back: hand it back now.
     engine().log().Write("player: pooled object '" + object->name() + "' of the gun's bullet kind has no Bullet");
-    object->SetActive(false);
+    object->Activate(false);
   }
   return bullet;
 }
@@ -87,7 +87,7 @@ void PlayerGun::Shoot(Bullet* bullet) {
     velocity = (shootDirecton + glm::vec3(rx, ry, rz) * engine::kDegToRad) * bulletSpeed;
   }
   if (bullet->rb) bullet->rb->SetVelocity(velocity);
-  bullet->object().SetActive(true);
+  bullet->object().Activate(true);
   --currentBulletCount;
   if (bulletFollowCamTarget && followBullet) FollowBulletWithCam();
 }

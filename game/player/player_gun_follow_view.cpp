@@ -9,30 +9,30 @@
 
 namespace gf::game {
 
-void PlayerGun::OnUpdate() {
+void PlayerGun::OnFrame() {
   engine::InputState& input = engine().input();
-  if (input.GetKeyDown("space")) followBullet = true;
-  if (input.GetKeyDown("l")) RestoreFromBulletView();
+  if (input.KeyWentDown("space")) followBullet = true;
+  if (input.KeyWentDown("l")) RestoreFromBulletView();
 }
 
 void PlayerGun::FollowBulletWithCam() {
   engine::SceneObject* target = bulletFollowCamTarget.get();
   if (!target || !gunMuzzle) return;
-  target->SetActive(true);
+  target->Activate(true);
   engine::Transform& muzzle = gunMuzzle->transform();
   shootDirecton = muzzle.forward();
   // One unit behind the muzzle along the target's facing before it turns.
   target->transform().SetPosition(muzzle.position() - target->transform().forward());
   target->transform().LookAlong(shootDirecton);
-  if (auto* body = target->GetComponent<engine::RigidBody>()) {
+  if (auto* body = target->Find<engine::RigidBody>()) {
     body->SetKinematic(false);
     body->SetConstraints(static_cast<int32_t>(engine::Freeze::Rotation));
     body->SetVelocity(shootDirecton * bulletSpeed * kFollowSpeedFactor);
   }
-  if (engine::Transform* view = target->transform().GetChild(1)) view->object().SetActive(true);
+  if (engine::Transform* view = target->transform().Child(1)) view->object().Activate(true);
   if (auto* director = scene().FindComponent<CameraManager>()) {
     cameraManagerObject = &director->object();
-    cameraManagerObject->SetActive(false);
+    cameraManagerObject->Activate(false);
   }
   followBullet = false;
 }
@@ -40,11 +40,11 @@ void PlayerGun::FollowBulletWithCam() {
 void PlayerGun::RestoreFromBulletView() {
   // Before any view has run there is no director to bring back: nothing happens.
   if (!cameraManagerObject) return;
-  cameraManagerObject->SetActive(true);
+  cameraManagerObject->Activate(true);
   engine::SceneObject* target = bulletFollowCamTarget.get();
   if (!target) return;
-  if (engine::Transform* view = target->transform().GetChild(1)) view->object().SetActive(false);
-  if (auto* body = target->GetComponent<engine::RigidBody>()) {
+  if (engine::Transform* view = target->transform().Child(1)) view->object().Activate(false);
+  if (auto* body = target->Find<engine::RigidBody>()) {
     body->SetKinematic(true);
     body->SetConstraints(static_cast<int32_t>(engine::Freeze::None));
   }

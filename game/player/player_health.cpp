@@ -27,7 +27,7 @@ void PlayerController::OnContact(const engine::Contact& contact) {
   engine::SceneObject* other = contact.rigidBody ? &contact.rigidBody->object() : contact.object;
   if (!other) return;
   // Any bullet counts, whatever its kind; the bullet plays its own hit.
-  if (Bullet* bullet = other->GetComponentInParent<Bullet>()) GetHit(bullet->damage);
+  if (Bullet* bullet = other->FindInParents<Bullet>()) GetHit(bullet->damage);
 }
 
 void PlayerController::GetHit(float damage) {
@@ -56,7 +56,7 @@ void PlayerController::Death() {
 // Runs after the frame's input, only while alive and in play; frozen otherwise.
 void PlayerController::Recover() {
   if (!(playerCurrentHealth < playerTotalHealth)) return;
-  const float dt = engine().time().deltaTime;
+  const float dt = engine().time().frameSeconds;
   timer += dt;
   if (timer < recoverDelay) return;
   playerCurrentHealth += dt * recoverPerSecond;
@@ -84,7 +84,7 @@ void PlayerController::LevelEndMovement(GameStates currentGameState) {
   if (movementBase) {
     // The full turn, not the short way; any tilt about x or z is removed.
     engine::Transform& base = movementBase->transform();
-    tweens.RotateLocalTo(base, glm::vec3(0.f, base.eulerAngles().y + 360.f, 0.f), spinDuration,
+    tweens.RotateLocalTo(base, glm::vec3(0.f, base.eulerDegrees().y + 360.f, 0.f), spinDuration,
                          engine::RotationMode::BeyondFull360)
         .Easing(engine::Ease::Linear)
         .Loops(engine::kEndless, engine::LoopMode::Restart);

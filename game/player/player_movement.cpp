@@ -16,7 +16,7 @@ void PlayerController::CalculateDistances() {
 }
 
 void PlayerController::InputSystemCylinder() {
-  const float dt = engine().time().deltaTime;
+  const float dt = engine().time().frameSeconds;
   engine::Transform& player = transform();
   CalculateDistances();
   // Both tests read the same offsets, so a diagonal drag turns and climbs in one frame.
@@ -26,8 +26,8 @@ void PlayerController::InputSystemCylinder() {
     player.LookAt(lookPos);
     // A drag to the right lowers the angle. No limit: the player may circle any number of times.
     movementBaseAngle = movementBaseAngle - distanceBetweenTouchesXY.x * angularSensitivity * dt;
-    const glm::vec3 euler = base.eulerAngles();
-    base.SetEulerAngles(glm::vec3(euler.x, movementBaseAngle, euler.z));
+    const glm::vec3 euler = base.eulerDegrees();
+    base.SetEulerDegrees(glm::vec3(euler.x, movementBaseAngle, euler.z));
   }
   if (minVerticalMovementDistance <= absDistanceBetweenTouchesXY.y) {
     playerYPos = player.position().y + distanceBetweenTouchesXY.y * verticalSensitivity * dt;
@@ -38,19 +38,19 @@ void PlayerController::InputSystemCylinder() {
 }
 
 void PlayerController::InputSystemRotation() {
-  const float dt = engine().time().deltaTime;
+  const float dt = engine().time().frameSeconds;
   engine::InputState& input = engine().input();
   engine::Transform& player = transform();
-  const glm::vec3 euler = player.eulerAngles();
-  float pitch = euler.x - input.GetAxis("Mouse Y") * angularSensitivity * dt;
-  float yaw = euler.y + input.GetAxis("Mouse X") * angularSensitivity * dt;
+  const glm::vec3 euler = player.eulerDegrees();
+  float pitch = euler.x - input.Axis("Mouse Y") * angularSensitivity * dt;
+  float yaw = euler.y + input.Axis("Mouse X") * angularSensitivity * dt;
   if (pitch > 180.f) pitch -= 360.f;
   if (yaw > 180.f) yaw -= 360.f;
   pitch = std::clamp(pitch, playerRotationMinMaxX.x, std::max(playerRotationMinMaxX.x, playerRotationMinMaxX.y));
   yaw = std::clamp(yaw, playerRotationMinMaxY.x, std::max(playerRotationMinMaxY.x, playerRotationMinMaxY.y));
   playerRotationXY = glm::vec2(pitch, yaw);
   if (glm::length(_initialMousePosition - _currentMousePosition) >= 0.07f)
-    player.SetEulerAngles(glm::vec3(pitch, yaw, euler.z));
+    player.SetEulerDegrees(glm::vec3(pitch, yaw, euler.z));
 }
 
 }  // namespace gf::game

@@ -12,7 +12,7 @@ void ObjectPool::ApplyGlassMaterial(PooledObjectInfo& entry) {
   // On the template itself, before any copy exists, so every copy made from it later, by growth
   // too, shows it.
   if (!glassMaterial || !entry.objectPrefab) return;
-  auto* particles = entry.objectPrefab->root().GetComponent<engine::ParticleSystem>();
+  auto* particles = entry.objectPrefab->root().Find<engine::ParticleSystem>();
   if (!particles) {
     engine().log().Write("pool: glass template '" + entry.objectPrefab.path +
                          "' has no particle system to take glassMaterial");

@@ -44,7 +44,7 @@ struct AnimScene {
     scene = engine.activeScene();
   }
   Animator* MakeAnimator(const char* name, AnimatorDef def) {
-    auto* a = scene->CreateObject(name)->AddComponent<Animator>();
+    auto* a = scene->CreateObject(name)->Attach<Animator>();
     a->Define(std::move(def));
     return a;
   }

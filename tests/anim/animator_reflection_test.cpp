@@ -36,7 +36,7 @@ TEST(AnimatorReflection, StatesTransitionsAndParametersLoadAsListsOfRecords) {
   Engine engine{EngineConfig{.seed = 1, .assetRoot = "", .echoLog = false}};
   auto scene = std::make_unique<Scene>(&engine, "loaded");
   SceneObject* o = scene->CreateObjectForBuild("CameraDirector");
-  Component* c = o->AddComponent(*type);
+  Component* c = o->Attach(*type);
   const auto& fields = type->fields;
 
   *static_cast<std::string*>(Field(fields, c, "defaultState", ValueKind::String)) = "PlayCam";

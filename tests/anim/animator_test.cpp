@@ -39,7 +39,7 @@ TEST(AnimatorStates, StartsInTheDefaultStatePlaysByNameAndAnnouncesEachChange) {
 
 TEST(AnimatorStates, WithoutADefaultTheFirstStateIsEnteredAndTheFirstEntryIsAnnounced) {
   AnimScene s;
-  auto* anim = s.scene->CreateObject("Gate")->AddComponent<Animator>();
+  auto* anim = s.scene->CreateObject("Gate")->Attach<Animator>();
   Strings changes;
   anim->AddStateChangedListener([&](const StateChange& c) { changes.push_back((c.from ? c.from->name : "-") + ">" + c.to.name); });
   anim->Define({.states = {State("Idle"), State("Hit")}});
@@ -212,7 +212,7 @@ void CameraListener::Reflect(TypeBuilder<CameraListener>&) {}
 TEST(AnimatorListeners, RemovedOrOwnerlessListenersAreNotCalled) {
   AnimScene s;
   Animator* anim = s.MakeAnimator("Director", CameraDirector());
-  auto* brain = s.scene->CreateObject("Brain")->AddComponent<CameraListener>();
+  auto* brain = s.scene->CreateObject("Brain")->Attach<CameraListener>();
   int plain = 0;
   anim->AddStateChangedListener([brain](const StateChange&) { ++brain->heard; }, brain);
   const AnimatorListenerId id = anim->AddStateChangedListener([&](const StateChange&) { ++plain; });

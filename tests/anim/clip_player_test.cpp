@@ -82,7 +82,7 @@ TEST(ClipPlayer, LoopingClipsWrapAndOneShotClipsHoldTheirEnd) {
                   R"(, "tracks": [ { "path": "Model", "property": "localPosition", "keys": [
                                           { "time": 0, "value": [0, 0, 0] }, { "time": 1, "value": [1, 0, 0] } ] } ] })");
     SceneObject* gun = s.MakeGun("Gun");
-    auto* anim = gun->AddComponent<Animator>();
+    auto* anim = gun->Attach<Animator>();
     anim->Define({.states = {ClipState("Slide", "clips/slide.json")}});
     EXPECT_FLOAT_EQ(anim->currentState()->length, 1.f) << "the state's length comes from its clip";
     EXPECT_EQ(anim->currentState()->loop, c.loop) << "and so does its loop flag";
@@ -104,8 +104,8 @@ TEST(ClipPlayer, TriggeredOneShotPlaysOnceAndReturnsToThePreviousState) {
           { "time": 0, "value": [0, 0, 0] }, { "time": 0.125, "value": [0, 0, -0.5] }, { "time": 0.25, "value": [0, 0, -0.1] } ] } ],
       "events": [ { "time": 0.25, "method": "RecoilEnded" } ] })");
   SceneObject* gun = s.MakeGun("Gun");
-  auto* events = gun->AddComponent<ClipEventLog>();
-  auto* anim = gun->AddComponent<Animator>();
+  auto* events = gun->Attach<ClipEventLog>();
+  auto* anim = gun->Attach<Animator>();
   std::vector<std::string> entered;
   anim->AddStateChangedListener([&](const StateChange& c) { entered.push_back(c.to.name); });
   anim->Define({.parameters = {TriggerParam("Shoot")},
@@ -158,7 +158,7 @@ TEST(ClipPlayer, BlendMixesTwoClipsByTheFloat) {
         { "path": "Model", "property": "localRotation", "keys": [ { "time": 0, "value": [0, 90, 0] } ] },
         { "path": "Model", "property": "localScale", "keys": [ { "time": 0, "value": [3, 3, 3] } ] } ] })");
     SceneObject* enemy = s.MakeGun("Enemy");
-    auto* anim = enemy->AddComponent<Animator>();
+    auto* anim = enemy->Attach<Animator>();
     AnimatorState blend = ClipState("Turn", "clips/back.json");
     blend.kind = AnimatorStateKind::Blend;
     blend.blendClip = "clips/aim.json";
@@ -188,8 +188,8 @@ TEST(ClipPlayer, EventsFireOncePerPassWhateverTheFrameLength) {
     s.PutClip("clips/steps.json", R"({ "length": 0.5, "loop": true,
         "events": [ { "time": 0.25, "method": "Tock" }, { "time": 0, "method": "Tick" }, { "time": 0.4, "method": "Missing" } ] })");
     SceneObject* o = s.scene->CreateObject("Walker");
-    auto* events = o->AddComponent<ClipEventLog>();
-    o->AddComponent<Animator>()->Define({.states = {ClipState("Walk", "clips/steps.json")}});
+    auto* events = o->Attach<ClipEventLog>();
+    o->Attach<Animator>()->Define({.states = {ClipState("Walk", "clips/steps.json")}});
     s.Frames(c.frames, c.frame);  // 1 s: two passes and the start of a third
     EXPECT_EQ(events->calls, (std::vector<std::string>{"Tick", "Tock", "Tick", "Tock", "Tick"}))
         << "frames of " << c.frame << " s";
@@ -208,9 +208,9 @@ TEST(ClipPlayer, MissingChildrenAreOneLinePerClipAndAnimator) {
   for (const char* name : {"First", "Second"}) {
     SceneObject* o = s.scene->CreateObject(name);
     hands.push_back(s.scene->CreateObject("Hand", s.scene->CreateObject("Arm", o)));
-    o->AddComponent<Animator>()->Define({.states = {ClipState("Reach", "clips/reach.json"), State("Rest")}});
+    o->Attach<Animator>()->Define({.states = {ClipState("Reach", "clips/reach.json"), State("Rest")}});
   }
-  auto* first = hands[0]->transform().root().object().GetComponent<Animator>();
+  auto* first = hands[0]->transform().root().object().Find<Animator>();
   for (int i = 0; i < 3; ++i) {  // re-entering the state resolves again but reports nothing new
     first->Play("Rest");
     first->Play("Reach");
@@ -230,7 +230,7 @@ TEST(ClipPlayer, MissingChildrenAreOneLinePerClipAndAnimator) {
 TEST(ClipPlayer, ClipsThatFailToLoadAreReportedAndThePlayGoesOn) {
   ClipScene s;
   SceneObject* gun = s.MakeGun("Gun");
-  auto* anim = gun->AddComponent<Animator>();
+  auto* anim = gun->Attach<Animator>();
   AnimatorState blend = ClipState("Turn", "clips/missing.json");
   blend.kind = AnimatorStateKind::Blend;
   blend.blendParameter = "Speed";
@@ -276,7 +276,7 @@ TEST(ClipPlayer, BlendStatesLoadFromSceneData) {
   auto scene = std::make_unique<Scene>(&s.engine, "loaded");
   SceneObject* enemy = scene->CreateObjectForBuild("Enemy");
   scene->CreateObjectForBuild("Model", enemy);
-  Component* c = enemy->AddComponent(*type);
+  Component* c = enemy->Attach(*type);
   auto [param, paramInfo] = AppendRecord(type->fields, c, "parameters");
   SetField(paramInfo->fields, param, "name", std::string("Blend"));
   SetField(paramInfo->fields, param, "value", 1.5f);

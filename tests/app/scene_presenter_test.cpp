@@ -49,7 +49,7 @@ struct PresenterWorld {
   }
   MeshRenderer* AddBox(const std::string& name, SceneObject* parent = nullptr) {
     SceneObject* o = scene->CreateObject(name, parent);
-    auto* r = o->AddComponent<MeshRenderer>();
+    auto* r = o->Attach<MeshRenderer>();
     r->mesh.asset = box;
     r->material.asset = red;
     return r;
@@ -65,11 +65,11 @@ TEST(ScenePresenter, OneDrawItemPerActiveEnabledMeshRendererAtItsPlacement) {
   MeshRenderer* shown = w.AddBox("Shown");
   shown->transform().SetPosition({1.f, 2.f, 3.f});
   shown->transform().SetLocalScale({2.f, 2.f, 2.f});
-  w.AddBox("Inactive")->object().SetActive(false);
+  w.AddBox("Inactive")->object().Activate(false);
   w.AddBox("Disabled")->SetEnabled(false);
   SceneObject* hiddenParent = w.scene->CreateObject("HiddenParent");
   w.AddBox("UnderInactive", hiddenParent);
-  hiddenParent->SetActive(false);
+  hiddenParent->Activate(false);
   w.AddBox("NoMesh")->mesh.asset.reset();
   w.AddBox("Second");
 
@@ -81,7 +81,7 @@ TEST(ScenePresenter, OneDrawItemPerActiveEnabledMeshRendererAtItsPlacement) {
   EXPECT_EQ(w.renderer.MeshCount(), 1u) << "one GPU mesh for the shared box asset";
 
   // Switching flags changes the next frame only; the mesh is not made again.
-  w.scene->FindPath("/Inactive")->SetActive(true);
+  w.scene->FindPath("/Inactive")->Activate(true);
   shown->SetEnabled(false);
   w.Present();
   EXPECT_EQ(w.frame.items.size(), 2u);
@@ -128,7 +128,7 @@ TEST(ScenePresenter, OutlineCoversTheObjectAndItsChildrenWhileOn) {
   MeshRenderer* gun = w.AddBox("Gun");
   w.AddBox("Barrel", &gun->object());
   w.AddBox("Other");
-  auto* outline = gun->object().AddComponent<Outline>();
+  auto* outline = gun->object().Attach<Outline>();
   outline->color = {0.f, 1.f, 0.f, 1.f};
   w.Present();
   ASSERT_EQ(w.frame.items.size(), 3u);
@@ -146,7 +146,7 @@ TEST(ScenePresenter, OutlineCoversTheObjectAndItsChildrenWhileOn) {
 TEST(ScenePresenter, ShadowRadiusCoversTheViewInSteps) {
   PresenterWorld w;
   SceneObject* eye = w.scene->CreateObject("Eye");
-  eye->AddComponent<Camera>()->fieldOfView = 60.f;
+  eye->Attach<Camera>()->fieldOfView = 60.f;
   auto radiusFrom = [&](float height) {
     eye->transform().SetPosition({0.f, height, -height});
     eye->transform().LookAt({0.f, 0.f, 0.f});
@@ -167,15 +167,15 @@ TEST(ScenePresenter, CameraParticlesDebugLinesAndUi) {
   SceneObject* eye = w.scene->CreateObject("Eye");
   eye->transform().SetPosition({0.f, 10.f, -20.f});
   eye->transform().LookAt({0.f, 0.f, 0.f});
-  eye->AddComponent<Camera>()->fieldOfView = 45.f;
-  auto* sparks = w.scene->CreateObject("Sparks")->AddComponent<ParticleSystem>();
+  eye->Attach<Camera>()->fieldOfView = 45.f;
+  auto* sparks = w.scene->CreateObject("Sparks")->Attach<ParticleSystem>();
   sparks->rateOverTime = 0.f;
   sparks->bursts = {{.time = 0.f, .count = 12}};
   sparks->colorOverLifeEnd = {1.f, 1.f, 1.f, 0.f};
   sparks->Play();  // it played on being added, before the burst was set
   SceneObject* canvas = w.scene->CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
-  w.scene->CreateObject("Bar", canvas)->AddComponent<Image>()->SetFillAmount(0.5f);
+  canvas->Attach<Canvas>();
+  w.scene->CreateObject("Bar", canvas)->Attach<Image>()->SetFillAmount(0.5f);
 
   w.engine.RunFrame(1.f / 60.f);
   w.engine.DrawDebugLine({0.f, 0.f, 0.f}, {0.f, 0.f, 4.f}, Color(1.f, 0.f, 0.f, 1.f));
@@ -205,7 +205,7 @@ TEST(ScenePresenter, ParticleMaterialTintsDiscsAndCubeLookDrawsShadedCubes) {
   auto glass = std::make_shared<MaterialAsset>();
   glass->material.color = {0.5f, 1.f, 1.f, 1.f};
   auto makeBurst = [&](const char* name, ParticleLook look) {
-    auto* p = w.scene->CreateObject(name)->AddComponent<ParticleSystem>();
+    auto* p = w.scene->CreateObject(name)->Attach<ParticleSystem>();
     p->rateOverTime = 0.f;
     p->bursts = {{.time = 0.f, .count = 5}};
     p->startSize = 0.25f;

@@ -36,22 +36,22 @@ TEST(ScriptedInput, FeedsPointerKeysAndTimeScaleAtTheirFrames) {
       << error;
   const InputState& in = r.engine.input();
   r.engine.RunFrame(0.1f);  // frame 0: nothing yet
-  EXPECT_FALSE(in.GetPrimary());
+  EXPECT_FALSE(in.PrimaryHeld());
   r.engine.RunFrame(0.1f);  // frame 1
-  EXPECT_TRUE(in.GetPrimaryDown());
-  EXPECT_TRUE(in.GetPrimary());
+  EXPECT_TRUE(in.PrimaryWentDown());
+  EXPECT_TRUE(in.PrimaryHeld());
   EXPECT_EQ(in.pointerPosition(), glm::vec2(10, 20));
   r.engine.RunFrame(0.1f);  // frame 2
-  EXPECT_FALSE(in.GetPrimaryDown());
-  EXPECT_TRUE(in.GetPrimary());  // held between down and up
-  EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 30.f);
+  EXPECT_FALSE(in.PrimaryWentDown());
+  EXPECT_TRUE(in.PrimaryHeld());  // held between down and up
+  EXPECT_FLOAT_EQ(in.Axis("Mouse X"), 30.f);
   r.engine.RunFrame(0.1f);  // frame 3
-  EXPECT_TRUE(in.GetPrimaryUp());
-  EXPECT_FALSE(in.GetPrimary());
-  EXPECT_TRUE(in.GetKeyDown("space"));
+  EXPECT_TRUE(in.PrimaryWentUp());
+  EXPECT_FALSE(in.PrimaryHeld());
+  EXPECT_TRUE(in.KeyWentDown("space"));
   EXPECT_EQ(in.pointerPosition(), glm::vec2(40, 25));  // up where it was last put
   r.engine.RunFrame(0.1f);                             // frame 4
-  EXPECT_FALSE(in.GetKeyDown("space"));
+  EXPECT_FALSE(in.KeyWentDown("space"));
   EXPECT_EQ(r.engine.time().timeScale, 0.f);
   EXPECT_EQ(in.pointerPosition(), glm::vec2(40, 25));
 }

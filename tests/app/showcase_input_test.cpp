@@ -16,7 +16,7 @@ namespace {
 
 std::string LiveCameraName(testing::Showcase& s) {
   Camera* main = Camera::Main(*s.engine);
-  VirtualCamera* live = main ? main->object().GetComponent<CameraBrain>()->liveCamera() : nullptr;
+  VirtualCamera* live = main ? main->object().Find<CameraBrain>()->liveCamera() : nullptr;
   return live ? live->object().name() : "none";
 }
 
@@ -47,7 +47,7 @@ TEST(ShowcaseInput, ScriptedClickOnTheButtonWritesItsLogLine) {
   s.Frames(15);
   const auto& lines = s.engine->log().lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "showcase: next level pressed"), 1);
-  EXPECT_EQ(s.Find("/Showcase")->GetComponent<ClickLogger>()->clicks, 1);
+  EXPECT_EQ(s.Find("/Showcase")->Find<ClickLogger>()->clicks, 1);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct Showcase {
   }
   SceneObject* Find(const std::string& path) const { return engine->activeScene()->FindPath(path); }
   ScreenRect RectOf(const std::string& path) const {
-    return Find(path)->GetComponent<UiRect>()->ComputeScreenRect();
+    return Find(path)->Find<UiRect>()->ComputeScreenRect();
   }
 };
 

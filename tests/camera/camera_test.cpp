@@ -22,15 +22,15 @@ struct CameraScene : testing::LiveScene {
   CameraBrain* brain = nullptr;
 
   CameraScene() {
-    cameraObject = scene->CreateObject("Main Camera");
-    camera = cameraObject->AddComponent<Camera>();
-    brain = cameraObject->AddComponent<CameraBrain>();
+    cameraObject = scene->CreateObject("GameCamera");
+    camera = cameraObject->Attach<Camera>();
+    brain = cameraObject->Attach<CameraBrain>();
   }
   VirtualCamera* Fixed(const char* name, glm::vec3 position, glm::vec3 euler, int priority = 10) {
     SceneObject* o = scene->CreateObject(name);
     o->transform().SetPosition(position);
-    o->transform().SetEulerAngles(euler);
-    auto* v = o->AddComponent<VirtualCamera>();
+    o->transform().SetEulerDegrees(euler);
+    auto* v = o->Attach<VirtualCamera>();
     v->priority = priority;
     return v;
   }
@@ -39,31 +39,31 @@ struct CameraScene : testing::LiveScene {
 TEST(Camera, MainIsTheFirstActiveFlaggedCamera) {
   CameraScene s;
   SceneObject* other = s.scene->CreateObject("Other");
-  other->AddComponent<Camera>()->isMain = false;
+  other->Attach<Camera>()->isMain = false;
   EXPECT_EQ(Camera::Main(s.engine), s.camera);
-  s.cameraObject->SetActive(false);
+  s.cameraObject->Activate(false);
   EXPECT_EQ(Camera::Main(s.engine), nullptr);
 }
 
 TEST(Camera, WorldAndScreenPointsRoundTrip) {
   CameraScene s;
   s.cameraObject->transform().SetPosition({0, 5, -10});
-  s.cameraObject->transform().SetEulerAngles({20, 30, 0});
+  s.cameraObject->transform().SetEulerDegrees({20, 30, 0});
   glm::vec3 centre = s.cameraObject->transform().position() + s.cameraObject->transform().forward() * 7.f;
-  glm::vec3 sc = s.camera->WorldToScreenPoint(centre);
+  glm::vec3 sc = s.camera->WorldToScreen(centre);
   EXPECT_NEAR(sc.x, 540.f, 1e-2f);
   EXPECT_NEAR(sc.y, 960.f, 1e-2f);
   EXPECT_NEAR(sc.z, 7.f, 1e-4f);
   for (glm::vec3 screen : {glm::vec3{0, 0, 3}, glm::vec3{1080, 1920, 12}, glm::vec3{200, 1500, 40}}) {
     glm::vec3 world = s.camera->ScreenToWorldPoint(screen);
-    glm::vec3 back = s.camera->WorldToScreenPoint(world);
+    glm::vec3 back = s.camera->WorldToScreen(world);
     EXPECT_NEAR(back.x, screen.x, 0.05f);
     EXPECT_NEAR(back.y, screen.y, 0.05f);
     EXPECT_NEAR(back.z, screen.z, 1e-3f);
   }
   // Something up and to the right of the view's centre shows up and to the right on screen.
   glm::vec3 upRight = centre + s.cameraObject->transform().up() + s.cameraObject->transform().right();
-  glm::vec3 p = s.camera->WorldToScreenPoint(upRight);
+  glm::vec3 p = s.camera->WorldToScreen(upRight);
   EXPECT_GT(p.x, 540.f);
   EXPECT_GT(p.y, 960.f);
 }
@@ -77,7 +77,7 @@ TEST(CameraBrain, ShowsTheHighestPriorityThenTheLatestMadeLive) {
   s.Frames(1, kDt);
   EXPECT_EQ(s.brain->liveCamera(), b);
   EXPECT_FLOAT_EQ(s.cameraObject->transform().position().x, 2.f);
-  b->object().SetActive(false);
+  b->object().Activate(false);
   s.Frames(1, kDt);
   EXPECT_EQ(s.brain->liveCamera(), c) << "equal priority: the one enabled last";
   a->MakeLive();
@@ -104,13 +104,13 @@ TEST(CameraBrain, BlendEasesInAndOutAndIsHalfwayAtTheMidpoint) {
   const Transform& t = s.cameraObject->transform();
   EXPECT_NEAR(t.position().x, 5.f, 1e-3f);
   EXPECT_NEAR(t.position().y, 2.f, 1e-3f);
-  EXPECT_NEAR(t.eulerAngles().y, 45.f, 0.05f);
+  EXPECT_NEAR(t.eulerDegrees().y, 45.f, 0.05f);
   EXPECT_NEAR(s.camera->fieldOfView, 50.f, 1e-3f);
 
   s.Frames(10, kDt);
   EXPECT_FALSE(s.brain->isBlending());
   EXPECT_NEAR(t.position().x, 10.f, 1e-4f);
-  EXPECT_NEAR(t.eulerAngles().y, 90.f, 0.05f);
+  EXPECT_NEAR(t.eulerDegrees().y, 90.f, 0.05f);
 }
 
 TEST(CameraBrain, SwitchDuringABlendStartsFromWhatIsOnScreen) {
@@ -164,7 +164,7 @@ struct DirectorScene : CameraScene {
     play = Fixed("PlayCamera", {0, 5, -10}, {0, 0, 0});
     win = Fixed("WinCamera", {0, 20, -30}, {0, 0, 0});
     director = scene->CreateObject("CameraDirector");
-    animator = director->AddComponent<Animator>();
+    animator = director->Attach<Animator>();
     AnimatorDef def;
     for (const char* name : {"PlayCam", "WinCam", "BulletCam"}) {
       AnimatorState st;
@@ -172,7 +172,7 @@ struct DirectorScene : CameraScene {
       def.states.push_back(st);
     }
     animator->Define(def);
-    driven = director->AddComponent<StateDrivenCamera>();
+    driven = director->Attach<StateDrivenCamera>();
     driven->states = {{"PlayCam", play}, {"WinCam", win}};
   }
   float CameraY() const { return cameraObject->transform().position().y; }
@@ -199,12 +199,12 @@ TEST(StateDrivenCamera, DirectorSwitchedOffLetsAnotherCameraTakeOverAndDoesNotCa
   DirectorScene s;
   s.Frames(1, kDt);
   // The bullet-follow view switches the director off and a camera of its own on.
-  s.director->SetActive(false);
+  s.director->Activate(false);
   VirtualCamera* bullet = s.Fixed("BulletCamera", {0, 1, 0}, {0, 0, 0}, 10);
   s.Frames(1, kDt);
   EXPECT_EQ(s.brain->liveCamera(), bullet);
-  bullet->object().SetActive(false);
-  s.director->SetActive(true);
+  bullet->object().Activate(false);
+  s.director->Activate(true);
   s.Frames(1, kDt);
   EXPECT_EQ(s.brain->liveCamera(), s.play);
 }

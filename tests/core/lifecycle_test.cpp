@@ -12,7 +12,7 @@ using Strings = std::vector<std::string>;
 HookRecorder* AddRecorder(SceneObject* o, const std::string& tag) {
   auto r = std::make_unique<HookRecorder>();
   r->tag = tag;
-  return static_cast<HookRecorder*>(o->AddComponent(std::move(r)));
+  return static_cast<HookRecorder*>(o->Attach(std::move(r)));
 }
 
 TEST(Lifecycle, SceneStartRunsCreateThenEnableForActiveObjectsThenStartForAll) {
@@ -22,7 +22,7 @@ TEST(Lifecycle, SceneStartRunsCreateThenEnableForActiveObjectsThenStartForAll) {
   SceneObject* a = scene->CreateObjectForBuild("A");
   SceneObject* b = scene->CreateObjectForBuild("B", a);
   SceneObject* hidden = scene->CreateObjectForBuild("Hidden");
-  hidden->SetActive(false);
+  hidden->Activate(false);
   AddRecorder(a, "a");
   AddRecorder(b, "b");
   AddRecorder(hidden, "h");
@@ -48,9 +48,9 @@ class Spawner : public Component {
   HookRecorder* spawned = nullptr;
 
  protected:
-  void OnUpdate() override {
+  void OnFrame() override {
     if (spawned) return;
-    spawned = scene().CreateObject("Spawned")->AddComponent<HookRecorder>();
+    spawned = scene().CreateObject("Spawned")->Attach<HookRecorder>();
     spawned->tag = "s";
   }
 };
@@ -58,7 +58,7 @@ void Spawner::Reflect(TypeBuilder<Spawner>&) {}
 
 TEST(Lifecycle, ComponentMadeDuringAnUpdateFirstActsInTheNextFrame) {
   LiveScene live;
-  auto* spawner = live.scene->CreateObject("Spawner")->AddComponent<Spawner>();
+  auto* spawner = live.scene->CreateObject("Spawner")->Attach<Spawner>();
   live.Frames(1);
   ASSERT_NE(spawner->spawned, nullptr);
   EXPECT_EQ(spawner->spawned->updates, 0);
@@ -69,29 +69,29 @@ TEST(Lifecycle, ComponentMadeDuringAnUpdateFirstActsInTheNextFrame) {
 TEST(Lifecycle, ActivatingAnObjectWhoseCreateNeverRanRunsItThen) {
   LiveScene live;
   SceneObject* o = live.scene->CreateObject("O");
-  o->SetActive(false);
+  o->Activate(false);
   AddRecorder(o, "o");
   EXPECT_TRUE(Journal().empty());
-  o->SetActive(true);
+  o->Activate(true);
   EXPECT_EQ(Journal(), (Strings{"o.create", "o.enable"}));
-  o->SetActive(false);
-  o->SetActive(true);
+  o->Activate(false);
+  o->Activate(true);
   EXPECT_EQ(Journal(), (Strings{"o.create", "o.enable", "o.disable", "o.enable"}));
 }
 
-TEST(Lifecycle, ParentDeactivationDisablesChildrenAndActiveInHierarchyFollows) {
+TEST(Lifecycle, ParentDeactivationDisablesChildrenAndActiveInTreeFollows) {
   LiveScene live;
   SceneObject* parent = live.scene->CreateObject("P");
   SceneObject* child = live.scene->CreateObject("C", parent);
   auto* r = AddRecorder(child, "c");
-  parent->SetActive(false);
-  EXPECT_TRUE(child->activeSelf());
-  EXPECT_FALSE(child->activeInHierarchy());
-  EXPECT_FALSE(r->isActiveAndEnabled());
+  parent->Activate(false);
+  EXPECT_TRUE(child->IsActive());
+  EXPECT_FALSE(child->IsActiveInTree());
+  EXPECT_FALSE(r->IsLive());
   live.Frames(2);
   EXPECT_EQ(r->updates, 0);
-  parent->SetActive(true);
-  EXPECT_TRUE(r->isActiveAndEnabled());
+  parent->Activate(true);
+  EXPECT_TRUE(r->IsLive());
   EXPECT_EQ(Journal(), (Strings{"c.create", "c.enable", "c.disable", "c.enable"}));
 }
 
@@ -117,8 +117,8 @@ TEST(Lifecycle, RemovedComponentIsDisabledAndDestroyedAtTheEndOfTheFrame) {
   LiveScene live;
   SceneObject* o = live.scene->CreateObject("O");
   auto* r = AddRecorder(o, "o");
-  o->RemoveComponent(*r);
-  EXPECT_EQ(o->GetComponent<HookRecorder>(), nullptr) << "a removed component is no longer found";
+  o->Detach(*r);
+  EXPECT_EQ(o->Find<HookRecorder>(), nullptr) << "a removed component is no longer found";
   live.Frames(1);
   EXPECT_TRUE(o->components().empty());
   EXPECT_EQ(Journal(), (Strings{"o.create", "o.enable", "o.disable", "o.destroy"}));
@@ -127,10 +127,10 @@ TEST(Lifecycle, RemovedComponentIsDisabledAndDestroyedAtTheEndOfTheFrame) {
 TEST(Lifecycle, DisabledComponentGetsCreateButNotEnableUntilEnabled) {
   LiveScene live;
   SceneObject* o = live.scene->CreateObject("O");
-  o->SetActive(false);
+  o->Activate(false);
   auto* r = AddRecorder(o, "o");
   r->SetEnabled(false);
-  o->SetActive(true);
+  o->Activate(true);
   EXPECT_EQ(Journal(), (Strings{"o.create"}));
   r->SetEnabled(true);
   live.Frames(1);
@@ -144,9 +144,9 @@ class Wrecker : public Component {
   Ref<SceneObject> victim;
 
  protected:
-  void OnUpdate() override {
+  void OnFrame() override {
     if (SceneObject* v = victim.get()) {
-      v->SetActive(false);
+      v->Activate(false);
       scene().Destroy(*v);
       scene().Destroy(object());
     }
@@ -158,9 +158,9 @@ TEST(Lifecycle, DestroyingOthersAndItselfDuringAnUpdateIsSafe) {
   LiveScene live;
   SceneObject* victim = live.scene->CreateObject("Victim");
   auto* vr = AddRecorder(victim, "v");
-  auto* w = live.scene->CreateObject("Wrecker")->AddComponent<Wrecker>();
+  auto* w = live.scene->CreateObject("Wrecker")->Attach<Wrecker>();
   w->victim = victim;
-  for (int i = 0; i < 3; ++i) live.scene->CreateObject("Other")->AddComponent<HookRecorder>();
+  for (int i = 0; i < 3; ++i) live.scene->CreateObject("Other")->Attach<HookRecorder>();
   (void)vr;
   live.Frames(3);
   EXPECT_EQ(live.scene->roots().size(), 3u);

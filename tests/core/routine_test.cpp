@@ -16,7 +16,7 @@ class Runner : public Component {
     log.push_back("begin");
     co_await Wait(seconds);
     log.push_back("after-wait");
-    frameOfLastStep = engine().time().frameCount;
+    frameOfLastStep = engine().time().framesDone;
   }
   Routine EndOfFrameSteps() {
     co_await EndOfFrame();
@@ -53,7 +53,7 @@ void Runner::Reflect(TypeBuilder<Runner>& t) {
 
 struct RoutineFixture : ::testing::Test {
   LiveScene live;
-  Runner* runner = live.scene->CreateObject("Runner")->AddComponent<Runner>();
+  Runner* runner = live.scene->CreateObject("Runner")->Attach<Runner>();
 };
 
 TEST_F(RoutineFixture, WaitOfScaledSecondsEndsOnTheExpectedFrame) {
@@ -104,9 +104,9 @@ TEST_F(RoutineFixture, DeactivationStopsRoutinesAndReactivationDoesNotRestartThe
   runner->StartRoutine(runner->Forever());
   live.Frames(3);
   const size_t ticks = runner->log.size();
-  runner->object().SetActive(false);
+  runner->object().Activate(false);
   live.Frames(3);
-  runner->object().SetActive(true);
+  runner->object().Activate(true);
   live.Frames(3);
   EXPECT_EQ(runner->log.size(), ticks);
   EXPECT_EQ(live.engine.routines().runningCount(), 0u);

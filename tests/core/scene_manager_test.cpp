@@ -18,7 +18,7 @@ class CountingBuilder : public SceneBuilder {
       error = "broken scene";
       return 0.f;
     }
-    if (built_ < objects_) scene_->CreateObjectForBuild("O" + std::to_string(built_))->AddComponent<HookRecorder>();
+    if (built_ < objects_) scene_->CreateObjectForBuild("O" + std::to_string(built_))->Attach<HookRecorder>();
     ++built_;
     return std::min(1.f, static_cast<float>(built_) / static_cast<float>(objects_));
   }
@@ -85,14 +85,14 @@ TEST_F(SceneManagerFixture, FailedOrOutOfRangeLoadKeepsTheRunningScene) {
 }
 
 TEST_F(SceneManagerFixture, SingletonIsClaimedAgainInTheNextScene) {
-  auto* first = live.scene->CreateObject("K1")->AddComponent<Keeper>();
-  auto* second = live.scene->CreateObject("K2")->AddComponent<Keeper>();
+  auto* first = live.scene->CreateObject("K1")->Attach<Keeper>();
+  auto* second = live.scene->CreateObject("K2")->Attach<Keeper>();
   EXPECT_EQ(Keeper::instance.get(), first);
   (void)second;
   scenes.LoadScene(0);
   live.Frames(1);
   EXPECT_FALSE(Keeper::instance) << "the old scene is gone";
-  auto* next = live.engine.activeScene()->CreateObject("K")->AddComponent<Keeper>();
+  auto* next = live.engine.activeScene()->CreateObject("K")->Attach<Keeper>();
   EXPECT_EQ(Keeper::instance.get(), next);
 }
 
@@ -102,13 +102,13 @@ struct StepCounter : Component {
   int fixed = 0;
 
  protected:
-  void OnFixedUpdate() override { ++fixed; }
+  void OnPhysicsStep() override { ++fixed; }
 };
 void StepCounter::Reflect(TypeBuilder<StepCounter>&) {}
 
 TEST(Frame, FixedStepsFollowScaledTimeAndStopAtTimeScaleZero) {
   LiveScene live;
-  auto* c = live.scene->CreateObject("C")->AddComponent<StepCounter>();
+  auto* c = live.scene->CreateObject("C")->Attach<StepCounter>();
   live.Frames(1);  // starts it
   c->fixed = 0;
   live.Frames(60);  // one second: 50 steps of 0.02 s
@@ -119,7 +119,7 @@ TEST(Frame, FixedStepsFollowScaledTimeAndStopAtTimeScaleZero) {
   live.engine.time().timeScale = 0.5f;
   live.Frames(60);
   EXPECT_EQ(c->fixed, 75);
-  EXPECT_NEAR(live.engine.time().unscaledTime, 3.0 + 1.0 / 60, 1e-6);
+  EXPECT_NEAR(live.engine.time().realElapsed, 3.0 + 1.0 / 60, 1e-6);
 }
 
 }  // namespace

@@ -24,10 +24,10 @@ class HookRecorder : public Component {
 
  protected:
   void OnCreate() override { Journal().push_back(tag + ".create"); }
-  void OnEnable() override { Journal().push_back(tag + ".enable"); }
+  void OnActivate() override { Journal().push_back(tag + ".enable"); }
   void OnStart() override { Journal().push_back(tag + ".start"); }
-  void OnUpdate() override { ++updates; }
-  void OnDisable() override { Journal().push_back(tag + ".disable"); }
+  void OnFrame() override { ++updates; }
+  void OnDeactivate() override { Journal().push_back(tag + ".disable"); }
   void OnDestroy() override { Journal().push_back(tag + ".destroy"); }
 };
 

@@ -48,7 +48,7 @@ TEST(TransformTest, ChildFollowsParentAndReparentingKeepsWorldPlacement) {
   SceneObject* base = live.scene->CreateObject("Base");
   SceneObject* player = live.scene->CreateObject("Player", base);
   player->transform().SetLocalPosition({10, 2, 0});
-  base->transform().SetEulerAngles({0, 90, 0});
+  base->transform().SetEulerDegrees({0, 90, 0});
   ExpectVec(player->transform().position(), {0, 2, -10});
   ExpectVec(player->transform().forward(), {1, 0, 0});
   player->transform().SetParent(nullptr);
@@ -73,13 +73,13 @@ TEST(TransformTest, LookupsInChildrenAreDepthFirstAndSkipInactiveUnlessAsked) {
   SceneObject* a = live.scene->CreateObject("A", root);
   SceneObject* a1 = live.scene->CreateObject("A1", a);
   SceneObject* b = live.scene->CreateObject("B", root);
-  auto* deep = a1->AddComponent<HookRecorder>();
-  b->AddComponent<HookRecorder>();
-  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(), deep);
-  a->SetActive(false);
-  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(), b->GetComponent<HookRecorder>());
-  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(true), deep);
-  EXPECT_EQ(a1->GetComponentInParent<HookRecorder>(), deep);
+  auto* deep = a1->Attach<HookRecorder>();
+  b->Attach<HookRecorder>();
+  EXPECT_EQ(root->FindInChildren<HookRecorder>(), deep);
+  a->Activate(false);
+  EXPECT_EQ(root->FindInChildren<HookRecorder>(), b->Find<HookRecorder>());
+  EXPECT_EQ(root->FindInChildren<HookRecorder>(true), deep);
+  EXPECT_EQ(a1->FindInParents<HookRecorder>(), deep);
   EXPECT_EQ(live.scene->FindComponents<HookRecorder>().size(), 1u);
   EXPECT_EQ(live.scene->FindPath("/Root/A/A1"), a1);
   EXPECT_EQ(live.scene->FindPath("Root/B"), b);
@@ -91,13 +91,13 @@ TEST(TransformTest, ScaleOfParentsReachesWorldPointsAndReparentingKeepsIt) {
   SceneObject* base = live.scene->CreateObject("Base");
   SceneObject* piece = live.scene->CreateObject("Piece", base);
   base->transform().SetLocalScale({2, 3, 1});
-  base->transform().SetEulerAngles({0, 90, 0});
+  base->transform().SetEulerDegrees({0, 90, 0});
   piece->transform().SetLocalPosition({1, 1, 0});
   piece->transform().SetLocalScale({0.5f, 1, 4});
-  ExpectVec(piece->transform().lossyScale(), {1, 3, 4});
+  ExpectVec(piece->transform().worldScale(), {1, 3, 4});
   ExpectVec(piece->transform().position(), {0, 3, -2});  // (2, 3, 0) turned a quarter right
-  ExpectVec(piece->transform().TransformPoint({1, 0, 0}), {0, 3, -3});
-  ExpectVec(piece->transform().InverseTransformPoint({0, 3, -3}), {1, 0, 0});
+  ExpectVec(piece->transform().LocalToWorldPoint({1, 0, 0}), {0, 3, -3});
+  ExpectVec(piece->transform().WorldToLocalPoint({0, 3, -3}), {1, 0, 0});
   piece->transform().SetParent(nullptr);
   ExpectVec(piece->transform().localScale(), {1, 3, 4});
   ExpectVec(piece->transform().position(), {0, 3, -2});
@@ -121,14 +121,14 @@ TEST(TransformTest, ParentLookupsClimbAndSceneSearchFollowsHierarchyOrder) {
   SceneObject* first = live.scene->CreateObject("First");
   SceneObject* deep = live.scene->CreateObject("Deep", live.scene->CreateObject("Mid", first));
   SceneObject* second = live.scene->CreateObject("Second");
-  auto* onSecond = second->AddComponent<HookRecorder>();
-  auto* onDeep = deep->AddComponent<HookRecorder>();
-  auto* onFirst = first->AddComponent<HookRecorder>();
-  EXPECT_EQ(deep->transform().parent()->object().GetComponentInParent<HookRecorder>(), onFirst);
+  auto* onSecond = second->Attach<HookRecorder>();
+  auto* onDeep = deep->Attach<HookRecorder>();
+  auto* onFirst = first->Attach<HookRecorder>();
+  EXPECT_EQ(deep->transform().parent()->object().FindInParents<HookRecorder>(), onFirst);
   EXPECT_EQ(live.scene->FindComponent<HookRecorder>(), onFirst);
   EXPECT_EQ(live.scene->FindComponents<HookRecorder>(), (std::vector<HookRecorder*>{onFirst, onDeep, onSecond}))
       << "parents before children, roots in order, whatever the order the components were added";
-  first->SetActive(false);
+  first->Activate(false);
   EXPECT_EQ(live.scene->FindComponent<HookRecorder>(), onSecond);
 }
 

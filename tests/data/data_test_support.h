@@ -33,7 +33,7 @@ struct DataEngine {
 template <class T>
 T* ComponentAt(Scene& scene, const std::string& path) {
   SceneObject* o = scene.FindPath(path);
-  return o ? o->GetComponent<T>() : nullptr;
+  return o ? o->Find<T>() : nullptr;
 }
 
 }  // namespace gf::engine::testing

@@ -23,8 +23,8 @@ struct CopyFixture : ::testing::Test {
     child = scene->CreateObject("Child", root);
     child->SetLayer(4);
     child->transform().SetLocalPosition({0, 2, 0});
-    probe = root->AddComponent<Probe>();
-    partner = child->AddComponent<Partner>();
+    probe = root->Attach<Probe>();
+    partner = child->Attach<Partner>();
     partner->value = 5;
     partner->back = probe;
     probe->label = "orig";
@@ -41,9 +41,9 @@ struct CopyFixture : ::testing::Test {
 TEST_F(CopyFixture, ReferencesInsideFollowTheCopyAndOutsideStay) {
   SceneObject* copy = CopyObject(*root, *scene);
   ASSERT_NE(copy, root);
-  SceneObject* copyChild = &copy->transform().GetChild(0)->object();
-  auto* p = copy->GetComponent<Probe>();
-  auto* q = copyChild->GetComponent<Partner>();
+  SceneObject* copyChild = &copy->transform().Child(0)->object();
+  auto* p = copy->Find<Probe>();
+  auto* q = copyChild->Find<Partner>();
   ASSERT_TRUE(p && q);
   EXPECT_EQ(p->label, "orig");
   EXPECT_EQ(p->hiddenCounter, 9);
@@ -66,51 +66,51 @@ TEST_F(CopyFixture, ReferencesInsideFollowTheCopyAndOutsideStay) {
 
 TEST_F(CopyFixture, ActiveCopiesRunTheirHooksInactiveOnesWait) {
   SceneObject* active = CopyObject(*root, *scene);
-  EXPECT_EQ(active->GetComponent<Probe>()->created, 1);
-  EXPECT_EQ(active->GetComponent<Probe>()->enabledTimes, 1);
+  EXPECT_EQ(active->Find<Probe>()->created, 1);
+  EXPECT_EQ(active->Find<Probe>()->enabledTimes, 1);
   d.engine.RunFrame(1.f / 60);
-  EXPECT_EQ(active->GetComponent<Probe>()->started, 1);
+  EXPECT_EQ(active->Find<Probe>()->started, 1);
 
-  root->SetActive(false);
+  root->Activate(false);
   SceneObject* sleeping = CopyObject(*root, *scene);
-  EXPECT_FALSE(sleeping->activeSelf());
-  EXPECT_EQ(sleeping->GetComponent<Probe>()->created, 0);
-  sleeping->SetActive(true);
-  EXPECT_EQ(sleeping->GetComponent<Probe>()->created, 1);
+  EXPECT_FALSE(sleeping->IsActive());
+  EXPECT_EQ(sleeping->Find<Probe>()->created, 0);
+  sleeping->Activate(true);
+  EXPECT_EQ(sleeping->Find<Probe>()->created, 1);
 
   probe->SetEnabled(false);
-  root->SetActive(true);
+  root->Activate(true);
   SceneObject* disabled = CopyObject(*root, *scene);
-  EXPECT_FALSE(disabled->GetComponent<Probe>()->enabled());
-  EXPECT_EQ(disabled->GetComponent<Probe>()->enabledTimes, 0);
+  EXPECT_FALSE(disabled->Find<Probe>()->enabled());
+  EXPECT_EQ(disabled->Find<Probe>()->enabledTimes, 0);
 }
 
 TEST_F(CopyFixture, PlacedAtAWorldPoseUnderAParent) {
   SceneObject* parent = scene->CreateObject("Parent");
   parent->transform().SetPosition({10, 0, 0});
-  parent->transform().SetEulerAngles({0, 90, 0});
+  parent->transform().SetEulerDegrees({0, 90, 0});
   const glm::quat pose = EulerToQuat({0, 45, 0});
   SceneObject* copy = CopyObject(*root, *scene, parent, {1, 2, 3}, pose);
   EXPECT_EQ(copy->transform().parent(), &parent->transform());
   EXPECT_LT(glm::length(copy->transform().position() - glm::vec3(1, 2, 3)), 1e-4f);
-  EXPECT_LT(glm::length(copy->transform().eulerAngles() - glm::vec3(0, 45, 0)), 1e-3f);
-  EXPECT_LT(glm::length(copy->transform().GetChild(0)->position() - glm::vec3(1, 4, 3)), 1e-4f);
+  EXPECT_LT(glm::length(copy->transform().eulerDegrees() - glm::vec3(0, 45, 0)), 1e-3f);
+  EXPECT_LT(glm::length(copy->transform().Child(0)->position() - glm::vec3(1, 4, 3)), 1e-4f);
 }
 
 TEST_F(CopyFixture, CopiesIntoAnotherSceneKeepOutsideReferences) {
   // Template prototypes live in a holder scene: copies land in the running one.
   Scene holder(&d.engine, "holder");
   SceneObject* proto = holder.CreateObjectForBuild("Proto");
-  auto* pp = proto->AddComponent<Probe>();
+  auto* pp = proto->Attach<Probe>();
   pp->target = outside;
   pp->targets = {proto};
   holder.FinishBuild(*proto);
   EXPECT_EQ(pp->created, 0);  // the holder never runs
   SceneObject* copy = CopyObject(*proto, *scene);
   EXPECT_EQ(&copy->scene(), scene);
-  EXPECT_EQ(copy->GetComponent<Probe>()->target.get(), outside);
-  EXPECT_EQ(copy->GetComponent<Probe>()->targets[0].get(), copy);
-  EXPECT_EQ(copy->GetComponent<Probe>()->created, 1);
+  EXPECT_EQ(copy->Find<Probe>()->target.get(), outside);
+  EXPECT_EQ(copy->Find<Probe>()->targets[0].get(), copy);
+  EXPECT_EQ(copy->Find<Probe>()->created, 1);
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ TEST(SceneLoad, ReadsEveryFieldKindAndPlacement) {
   ASSERT_TRUE(holder && child && other);
   EXPECT_EQ(holder->layer(), 8);  // "Glass" from tests/scenes/layers.json
   EXPECT_EQ(child->layer(), 5);
-  EXPECT_FALSE(child->activeSelf());
+  EXPECT_FALSE(child->IsActive());
   EXPECT_TRUE(Near(holder->transform().localPosition(), {1, 2, 3}));
-  EXPECT_TRUE(Near(holder->transform().localEulerAngles(), {0, 90, 0}));
+  EXPECT_TRUE(Near(holder->transform().localEulerDegrees(), {0, 90, 0}));
   EXPECT_TRUE(Near(holder->transform().localScale(), {2, 2, 2}));
 
-  auto* p = holder->GetComponent<Probe>();
+  auto* p = holder->Find<Probe>();
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->flag);
   EXPECT_EQ(p->count, -7);
@@ -54,16 +54,16 @@ TEST(SceneLoad, ReadsEveryFieldKindAndPlacement) {
   EXPECT_EQ(p->targets[0].get(), holder);
   EXPECT_EQ(p->targets[1].get(), nullptr);
   EXPECT_EQ(p->targets[2].get(), child);
-  EXPECT_EQ(p->partner.get(), other->GetComponent<Partner>());
+  EXPECT_EQ(p->partner.get(), other->Find<Partner>());
   ASSERT_TRUE(p->prefab);
   EXPECT_EQ(p->prefab.path, "templates/plain.json");
   EXPECT_EQ(p->prefab->root().name(), "Plain");
   EXPECT_EQ(p->hiddenCounter, 11);
 
-  auto* partner = other->GetComponent<Partner>();
+  auto* partner = other->Find<Partner>();
   EXPECT_EQ(partner->value, 3);
   EXPECT_EQ(partner->back.get(), p);  // {"ref"} without "component": the first component that fits
-  auto* disabled = other->GetComponent<Probe>();
+  auto* disabled = other->Find<Probe>();
   EXPECT_FALSE(disabled->enabled());
   EXPECT_EQ(disabled->enabledTimes, 0);
   // The same template path is one shared asset.

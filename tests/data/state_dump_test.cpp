@@ -37,8 +37,8 @@ TEST(StateDump, ShowsObjectsComponentsFieldsLogAndExtraSections) {
 
   const json* child = FindObject(dump, "/Holder/Child");
   ASSERT_NE(child, nullptr);
-  EXPECT_EQ((*child)["activeSelf"], false);
-  EXPECT_EQ((*child)["activeInHierarchy"], false);
+  EXPECT_EQ((*child)["active"], false);
+  EXPECT_EQ((*child)["activeInTree"], false);
   EXPECT_EQ((*child)["layer"], 5);
   // World position: parent at (1,2,3), turned 90 degrees about y, scaled 2; child 1 up.
   EXPECT_NEAR((*child)["position"][1].get<float>(), 4.f, 1e-4);

@@ -52,7 +52,7 @@ class Probe : public Component {
 
  protected:
   void OnCreate() override { ++created; }
-  void OnEnable() override { ++enabledTimes; }
+  void OnActivate() override { ++enabledTimes; }
   void OnStart() override { ++started; }
 };
 

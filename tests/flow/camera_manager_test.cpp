@@ -22,7 +22,7 @@ class CameraDirector : public ::testing::TestWithParam<const char*> {
     scene = run.engine().activeScene();
     director = scene->FindComponent<CameraManager>();
     ASSERT_NE(director, nullptr);
-    animator = director->object().GetComponent<engine::Animator>();
+    animator = director->object().Find<engine::Animator>();
     brain = scene->FindComponent<engine::CameraBrain>();
     ASSERT_NE(animator, nullptr);
     ASSERT_NE(brain, nullptr);
@@ -75,9 +75,9 @@ TEST_P(CameraDirector, EachStateChoosesItsCamera) {
 }
 
 TEST_P(CameraDirector, AWinWhileTheDirectorIsOffLeavesTheCameraAndIsNotCaughtUp) {
-  director->object().SetActive(false);
+  director->object().Activate(false);
   LevelManager::instance->LevelCompleted();
-  director->object().SetActive(true);
+  director->object().Activate(true);
   run.Frames(2);
   EXPECT_EQ(animator->currentStateName(), "PlayCam");
   EXPECT_EQ(director->currentVirtualCamera.get(), At("/CameraDirector/PlayCamera"));

@@ -59,7 +59,7 @@ TEST_F(EnemyList, ALevelWithoutEnemiesIsWonOnlyByTheRefreshKeyInAnyState) {
 TEST_F(EnemyList, EnemiesOnInactiveObjectsAreNotCollected) {
   Launch([](engine::Scene& s) {
     MakeLevelScene(s, 2);
-    s.FindPath("/Tower/Enemy1")->SetActive(false);
+    s.FindPath("/Tower/Enemy1")->Activate(false);
   });
   EXPECT_EQ(enemies().totalEnemy, 1);
   ASSERT_EQ(enemies().enemyList.size(), 1u);

@@ -36,7 +36,7 @@ class RecipeBuilder : public engine::SceneBuilder {
 };
 
 SceneSystem* AddSceneSystem(engine::Scene& scene, SceneTypes type) {
-  auto* s = scene.CreateObjectForBuild("SceneSystem")->AddComponent<SceneSystem>();
+  auto* s = scene.CreateObjectForBuild("SceneSystem")->Attach<SceneSystem>();
   s->sceneType = type;
   return s;
 }
@@ -128,7 +128,7 @@ void FlowWorld::KeyAt(int64_t f, std::string key) {
 
 void MakeLogoScene(engine::Scene& scene) {
   AddSceneSystem(scene, SceneTypes::Logo);
-  scene.CreateObjectForBuild("SDKManager")->AddComponent<SDKManager>();
+  scene.CreateObjectForBuild("SDKManager")->Attach<SDKManager>();
 }
 
 void MakeLoadingScene(engine::Scene& scene) { AddSceneSystem(scene, SceneTypes::Loading); }
@@ -139,22 +139,22 @@ void MakeLevelScene(engine::Scene& scene, int enemies) {
   auto* managers = scene.CreateObjectForBuild("Managers");
   AddSceneSystem(scene, SceneTypes::Game);
   auto* base = scene.CreateObjectForBuild("MovementBase");
-  managers->AddComponent<GameManager>()->movementBase = base;
-  managers->AddComponent<LevelManager>();
-  managers->AddComponent<EnemyManager>();
-  managers->AddComponent<SDKManager>();
+  managers->Attach<GameManager>()->movementBase = base;
+  managers->Attach<LevelManager>();
+  managers->Attach<EnemyManager>();
+  managers->Attach<SDKManager>();
   auto* director = scene.CreateObjectForBuild("CameraDirector");
   engine::AnimatorDef states;
   states.states.resize(2);
   states.states[0].name = ConstantContainer::CameraNames::PLAY_CAM;
   states.states[1].name = ConstantContainer::CameraNames::WIN_CAM;
-  director->AddComponent<engine::Animator>()->Define(std::move(states));
-  auto* camera = director->AddComponent<CameraManager>();
+  director->Attach<engine::Animator>()->Define(std::move(states));
+  auto* camera = director->Attach<CameraManager>();
   camera->playVirtualCamera = scene.CreateObjectForBuild("PlayCamera", director);
   camera->winVirtualCamera = scene.CreateObjectForBuild("WinCamera", director);
   auto* tower = scene.CreateObjectForBuild("Tower");
   for (int i = 0; i < enemies; ++i)
-    scene.CreateObjectForBuild("Enemy" + std::to_string(i), tower)->AddComponent<Enemy>();
+    scene.CreateObjectForBuild("Enemy" + std::to_string(i), tower)->Attach<Enemy>();
 }
 
 void ExpectNoSubscribers() {

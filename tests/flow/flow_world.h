@@ -25,12 +25,12 @@ namespace gf::game::testing {
 
 using SceneRecipe = std::function<void(engine::Scene&)>;
 
-// Feeds presses and keys at given frames (frame numbers count from 0, as the engine's frameCount).
+// Feeds presses and keys at given frames (frame numbers count from 0, as the engine's framesDone).
 class InputFeed : public engine::EngineSystem {
  public:
   std::multimap<int64_t, std::function<void(engine::InputState&)>> events;
   void OnBeginFrame(engine::Engine& e) override {
-    auto [from, to] = events.equal_range(e.time().frameCount);
+    auto [from, to] = events.equal_range(e.time().framesDone);
     for (auto it = from; it != to; ++it) it->second(e.input());
   }
 };
@@ -72,7 +72,7 @@ class FlowWorld {
   // frames it took or -1.
   int FramesUntilScene(int buildIndex, int limit = 1000);
   int activeIndex() { return engine.scenes().activeBuildIndex(); }
-  int64_t frame() const { return engine.time().frameCount; }
+  int64_t frame() const { return engine.time().framesDone; }
 
   void PressAt(int64_t frame, glm::vec2 at = {540, 960});
   void ReleaseAt(int64_t frame);

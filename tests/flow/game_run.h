@@ -38,8 +38,8 @@ class GameRun {
   // after `limit` frames.
   int FramesUntilScene(int buildIndex, int limit = 2000);
   int activeIndex();
-  int64_t frame() { return engine_->time().frameCount; }
-  float time() { return engine_->time().time; }
+  int64_t frame() { return engine_->time().framesDone; }
+  float time() { return engine_->time().elapsed; }
 
   // The state dump as the program writes it.
   nlohmann::json Dump();

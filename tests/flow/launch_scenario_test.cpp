@@ -64,8 +64,8 @@ TEST(LoadingScene, TheBarAndLabelMirrorTheSceneSystemsProgress) {
   GameRun run({.scene = "1"});
   ASSERT_TRUE(run.ok()) << run.error();
   engine::Scene* loading = run.engine().activeScene();
-  auto* fill = loading->FindPath("/Canvas/ProgressBar/Fill")->GetComponent<engine::Image>();
-  auto* label = loading->FindPath("/Canvas/ProgressBar/Label")->GetComponent<engine::Text>();
+  auto* fill = loading->FindPath("/Canvas/ProgressBar/Fill")->Find<engine::Image>();
+  auto* label = loading->FindPath("/Canvas/ProgressBar/Label")->Find<engine::Text>();
   run.Frames(1);
   EXPECT_EQ(fill->imageType, engine::ImageType::Filled);
   EXPECT_EQ(label->text, "LOADING 0%");

@@ -34,7 +34,7 @@ TEST(LevelPress, TheFirstPressStartsPlayAndASecondRaisesNothing) {
   EXPECT_EQ(StateIn(run.Dump()), 2) << "the first press starts play";
 
   // A second OnStart would make the director play "PlayCam" again: park it elsewhere to see.
-  auto* animator = run.engine().activeScene()->FindComponent<CameraManager>()->object().GetComponent<engine::Animator>();
+  auto* animator = run.engine().activeScene()->FindComponent<CameraManager>()->object().Find<engine::Animator>();
   animator->Play("WinCam");
   run.Frames(30);
   EXPECT_EQ(animator->currentStateName(), "WinCam") << "the second press raised OnStart again";
@@ -52,21 +52,21 @@ struct LevelWithButtons {
     run.Frames(1);
     engine::Scene& scene = *run.engine().activeScene();
     engine::SceneObject* canvas = scene.FindPath("/Canvas");
-    Element(scene, "StoreButton", canvas, {-300, -600})->AddComponent<engine::Button>();
+    Element(scene, "StoreButton", canvas, {-300, -600})->Attach<engine::Button>();
     Element(scene, "Panel", canvas, {300, -600});
     engine::SceneObject* other = scene.CreateObject("OtherCanvas");
-    other->AddComponent<engine::Canvas>();
-    Element(scene, "OtherButton", other, {0, 600})->AddComponent<engine::Button>();
+    other->Attach<engine::Canvas>();
+    Element(scene, "OtherButton", other, {0, 600})->Attach<engine::Button>();
     run.engine().services().Get<UiGameCanvasQuery>()->SetCanvasSupplier([canvas] { return canvas; });
     feed = run.engine().AddSystem(std::make_unique<InputFeed>());
   }
   static engine::SceneObject* Element(engine::Scene& scene, const char* name, engine::SceneObject* parent,
                                       glm::vec2 at) {
     engine::SceneObject* o = scene.CreateObject(name, parent);
-    auto* rect = o->AddComponent<engine::UiRect>();
+    auto* rect = o->Attach<engine::UiRect>();
     rect->anchoredPosition = at;
-    rect->sizeDelta = {300, 120};
-    o->AddComponent<engine::Image>();
+    rect->size = {300, 120};
+    o->Attach<engine::Image>();
     return o;
   }
   // Presses and releases at `p`; returns the game state afterwards.

@@ -72,7 +72,7 @@ TEST(SdkStartUp, HidingTheGameStandsScaledTimeStillUntilItIsShown) {
   FlowWorld world;
   world.SetBuild(1, {{3, [](engine::Scene& s) {
                         MakeLevelScene(s);
-                        s.CreateObjectForBuild("Ticker")->AddComponent<Ticker>();
+                        s.CreateObjectForBuild("Ticker")->Attach<Ticker>();
                       }}});
   world.Launch(0);
   world.Frames(2);
@@ -108,7 +108,7 @@ TEST(SdkStartUp, LoadingAndStoreScenesSendNothing) {
   FlowWorld world;
   world.SetBuild(1, {{2, [](engine::Scene& s) {
                         MakeStoreScene(s);
-                        s.CreateObjectForBuild("SDKManager")->AddComponent<SDKManager>();
+                        s.CreateObjectForBuild("SDKManager")->Attach<SDKManager>();
                       }}});
   world.Launch(kStoreSceneIndex);
   world.Frames(5);

@@ -18,8 +18,8 @@ struct FxScene : testing::LiveScene {
   // Built inactive, like a pooled effect, so the settings are in place before it plays.
   FxScene() {
     effect = scene->CreateObject("Effect");
-    effect->SetActive(false);
-    ps = effect->AddComponent<ParticleSystem>();
+    effect->Activate(false);
+    ps = effect->Attach<ParticleSystem>();
   }
   // Seconds of frames until the effect stops playing (capped at 10 s).
   float SecondsUntilStopped() {
@@ -44,7 +44,7 @@ TEST(ParticleSystem, PlayLastsLifetimePlusDurationOverSpeed) {
     s.ps->simulationSpeed = c.speed;
     s.ps->rateOverTime = 50.f;
     EXPECT_FLOAT_EQ(s.ps->PlayDuration(), c.expected);
-    s.effect->SetActive(true);  // plays on enable
+    s.effect->Activate(true);  // plays on enable
     EXPECT_TRUE(s.ps->isPlaying());
     EXPECT_NEAR(s.SecondsUntilStopped(), c.expected, 2.5f * kDt);
     EXPECT_EQ(s.ps->particleCount(), 0);
@@ -57,7 +57,7 @@ TEST(ParticleSystem, RateAndBurstCountsAndTheParticleCap) {
   s.ps->startLifetime = 5.f;  // nothing dies during the cycle
   s.ps->rateOverTime = 30.f;
   s.ps->bursts = {{0.f, 12}, {0.5f, 7}};
-  s.effect->SetActive(true);
+  s.effect->Activate(true);
   EXPECT_EQ(s.ps->particleCount(), 12) << "a burst at 0 goes out on play";
   s.Frames(29, kDt);  // 0.483 s
   EXPECT_NEAR(s.ps->particleCount(), 12 + 14, 1);
@@ -70,7 +70,7 @@ TEST(ParticleSystem, RateAndBurstCountsAndTheParticleCap) {
   FxScene capped;
   capped.ps->bursts = {{0.f, 500}};
   capped.ps->maxParticles = 64;
-  capped.effect->SetActive(true);
+  capped.effect->Activate(true);
   EXPECT_EQ(capped.ps->particleCount(), 64);
 }
 
@@ -81,7 +81,7 @@ TEST(ParticleSystem, LoopingReFiresBurstsEachCycleUntilStopped) {
   s.ps->startLifetime = 0.2f;
   s.ps->rateOverTime = 0.f;
   s.ps->bursts = {{0.25f, 5}};
-  s.effect->SetActive(true);
+  s.effect->Activate(true);
   int seen = 0;
   for (int f = 0; f < 90; ++f) {  // 1.5 s: three cycles
     int before = s.ps->particleCount();
@@ -121,7 +121,7 @@ TEST(ParticleSystem, ColourAndSizeOverLifeAtSampleAges) {
 TEST(ParticleSystem, MotionFollowsShapeSpeedAndGravityAndStandsStillAtTimeScaleZero) {
   FxScene s;
   s.effect->transform().SetPosition({0, 10, 0});
-  s.effect->transform().SetEulerAngles({-90, 0, 0});  // +z turned to point up
+  s.effect->transform().SetEulerDegrees({-90, 0, 0});  // +z turned to point up
   s.ps->shape = ParticleShape::Cone;
   s.ps->shapeAngle = 0.f;
   s.ps->shapeRadius = 0.f;
@@ -130,7 +130,7 @@ TEST(ParticleSystem, MotionFollowsShapeSpeedAndGravityAndStandsStillAtTimeScaleZ
   s.ps->startLifetime = 10.f;
   s.ps->rateOverTime = 0.f;
   s.ps->bursts = {{0.f, 1}};
-  s.effect->SetActive(true);
+  s.effect->Activate(true);
   s.Frames(30, kDt);
   const LiveParticle& p = s.ps->particles().at(0);
   // Semi-implicit steps of 1/60 s: close to y = 10 + 4t - 9.81t^2/2 at t = 0.5.
@@ -147,7 +147,7 @@ TEST(ParticleSystem, SameSeedSameParticles) {
     FxScene s;
     s.ps->bursts = {{0.f, 20}};
     s.ps->shape = ParticleShape::Sphere;
-    s.effect->SetActive(true);
+    s.effect->Activate(true);
     s.Frames(3, kDt);
     std::vector<glm::vec3> out;
     for (const LiveParticle& p : s.ps->particles()) out.push_back(p.position);
@@ -161,10 +161,10 @@ TEST(ParticleSystem, ReactivatingRestartsAndStopKeepsLiveParticles) {
   s.ps->rateOverTime = 0.f;
   s.ps->bursts = {{0.f, 8}};
   s.ps->startLifetime = 1.f;
-  s.effect->SetActive(true);
+  s.effect->Activate(true);
   s.Frames(10, kDt);
-  s.effect->SetActive(false);
-  s.effect->SetActive(true);  // taken from the pool again: a fresh play
+  s.effect->Activate(false);
+  s.effect->Activate(true);  // taken from the pool again: a fresh play
   EXPECT_EQ(s.ps->particleCount(), 8);
   EXPECT_FLOAT_EQ(s.ps->cycleTime(), 0.f);
   s.ps->Stop();
@@ -182,7 +182,7 @@ TEST(ParticleSystem, AnEffectPlacedAfterItPlaysShowsItsOpeningBurstWhereItWasPut
   s.ps->shapeRadius = 0.f;
   s.ps->shapeAngle = 0.f;  // every particle straight along the object's +z
   s.ps->startSpeed = 1.f;
-  s.effect->SetActive(true);
+  s.effect->Activate(true);
   EXPECT_EQ(s.ps->particleCount(), 6) << "the opening burst still goes out on play";
   s.effect->transform().SetPosition({10.f, 2.f, 0.f});
   s.effect->transform().SetRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));  // +z -> +x
@@ -199,12 +199,12 @@ TEST(ParticleSystem, AnEffectPlacedAfterItPlaysShowsItsOpeningBurstWhereItWasPut
 
 TEST(Outline, SwitchesWithItsEnabledFlag) {
   testing::LiveScene s;
-  auto* outline = s.scene->CreateObject("Gun")->AddComponent<Outline>();
+  auto* outline = s.scene->CreateObject("Gun")->Attach<Outline>();
   outline->Switch(false);
   EXPECT_FALSE(outline->isOn());
   outline->Switch(true);
   EXPECT_TRUE(outline->isOn());
-  outline->object().SetActive(false);
+  outline->object().Activate(false);
   EXPECT_FALSE(outline->isOn());
 }
 

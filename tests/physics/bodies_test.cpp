@@ -93,10 +93,10 @@ TEST(BodiesTest, KinematicSwitchAtRunTimeTakesEffectNextStep) {
 
 TEST(BodiesTest, GravityOffKeepsABodyFloating) {
   PhysicsWorld world;
-  const Placed box = AddDynamicBox(world, {0, 5, 0}, glm::vec3(1.f), {.useGravity = false});
+  const Placed box = AddDynamicBox(world, {0, 5, 0}, glm::vec3(1.f), {.gravity = false});
   StepFor(world, 1.f);
   EXPECT_NEAR(world.GetPose(box.body).position.y, 5.f, 1e-5f);
-  world.SetUseGravity(box.body, true);
+  world.SetGravity(box.body, true);
   StepFor(world, 0.5f);
   EXPECT_LT(world.GetPose(box.body).position.y, 4.f);
 }
@@ -105,7 +105,7 @@ TEST(BodiesTest, AngularVelocityIsInDegreesPerSecond) {
   PhysicsWorld world;
   const Placed box =
       AddDynamicBox(world, {0, 5, 0}, glm::vec3(1.f),
-                    {.angularVelocityDeg = {0, 90, 0}, .useGravity = false, .angularDamping = 0.f});
+                    {.angularVelocityDeg = {0, 90, 0}, .gravity = false, .angularDamping = 0.f});
   EXPECT_NEAR(world.GetAngularVelocityDeg(box.body).y, 90.f, 1e-3f);
   StepFor(world, 1.f);
   const float angle = glm::degrees(glm::angle(world.GetPose(box.body).rotation));

@@ -26,10 +26,10 @@ class EventLog : public Component {
     lastOther = c.object;
     lastRelativeVelocity = c.relativeVelocity;
   }
-  void OnTriggerEnter(const TriggerHit& h) override {
+  void OnTriggerEntry(const TriggerHit& h) override {
     ++triggers;
     lastOther = h.object;
-    if (disableOtherOnTrigger) h.object->SetActive(false);
+    if (disableOtherOnTrigger) h.object->Activate(false);
     if (destroyOtherOnTrigger) h.object->scene().Destroy(*h.object);
   }
 };
@@ -51,8 +51,8 @@ struct PhysicsScene : ::testing::Test {
   SceneObject* Box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool dynamic, SceneObject* parent = nullptr) {
     SceneObject* o = live.scene->CreateObject(name, parent);
     o->transform().SetPosition(pos);
-    o->AddComponent<BoxCollider>()->SetSize(size);
-    if (dynamic) o->AddComponent<RigidBody>();
+    o->Attach<BoxCollider>()->SetSize(size);
+    if (dynamic) o->Attach<RigidBody>();
     return o;
   }
 };
@@ -62,15 +62,15 @@ TEST_F(PhysicsScene, DroppedBoxComesToRestOnTheFloorAndItsObjectFollows) {
   SceneObject* box = Box("Box", {0, 3, 0}, {1, 1, 1}, true);
   live.Frames(240);
   EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
-  EXPECT_TRUE(box->GetComponent<RigidBody>()->IsSleeping() ||
-              glm::length(box->GetComponent<RigidBody>()->velocity()) < 0.05f);
+  EXPECT_TRUE(box->Find<RigidBody>()->IsSleeping() ||
+              glm::length(box->Find<RigidBody>()->velocity()) < 0.05f);
 }
 
 TEST_F(PhysicsScene, ContactReachesComponentsOfBothSidesOnceWithTheImpactVelocity) {
   SceneObject* floor = Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
   SceneObject* box = Box("Box", {0, 2, 0}, {1, 1, 1}, true);
-  auto* floorLog = floor->AddComponent<EventLog>();
-  auto* boxLog = box->AddComponent<EventLog>();
+  auto* floorLog = floor->Attach<EventLog>();
+  auto* boxLog = box->Attach<EventLog>();
   live.Frames(180);
   EXPECT_EQ(floorLog->contacts, 1);
   EXPECT_EQ(boxLog->contacts, 1);
@@ -78,19 +78,19 @@ TEST_F(PhysicsScene, ContactReachesComponentsOfBothSidesOnceWithTheImpactVelocit
   EXPECT_LT(floorLog->lastRelativeVelocity.y, -3.f) << "the box struck the floor falling";
 }
 
-TEST_F(PhysicsScene, TriggerEnterOnceAndADeactivatingHandlerIsSafe) {
+TEST_F(PhysicsScene, TriggerEntryOnceAndADeactivatingHandlerIsSafe) {
   SceneObject* gate = Box("Gate", {0, 0, 5}, {4, 4, 0.2f}, false);
-  gate->GetComponent<BoxCollider>()->SetTrigger(true);
-  auto* gateLog = gate->AddComponent<EventLog>();
+  gate->Find<BoxCollider>()->SetTrigger(true);
+  auto* gateLog = gate->Attach<EventLog>();
   gateLog->disableOtherOnTrigger = true;
   SceneObject* bullet = live.scene->CreateObject("Bullet");
-  bullet->AddComponent<SphereCollider>()->radius = 0.1f;
-  auto* rb = bullet->AddComponent<RigidBody>();
-  rb->SetUseGravity(false);
+  bullet->Attach<SphereCollider>()->radius = 0.1f;
+  auto* rb = bullet->Attach<RigidBody>();
+  rb->SetGravity(false);
   rb->SetVelocity({0, 0, 200});
   live.Frames(10);
   EXPECT_EQ(gateLog->triggers, 1);
-  EXPECT_FALSE(bullet->activeSelf());
+  EXPECT_FALSE(bullet->IsActive());
 }
 
 // Two gates overlap, so a bullet enters both in the same step. The first gate to hear of it takes
@@ -105,16 +105,16 @@ TEST_F(PhysicsScene, BulletTakenByAnEarlierHandlerOfTheStepReachesNoLaterPair) {
     for (float z : {5.f, 5.05f}) {
       SceneObject* gate = fresh.scene->CreateObject("Gate");
       gate->transform().SetPosition({0, 0, z});
-      gate->AddComponent<BoxCollider>()->SetSize({4, 4, 0.2f});
-      gate->GetComponent<BoxCollider>()->SetTrigger(true);
-      auto* log = gate->AddComponent<EventLog>();
+      gate->Attach<BoxCollider>()->SetSize({4, 4, 0.2f});
+      gate->Find<BoxCollider>()->SetTrigger(true);
+      auto* log = gate->Attach<EventLog>();
       (destroy ? log->destroyOtherOnTrigger : log->disableOtherOnTrigger) = true;
       gates.push_back(log);
     }
     SceneObject* bullet = fresh.scene->CreateObject("Bullet");
-    bullet->AddComponent<SphereCollider>()->radius = 0.1f;
-    auto* rb = bullet->AddComponent<RigidBody>();
-    rb->SetUseGravity(false);
+    bullet->Attach<SphereCollider>()->radius = 0.1f;
+    auto* rb = bullet->Attach<RigidBody>();
+    rb->SetGravity(false);
     rb->SetVelocity({0, 0, 200});
     fresh.Frames(10);
     EXPECT_EQ(gates[0]->triggers + gates[1]->triggers, 1);
@@ -123,9 +123,9 @@ TEST_F(PhysicsScene, BulletTakenByAnEarlierHandlerOfTheStepReachesNoLaterPair) {
 
 TEST_F(PhysicsScene, DisabledColliderStopsReporting) {
   SceneObject* floor = Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
-  floor->GetComponent<BoxCollider>()->SetEnabled(false);
+  floor->Find<BoxCollider>()->SetEnabled(false);
   SceneObject* box = Box("Box", {0, 1, 0}, {1, 1, 1}, true);
-  auto* log = box->AddComponent<EventLog>();
+  auto* log = box->Attach<EventLog>();
   live.Frames(60);
   EXPECT_EQ(log->contacts, 0);
   EXPECT_LT(box->transform().position().y, -1.f) << "fell through the disabled floor";
@@ -136,7 +136,7 @@ TEST_F(PhysicsScene, BodyAddedAtRunTimeTakesOverTheStaticColliderAndFalls) {
   SceneObject* piece = Box("Piece", {0, 5, 0}, {1, 1, 1}, false);
   live.Frames(10);
   EXPECT_NEAR(piece->transform().position().y, 5.f, 1e-4f) << "static until it has a body";
-  piece->AddComponent<RigidBody>();
+  piece->Attach<RigidBody>();
   live.Frames(200);
   EXPECT_NEAR(piece->transform().position().y, 0.5f, 0.05f);
 }
@@ -145,12 +145,12 @@ TEST_F(PhysicsScene, FrozenAndKinematicBodiesIgnoreExplosionsButDynamicOnesArePu
   SceneObject* free = Box("Free", {2, 0, 0}, {1, 1, 1}, true);
   SceneObject* frozen = Box("Frozen", {-2, 0, 0}, {1, 1, 1}, true);
   SceneObject* kinematic = Box("Kinematic", {0, 0, 2}, {1, 1, 1}, true);
-  for (SceneObject* o : {free, frozen, kinematic}) o->GetComponent<RigidBody>()->SetUseGravity(false);
-  frozen->GetComponent<RigidBody>()->SetConstraints(Freeze::All);
-  kinematic->GetComponent<RigidBody>()->SetKinematic(true);
+  for (SceneObject* o : {free, frozen, kinematic}) o->Find<RigidBody>()->SetGravity(false);
+  frozen->Find<RigidBody>()->SetConstraints(Freeze::All);
+  kinematic->Find<RigidBody>()->SetKinematic(true);
   live.Frames(1);
   for (SceneObject* o : {free, frozen, kinematic})
-    o->GetComponent<RigidBody>()->AddExplosionForce(500.f, {0, 0, 0}, 10.f, 0.f);
+    o->Find<RigidBody>()->AddExplosionForce(500.f, {0, 0, 0}, 10.f, 0.f);
   live.Frames(10);
   EXPECT_GT(free->transform().position().x, 2.1f);
   EXPECT_NEAR(frozen->transform().position().x, -2.f, 1e-4f);
@@ -174,20 +174,20 @@ TEST_F(PhysicsScene, ObjectsMovedByCodeCarryTheirBodiesAndRaysFollowLayers) {
 
 TEST_F(PhysicsScene, BoxAddedAtRunTimeFitsTheMeshBoundsAndChildCollidersJoinTheBody) {
   SceneObject* o = live.scene->CreateObject("Crate");
-  auto* mesh = o->AddComponent<CubeMesh>();
+  auto* mesh = o->Attach<CubeMesh>();
   mesh->shape.boundsMin = {-1, 0, -0.5f};
   mesh->shape.boundsMax = {1, 2, 0.5f};
-  auto* box = o->AddComponent<BoxCollider>();
+  auto* box = o->Attach<BoxCollider>();
   EXPECT_EQ(box->size, glm::vec3(2, 2, 1));
   EXPECT_EQ(box->center, glm::vec3(0, 1, 0));
 
   SceneObject* body = live.scene->CreateObject("Body");
-  body->AddComponent<RigidBody>();
+  body->Attach<RigidBody>();
   SceneObject* part = Box("Part", {0, 0, 1}, {1, 1, 1}, false, body);
   live.Frames(2);  // the first fixed step builds it
-  EXPECT_EQ(part->GetComponent<BoxCollider>()->attachedRigidBody(), body->GetComponent<RigidBody>());
-  EXPECT_EQ(physics->world().GetBody(part->GetComponent<BoxCollider>()->colliderId()),
-            body->GetComponent<RigidBody>()->bodyId());
+  EXPECT_EQ(part->Find<BoxCollider>()->attachedRigidBody(), body->Find<RigidBody>());
+  EXPECT_EQ(physics->world().GetBody(part->Find<BoxCollider>()->colliderId()),
+            body->Find<RigidBody>()->bodyId());
 }
 
 }  // namespace

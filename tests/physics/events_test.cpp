@@ -47,7 +47,7 @@ TEST(EventsTest, BodiesThatPartAndTouchAgainReportAgain) {
   EXPECT_EQ(recorder.Count(false, ball.collider, floor.collider), 2);
 }
 
-TEST(EventsTest, TriggerEnterIsReportedOnceAndDoesNotPush) {
+TEST(EventsTest, TriggerEntryIsReportedOnceAndDoesNotPush) {
   PhysicsWorld world;
   EventRecorder recorder;
   world.SetContactListener(&recorder);
@@ -71,7 +71,7 @@ TEST(EventsTest, TriggerOnAKinematicBodyMeetsSleepingAndStaticThings) {
   ASSERT_TRUE(world.IsSleeping(resting.body));
   const BodyId gate = world.CreateBody({.type = BodyType::Kinematic, .position = {0, 0.5f, 0}});
   const ColliderId gateZone =
-      world.AddCollider(gate, {.shape = ShapeKind::Box, .size = {1, 1, 1}, .isTrigger = true});
+      world.AddCollider(gate, {.shape = ShapeKind::Box, .size = {1, 1, 1}, .trigger = true});
   for (int i = 1; i <= 50; ++i) {
     world.SetPose(gate, {{0.1f * i, 0.5f, 0}, glm::quat(1, 0, 0, 0)});
     world.Step(kStep);
@@ -152,7 +152,7 @@ TEST(EventsTest, HandlerThatRemovesTheTriggerBodyStopsItsOtherPairs) {
 
 TEST(EventsTest, LayersThatDoNotMeetNeitherCollideNorReport) {
   auto layers = LayerTable::Parse(
-      R"({"layers": {"Default": 0, "Bullet": 6, "Player": 8}, "collisions": {"Bullet": ["Default"]}})",
+      R"({"layers": {"World": 0, "Bullet": 6, "Player": 8}, "collisions": {"Bullet": ["World"]}})",
       "test");
   ASSERT_TRUE(layers);
   PhysicsWorld world({.layers = *layers});
@@ -189,7 +189,7 @@ TEST(EventsTest, CompoundBodyReportsTheChildThatTouched) {
   const ColliderId bottom =
       world.AddCollider(body, {.shape = ShapeKind::Box, .center = {0, -1, 0}, .size = {2, 1, 2}});
   const ColliderId sensor = world.AddCollider(
-      body, {.shape = ShapeKind::Box, .center = {0, 1, 0}, .size = {1, 1, 1}, .isTrigger = true});
+      body, {.shape = ShapeKind::Box, .center = {0, 1, 0}, .size = {1, 1, 1}, .trigger = true});
   StepFor(world, 3.f);
   EXPECT_NEAR(world.GetPose(body).position.y, 1.5f, 0.05f);
   EXPECT_EQ(recorder.Count(false, bottom, floor.collider), 1);

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExplosionWorldTest, ActsAsAForceOverOneStep) {
   PhysicsWorld world;
-  const Placed box = AddDynamicBox(world, {2, 0, 0}, glm::vec3(0.5f), {.mass = 2.f, .useGravity = false});
+  const Placed box = AddDynamicBox(world, {2, 0, 0}, glm::vec3(0.5f), {.mass = 2.f, .gravity = false});
   world.AddExplosionForce(box.body, 100.f, {0, 0, 0}, 4.f, 0.f);
   world.Step(kStep);
   // 50 N on 2 kg for 0.02 s.
@@ -56,9 +56,9 @@ TEST(ExplosionWorldTest, ActsAsAForceOverOneStep) {
 TEST(ExplosionWorldTest, KinematicAndFullyFrozenBodiesStayPut) {
   PhysicsWorld world;
   const Placed frozen =
-      AddDynamicBox(world, {1, 0, 0}, glm::vec3(0.5f), {.useGravity = false, .freeze = Freeze::All});
+      AddDynamicBox(world, {1, 0, 0}, glm::vec3(0.5f), {.gravity = false, .freeze = Freeze::All});
   const Placed kinematic = AddDynamicBox(world, {-1, 0, 0}, glm::vec3(0.5f), {.type = BodyType::Kinematic});
-  const Placed free = AddDynamicBox(world, {0, 0, 1}, glm::vec3(0.5f), {.useGravity = false});
+  const Placed free = AddDynamicBox(world, {0, 0, 1}, glm::vec3(0.5f), {.gravity = false});
   for (const Placed& body : {frozen, kinematic, free})
     world.AddExplosionForce(body.body, 500.f, {0, 0, 0}, 5.f, 1.f);
   StepFor(world, 0.5f);

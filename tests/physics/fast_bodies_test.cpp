@@ -23,10 +23,10 @@ class FastBulletTest : public testing::TestWithParam<ShotCase> {
     const glm::quat turn = glm::angleAxis(yaw, glm::vec3(0, 1, 0));
     wallBody = world.CreateBody({.type = BodyType::Static, .position = {0, 5, 10}, .rotation = turn});
     wall = world.AddCollider(wallBody,
-                             {.shape = ShapeKind::Box, .size = {30, 30, 0.2f}, .isTrigger = wallIsTrigger});
+                             {.shape = ShapeKind::Box, .size = {30, 30, 0.2f}, .trigger = wallIsTrigger});
     const glm::vec3 direction = glm::rotateX(glm::vec3(0, 0, 1), -glm::radians(GetParam().pitchDeg));
     bullet =
-        AddBall(world, {0, 5, 0}, 0.1f, {.mass = 0.05f, .velocity = direction * 200.f, .useGravity = false});
+        AddBall(world, {0, 5, 0}, 0.1f, {.mass = 0.05f, .velocity = direction * 200.f, .gravity = false});
     world.SetContactListener(&recorder);
     wallNormal = turn * glm::vec3(0, 0, 1);
     for (int i = 0; i < 20; ++i) {
@@ -71,7 +71,7 @@ TEST(FastBodiesTest, BulletSweptFromJustOverItsOwnRadiusPerStep) {
   world.SetContactListener(&recorder);
   const Placed wall = AddStaticBox(world, {0, 5, 10}, {30, 30, 0.2f});
   const Placed bullet =
-      AddBall(world, {0, 5, 0.45f}, 0.1f, {.mass = 0.05f, .velocity = {0, 0, 45}, .useGravity = false});
+      AddBall(world, {0, 5, 0.45f}, 0.1f, {.mass = 0.05f, .velocity = {0, 0, 45}, .gravity = false});
   float furthest = -1e9f;
   for (int i = 0; i < 20; ++i) {
     world.Step(kStep);
@@ -83,13 +83,13 @@ TEST(FastBodiesTest, BulletSweptFromJustOverItsOwnRadiusPerStep) {
 
 TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
   auto layers = LayerTable::Parse(
-      R"({"layers": {"Default": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");
+      R"({"layers": {"World": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");
   ASSERT_TRUE(layers);
   PhysicsWorld world({.layers = *layers});
   EventRecorder recorder;
   world.SetContactListener(&recorder);
   AddStaticBox(world, {0, 5, 10}, {30, 30, 0.2f}, true, 14);
-  AddBall(world, {0, 5, 0}, 0.1f, {.velocity = {0, 0, 200}, .useGravity = false, .layer = 6});
+  AddBall(world, {0, 5, 0}, 0.1f, {.velocity = {0, 0, 200}, .gravity = false, .layer = 6});
   StepFor(world, 0.2f);
   EXPECT_TRUE(recorder.events.empty());
 }

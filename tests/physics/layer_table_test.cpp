@@ -16,7 +16,7 @@ LayerTable GameLayers() {
 
 TEST(LayerTableTest, GameTableNamesTheLayersTheGameLooksUp) {
   const LayerTable table = GameLayers();
-  EXPECT_EQ(table.NameToLayer("Default"), 0);
+  EXPECT_EQ(table.NameToLayer("World"), 0);
   for (const char* name :
        {"PlayerBullet", "EnemyBullet", "Player", "Enemy", "Glass", "EnemyAvoidLook", "OnlyEnemy"})
     EXPECT_GE(table.NameToLayer(name), 0) << name;
@@ -34,8 +34,8 @@ TEST(LayerTableTest, GameMatrixKeepsBulletsOffTheirShooters) {
   EXPECT_TRUE(table.Collides(layer("EnemyBullet"), layer("Player")));
   EXPECT_TRUE(table.Collides(layer("PlayerBullet"), layer("Glass")));
   EXPECT_TRUE(table.Collides(11, layer("Enemy")));
-  EXPECT_FALSE(table.Collides(11, layer("Default"))) << "floor pieces overlap the platform";
-  EXPECT_TRUE(table.Collides(layer("Default"), layer("Default")));
+  EXPECT_FALSE(table.Collides(11, layer("World"))) << "floor pieces overlap the platform";
+  EXPECT_TRUE(table.Collides(layer("World"), layer("World")));
 }
 
 TEST(LayerTableTest, UnknownNamesFindNothing) {

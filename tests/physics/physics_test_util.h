@@ -20,7 +20,7 @@ class EventRecorder : public ContactListener {
     events.push_back({false, event});
     if (onEvent) onEvent(events.back());
   }
-  void OnTriggerEnter(const CollisionEvent& event) override {
+  void OnTriggerEntry(const CollisionEvent& event) override {
     events.push_back({true, event});
     if (onEvent) onEvent(events.back());
   }
@@ -42,7 +42,7 @@ struct Placed {
 inline Placed AddStaticBox(PhysicsWorld& world, glm::vec3 position, glm::vec3 size, bool trigger = false,
                            int layer = 0) {
   const BodyId body = world.CreateBody({.type = BodyType::Static, .position = position, .layer = layer});
-  return {body, world.AddCollider(body, {.shape = ShapeKind::Box, .size = size, .isTrigger = trigger})};
+  return {body, world.AddCollider(body, {.shape = ShapeKind::Box, .size = size, .trigger = trigger})};
 }
 
 inline Placed AddFloor(PhysicsWorld& world, int layer = 0) {

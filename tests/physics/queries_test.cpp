@@ -44,10 +44,10 @@ TEST_F(RaycastTest, FirstHitOnTheMaskedLayers) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->body, player.body);
 
-  hit = world->Raycast({0, 0, 0}, {0, 0, 1}, 100.f, layers.MaskOf({"Default", "Player"}));
+  hit = world->Raycast({0, 0, 0}, {0, 0, 1}, 100.f, layers.MaskOf({"World", "Player"}));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, zone.collider) << "triggers count by default";
-  hit = world->Raycast({0, 0, 0}, {0, 0, 1}, 100.f, layers.MaskOf({"Default", "Player"}),
+  hit = world->Raycast({0, 0, 0}, {0, 0, 1}, 100.f, layers.MaskOf({"World", "Player"}),
                        /*hitTriggers=*/false);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->body, player.body);
@@ -73,7 +73,7 @@ TEST_F(RaycastTest, MovedBodiesAreFoundWhereTheyAreNow) {
 
 TEST(QueriesTest, RayNamesTheCompoundChildItHits) {
   PhysicsWorld world;
-  const BodyId body = world.CreateBody({.position = {0, 0, 0}, .useGravity = false});
+  const BodyId body = world.CreateBody({.position = {0, 0, 0}, .gravity = false});
   const ColliderId left = world.AddCollider(body, {.shape = ShapeKind::Box, .center = {-2, 0, 0}});
   const ColliderId right = world.AddCollider(body, {.shape = ShapeKind::Sphere, .center = {2, 0, 0}});
   auto hit = world.Raycast({2, 5, 0}, {0, -1, 0}, 10.f);
@@ -91,7 +91,7 @@ TEST(QueriesTest, SphereOverlapFindsEveryTouchingColliderOnce) {
   const Placed far = AddStaticBox(world, {5, 0, 0}, glm::vec3(1.f));
   const Placed disabled = AddStaticBox(world, {-1, 0, 0}, glm::vec3(1.f));
   world.SetEnabled(disabled.collider, false);
-  const BodyId compound = world.CreateBody({.position = {0, -1.2f, 0}, .useGravity = false});
+  const BodyId compound = world.CreateBody({.position = {0, -1.2f, 0}, .gravity = false});
   const ColliderId a = world.AddCollider(
       compound, {.shape = ShapeKind::Box, .center = {-0.3f, 0, 0}, .size = {0.5f, 0.5f, 0.5f}});
   const ColliderId b = world.AddCollider(

@@ -21,7 +21,7 @@ class TapCounter : public Component {
  protected:
   void OnTap() override {
     ++taps;
-    if (removeSiblingOnTap && sibling) object().RemoveComponent(*sibling);
+    if (removeSiblingOnTap && sibling) object().Detach(*sibling);
   }
 };
 void TapCounter::Reflect(TypeBuilder<TapCounter>&) {}
@@ -62,7 +62,7 @@ struct TapScene : ::testing::Test {
   SceneObject* Box(const std::string& name, glm::vec3 pos, bool trigger = false) {
     SceneObject* o = live.scene->CreateObject(name);
     o->transform().SetPosition(pos);
-    auto* box = o->AddComponent<BoxCollider>();
+    auto* box = o->Attach<BoxCollider>();
     box->SetTrigger(trigger);
     return o;
   }
@@ -72,12 +72,12 @@ struct TapScene : ::testing::Test {
 
 TEST_F(TapScene, PressOverAColliderTapsEveryComponentOfItsObjectOnce) {
   SceneObject* gun = Box("Gun", {1, 1, 0});
-  auto* first = gun->AddComponent<TapCounter>();
-  auto* second = gun->AddComponent<TapCounter>();
+  auto* first = gun->Attach<TapCounter>();
+  auto* second = gun->Attach<TapCounter>();
   SceneObject* behind = Box("Behind", {1, 1, 3});
-  auto* hidden = behind->AddComponent<TapCounter>();
+  auto* hidden = behind->Attach<TapCounter>();
   SceneObject* glass = Box("Glass", {1, 1, -3}, /*trigger=*/true);
-  auto* triggerTaps = glass->AddComponent<TapCounter>();
+  auto* triggerTaps = glass->Attach<TapCounter>();
   live.Frames(1);
 
   Press({100, 100});
@@ -94,16 +94,16 @@ TEST_F(TapScene, PressOverAColliderTapsEveryComponentOfItsObjectOnce) {
 
 TEST_F(TapScene, PressOverNothingOrADisabledColliderTapsNothing) {
   SceneObject* gun = Box("Gun", {1, 1, 0});
-  auto* counter = gun->AddComponent<TapCounter>();
+  auto* counter = gun->Attach<TapCounter>();
   live.Frames(1);
   Press({500, 500});
   Release();
   EXPECT_EQ(counter->taps, 0);
-  gun->GetComponent<BoxCollider>()->SetEnabled(false);
+  gun->Find<BoxCollider>()->SetEnabled(false);
   Press({100, 100});
   Release();
   EXPECT_EQ(counter->taps, 0);
-  gun->GetComponent<BoxCollider>()->SetEnabled(true);
+  gun->Find<BoxCollider>()->SetEnabled(true);
   counter->SetEnabled(false);
   Press({100, 100});
   EXPECT_EQ(counter->taps, 0) << "a disabled component gets no tap";
@@ -111,9 +111,9 @@ TEST_F(TapScene, PressOverNothingOrADisabledColliderTapsNothing) {
 
 TEST_F(TapScene, HandlerRemovingASiblingIsSafe) {
   SceneObject* gun = Box("Gun", {1, 1, 0});
-  auto* first = gun->AddComponent<TapCounter>();
+  auto* first = gun->Attach<TapCounter>();
   first->removeSiblingOnTap = true;
-  first->sibling = gun->AddComponent<TapCounter>();
+  first->sibling = gun->Attach<TapCounter>();
   live.Frames(1);
   Press({100, 100});
   EXPECT_EQ(first->taps, 1);
@@ -125,8 +125,8 @@ TEST(TapSystemTest, WithoutAScreenRayPressesTapNothingAndSayWhyOnce) {
   live.engine.AddSystem(std::make_unique<TapSystem>());
   PointerFeed* feed = live.engine.AddSystem(std::make_unique<PointerFeed>());
   SceneObject* o = live.scene->CreateObject("Gun");
-  o->AddComponent<BoxCollider>();
-  auto* counter = o->AddComponent<TapCounter>();
+  o->Attach<BoxCollider>();
+  auto* counter = o->Attach<TapCounter>();
   for (int i = 0; i < 2; ++i) {
     Press(live, *feed, {0, 0});
     Release(live, *feed);

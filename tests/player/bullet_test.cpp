@@ -17,10 +17,10 @@ class BulletFlight : public ::testing::Test {
   engine::SceneObject* Box(const std::string& name, glm::vec3 at, glm::vec3 size, bool dynamic, int32_t freeze = 0) {
     engine::SceneObject* o = world.scene->CreateObject(name);
     o->transform().SetPosition(at);
-    o->AddComponent<engine::BoxCollider>()->SetSize(size);
+    o->Attach<engine::BoxCollider>()->SetSize(size);
     if (dynamic) {
-      auto* body = o->AddComponent<engine::RigidBody>();
-      body->SetUseGravity(false);
+      auto* body = o->Attach<engine::RigidBody>();
+      body->SetGravity(false);
       body->SetConstraints(freeze);
     }
     return o;
@@ -28,7 +28,7 @@ class BulletFlight : public ::testing::Test {
   Bullet* Fire(ObjectTypes type, glm::vec3 from, glm::vec3 velocity) {
     engine::SceneObject* o = world.pool->GetPooledObject(type);
     EXPECT_NE(o, nullptr);
-    Bullet* b = o->GetComponent<Bullet>();
+    Bullet* b = o->Find<Bullet>();
     b->ResetBullet(from, glm::normalize(velocity));
     b->damage = 5.f;
     b->rb->SetVelocity(velocity);
@@ -43,10 +43,10 @@ TEST_F(BulletFlight, ABulletThatStrikesNothingReturnsAfterItsLifetimeWithItsMode
   Bullet* b = Fire(ObjectTypes::PlayerBullet, {0, 0, 0}, {0, 0, 20});
   EXPECT_FLOAT_EQ(b->bulletLifeTime, 5.f);
   world.Frames(299);
-  EXPECT_TRUE(b->object().activeSelf());
+  EXPECT_TRUE(b->object().IsActive());
   world.Frame();
-  EXPECT_FALSE(b->object().activeSelf()) << "free again after 5 s";
-  EXPECT_TRUE(b->isModelShown() || b->transform().GetChild(0)->object().activeSelf());
+  EXPECT_FALSE(b->object().IsActive()) << "free again after 5 s";
+  EXPECT_TRUE(b->isModelShown() || b->transform().Child(0)->object().IsActive());
 }
 
 TEST_F(BulletFlight, APlayerBulletHitPlaysTheEffectPushesDynamicBodiesNotFrozenOnesAndReturnsAfterTwoSeconds) {
@@ -63,19 +63,19 @@ TEST_F(BulletFlight, APlayerBulletHitPlaysTheEffectPushesDynamicBodiesNotFrozenO
     ++frames;
   }
   ASSERT_FALSE(b->isModelShown()) << "the bullet never struck the wall";
-  EXPECT_TRUE(b->rb->isKinematic) << "a hit bullet freezes where it is";
+  EXPECT_TRUE(b->rb->kinematic) << "a hit bullet freezes where it is";
   std::vector<engine::SceneObject*> effects = world.ActiveCopies(ObjectTypes::BulletHitParticle);
   ASSERT_EQ(effects.size(), 1u);
   EXPECT_NEAR(glm::length(effects[0]->transform().position() - b->transform().position()), 0.f, 1e-3f);
   world.Frames(5);
-  EXPECT_GT(glm::length(loose->GetComponent<engine::RigidBody>()->velocity()), 0.1f) << "pushed away from the hit";
+  EXPECT_GT(glm::length(loose->Find<engine::RigidBody>()->velocity()), 0.1f) << "pushed away from the hit";
   EXPECT_NEAR(glm::length(frozen->transform().position() - glm::vec3(-1.5f, 0, 3.5f)), 0.f, 1e-4f);
   world.Frames(114);  // 2 s after the hit
-  EXPECT_TRUE(b->object().activeSelf()) << "hidden and waiting";
+  EXPECT_TRUE(b->object().IsActive()) << "hidden and waiting";
   world.Frames(2);
-  EXPECT_FALSE(b->object().activeSelf());
-  EXPECT_TRUE(b->transform().GetChild(0)->object().activeSelf()) << "returns with its model shown";
-  EXPECT_FALSE(b->rb->isKinematic);
+  EXPECT_FALSE(b->object().IsActive());
+  EXPECT_TRUE(b->transform().Child(0)->object().IsActive()) << "returns with its model shown";
+  EXPECT_FALSE(b->rb->kinematic);
 }
 
 TEST_F(BulletFlight, AnEnemyBulletHitPushesNothing) {
@@ -89,7 +89,7 @@ TEST_F(BulletFlight, AnEnemyBulletHitPushesNothing) {
   b->explosionRadius = 5.f;
   world.Frames(40);
   EXPECT_FALSE(b->isModelShown());
-  EXPECT_LT(glm::length(loose->GetComponent<engine::RigidBody>()->velocity()), 1e-4f);
+  EXPECT_LT(glm::length(loose->Find<engine::RigidBody>()->velocity()), 1e-4f);
 }
 
 TEST_F(BulletFlight, ABulletDeactivatedDuringItsHitWaitFliesWholeNextTime) {
@@ -101,12 +101,12 @@ TEST_F(BulletFlight, ABulletDeactivatedDuringItsHitWaitFliesWholeNextTime) {
   b->BulletHitBehaviour();  // only the first call acts
   EXPECT_EQ(world.ActiveCopies(ObjectTypes::BulletHitParticle).size(), 1u);
   world.Frames(30);
-  b->object().SetActive(false);  // as the lifetime call does when it falls inside the wait
+  b->object().Activate(false);  // as the lifetime call does when it falls inside the wait
   world.Frames(2);
   Bullet* again = Fire(ObjectTypes::PlayerBullet, {0, 0, 0}, {0, 0, 20});
   ASSERT_EQ(again, b);
   EXPECT_TRUE(again->isModelShown());
-  EXPECT_FALSE(again->rb->isKinematic);
+  EXPECT_FALSE(again->rb->kinematic);
   world.Frames(5);
   EXPECT_GT(again->transform().position().z, 1.f) << "the body flies again";
 }
@@ -118,7 +118,7 @@ TEST_F(BulletFlight, ResetSetsCanMultiplyByKindAndLeavesOtherKindsAlone) {
   struct Row { ObjectTypes type; bool before, after; };
   for (Row row : {Row{ObjectTypes::PlayerBullet, false, true}, Row{ObjectTypes::EnemyBullet, true, false},
                   Row{ObjectTypes::PropParticle, true, true}, Row{ObjectTypes::PropParticle, false, false}}) {
-    Bullet* b = world.pool->GetPooledObject(ObjectTypes::PlayerBullet)->GetComponent<Bullet>();
+    Bullet* b = world.pool->GetPooledObject(ObjectTypes::PlayerBullet)->Find<Bullet>();
     b->bulletType = row.type;
     b->canMultiply = row.before;
     b->bulletID = 4;
@@ -126,7 +126,7 @@ TEST_F(BulletFlight, ResetSetsCanMultiplyByKindAndLeavesOtherKindsAlone) {
     EXPECT_EQ(b->canMultiply, row.after) << static_cast<int>(row.type);
     EXPECT_EQ(b->bulletID, -1);
     EXPECT_NEAR(glm::length(b->transform().forward() - glm::vec3(1, 0, 0)), 0.f, 1e-5f);
-    b->object().SetActive(false);
+    b->object().Activate(false);
   }
 }
 

@@ -59,7 +59,7 @@ class Firing : public ::testing::Test {
   }
   std::vector<Bullet*> Flying() {
     std::vector<Bullet*> out;
-    for (engine::SceneObject* o : world.ActiveCopies(ObjectTypes::PlayerBullet)) out.push_back(o->GetComponent<Bullet>());
+    for (engine::SceneObject* o : world.ActiveCopies(ObjectTypes::PlayerBullet)) out.push_back(o->Find<Bullet>());
     return out;
   }
 };
@@ -76,7 +76,7 @@ TEST_F(Firing, GunCopiesTheEquippedSettingsAndOpensOnlyItsModelAndMuzzle) {
   EXPECT_FLOAT_EQ(gun.hitDamage, mp7.hitDamage);
   EXPECT_EQ(gun.muzzle()->name(), "Mp7Muzzle");
   const auto& models = gun.modelHolder()->transform().children();
-  for (size_t i = 0; i < models.size(); ++i) EXPECT_EQ(models[i]->object().activeSelf(), i == 2) << i;
+  for (size_t i = 0; i < models.size(); ++i) EXPECT_EQ(models[i]->object().IsActive(), i == 2) << i;
 }
 
 TEST_F(Firing, AStoredPositionOutsideTheGunListsIsReadAsTheFirstGunWithOneLogLine) {
@@ -161,7 +161,7 @@ TEST_F(Firing, AWinDuringABurstSwitchesTheGunOffAndEndsTheBurst) {
   ASSERT_EQ(Flying().size(), 1u);
   const size_t winSubscribers = EventManager::OnWin.subscriberCount();
   world.levelManager->LevelCompleted();
-  EXPECT_FALSE(world.gun->object().activeSelf());
+  EXPECT_FALSE(world.gun->object().IsActive());
   world.Frames(60);
   EXPECT_EQ(Flying().size(), 1u);
   EXPECT_EQ(EventManager::OnWin.subscriberCount(), winSubscribers - 1) << "the switched-off gun unsubscribed";
@@ -187,14 +187,14 @@ TEST(BulletFollowView, SpaceArmsItTheShotThrowsTheTargetAndLRestoresTheDirector)
   world.AddStandardPool(4, false);
   world.AddPlayer({10.f, 3.f, 0.f}, {SingleShotSettings(GunTypes::Deagle)});
   engine::SceneObject* director = world.building->CreateObject("CameraManager");
-  director->AddComponent<CameraManager>();
+  director->Attach<CameraManager>();
   engine::SceneObject* target = world.building->CreateObject("BulletFollowTarget");
-  auto* body = target->AddComponent<engine::RigidBody>();
-  body->isKinematic = true;
-  body->useGravity = false;
+  auto* body = target->Attach<engine::RigidBody>();
+  body->kinematic = true;
+  body->gravity = false;
   world.building->CreateObject("Unused", target);
   engine::SceneObject* view = world.building->CreateObject("FollowCamera", target);
-  view->SetActive(false);
+  view->Activate(false);
   const engine::TypeInfo& type = world.gun->Type();
   type.FindField("bulletFollowCamTarget")->type->setObject(type.FindField("bulletFollowCamTarget")->address(world.gun), target);
   world.Start();
@@ -202,23 +202,23 @@ TEST(BulletFollowView, SpaceArmsItTheShotThrowsTheTargetAndLRestoresTheDirector)
   world.BeginPlay();
   world.Key("l");  // before any view: nothing to restore
   world.Frame();
-  EXPECT_TRUE(director->activeSelf());
+  EXPECT_TRUE(director->IsActive());
   world.Key("space");
   world.Press({500.f, 500.f});
   world.Frame();
   world.Release();
   world.Frame();
-  EXPECT_FALSE(director->activeSelf()) << "the view switches the camera director off";
-  EXPECT_TRUE(view->activeSelf());
-  EXPECT_FALSE(body->isKinematic);
+  EXPECT_FALSE(director->IsActive()) << "the view switches the camera director off";
+  EXPECT_TRUE(view->IsActive());
+  EXPECT_FALSE(body->kinematic);
   const glm::vec3 dir = world.gun->muzzle()->transform().forward();
   EXPECT_NEAR(glm::length(body->velocity() - dir * 40.f * 0.4f), 0.f, 1e-3f);
   world.Key("l");
   world.Frame();
-  EXPECT_TRUE(director->activeSelf());
-  EXPECT_FALSE(view->activeSelf());
-  EXPECT_TRUE(body->isKinematic);
-  EXPECT_TRUE(target->activeSelf()) << "the target stays where it is";
+  EXPECT_TRUE(director->IsActive());
+  EXPECT_FALSE(view->IsActive());
+  EXPECT_TRUE(body->kinematic);
+  EXPECT_TRUE(target->IsActive()) << "the target stays where it is";
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ TEST(ObjectPool, PreFillsEveryEntryInactiveUnderItsNamedParent) {
   engine::SceneObject* root = world.scene->FindPath("/PooledObjects");
   ASSERT_NE(root, nullptr);
   const char* names[] = {"PlayerBulletParent", "BulletHitParticleParent", "PlayerBulletParent"};
-  ASSERT_EQ(root->transform().childCount(), 3u);
+  ASSERT_EQ(root->transform().ChildCount(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     const PooledObjectInfo& entry = pool->pooledObjectInfoList[i];
     EXPECT_EQ(entry.parentObject->name(), names[i]);
-    EXPECT_EQ(&entry.parentObject->transform(), root->transform().GetChild(i));
+    EXPECT_EQ(&entry.parentObject->transform(), root->transform().Child(i));
     ASSERT_EQ(entry.pooledList.size(), 3u);
     for (const auto& copy : entry.pooledList) {
-      EXPECT_FALSE(copy->activeSelf());
+      EXPECT_FALSE(copy->IsActive());
       EXPECT_EQ(copy->transform().parent(), &entry.parentObject->transform());
     }
   }
@@ -45,10 +45,10 @@ TEST(ObjectPool, GrowsByExactlyTheLargestNumberInUseAtOnce) {
   for (int i = 0; i < 3; ++i) taken.push_back(pool->GetPooledObject(ObjectTypes::EnemyBullet));
   ASSERT_EQ(entry.pooledList.size(), 3u);
   for (engine::SceneObject* o : taken) {
-    EXPECT_TRUE(o->activeInHierarchy()) << "a grown copy comes out in use";
+    EXPECT_TRUE(o->IsActiveInTree()) << "a grown copy comes out in use";
     EXPECT_EQ(o->transform().parent(), &entry.parentObject->transform());
   }
-  for (engine::SceneObject* o : taken) o->SetActive(false);
+  for (engine::SceneObject* o : taken) o->Activate(false);
   pool->GetPooledObject(ObjectTypes::EnemyBullet);
   pool->GetPooledObject(ObjectTypes::EnemyBullet);
   EXPECT_EQ(entry.pooledList.size(), 3u) << "free copies are reused before any growth";
@@ -62,7 +62,7 @@ TEST(ObjectPool, WithoutGrowthAFullKindGivesNoneUntilACopyFreesItself) {
   engine::SceneObject* b = pool->GetPooledObject(ObjectTypes::PlayerBullet);
   ASSERT_TRUE(a && b && a != b);
   EXPECT_EQ(pool->GetPooledObject(ObjectTypes::PlayerBullet), nullptr);
-  b->SetActive(false);
+  b->Activate(false);
   EXPECT_EQ(pool->GetPooledObject(ObjectTypes::PlayerBullet), b);
 }
 
@@ -81,7 +81,7 @@ TEST(ObjectPool, AnEntryOfKindNoneIsSkippedWithALogLineAndAnEmptyListGivesNone) 
   ObjectPool* pool = world.AddPool(2, true, {{ObjectTypes::None, world.BulletTemplate(ObjectTypes::PlayerBullet)}});
   world.Start();
   EXPECT_FALSE(pool->pooledObjectInfoList[0].parentObject);
-  EXPECT_EQ(world.scene->FindPath("/PooledObjects")->transform().childCount(), 0u);
+  EXPECT_EQ(world.scene->FindPath("/PooledObjects")->transform().ChildCount(), 0u);
   const auto& lines = world.engine.log().lines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("pool: entry 0", 0) == 0; }));
 

@@ -17,7 +17,7 @@ TEST(ParticleController, PlayTimeIsLifetimePlusDurationOverSpeed) {
 TEST(ParticleController, EveryShowingOfAPooledCopyLastsItsFullPlayTime) {
   PlayerWorld world;
   auto effect = world.EffectTemplate();
-  auto* system = effect->root().AddComponent<engine::ParticleSystem>();
+  auto* system = effect->root().Attach<engine::ParticleSystem>();
   system->duration = 1.f;
   system->startLifetime = 0.5f;
   system->simulationSpeed = 2.f;
@@ -28,21 +28,21 @@ TEST(ParticleController, EveryShowingOfAPooledCopyLastsItsFullPlayTime) {
     SCOPED_TRACE(showing == 0 ? "first showing" : "second showing");
     engine::SceneObject* copy = pool->GetPooledObject(ObjectTypes::BulletHitParticle);
     ASSERT_NE(copy, nullptr);
-    EXPECT_FLOAT_EQ(copy->GetComponent<ParticleController>()->playTime(), 0.75f);
+    EXPECT_FLOAT_EQ(copy->Find<ParticleController>()->playTime(), 0.75f);
     world.Frames(44);
-    EXPECT_TRUE(copy->activeSelf());
+    EXPECT_TRUE(copy->IsActive());
     world.Frame();  // 45 frames: 0.75 s
-    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_FALSE(copy->IsActive());
   }
   // Deactivated early, the pending disable is cancelled and the next showing starts afresh.
   engine::SceneObject* copy = pool->GetPooledObject(ObjectTypes::BulletHitParticle);
   world.Frames(30);
-  copy->SetActive(false);
-  copy->SetActive(true);
+  copy->Activate(false);
+  copy->Activate(true);
   world.Frames(30);
-  EXPECT_TRUE(copy->activeSelf());
+  EXPECT_TRUE(copy->IsActive());
   world.Frames(15);
-  EXPECT_FALSE(copy->activeSelf());
+  EXPECT_FALSE(copy->IsActive());
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct PlayerLevel {
     world.AddManagers();
     world.AddStandardPool(4, false);
     world.AddPlayer(at, {SingleShotSettings(GunTypes::Deagle)});
-    images = world.building->CreateObject("HitImages")->AddComponent<HitImages>();
+    images = world.building->CreateObject("HitImages")->Attach<HitImages>();
     world.Start();
     world.Frame();
     world.BeginPlay();
@@ -49,12 +49,12 @@ struct PlayerLevel {
     const int frames = static_cast<int>(std::lround(seconds * fps));
     world.Frames(frames, 1.f / fps);
   }
-  float BaseYaw() const { return world.movementBase->transform().eulerAngles().y; }
+  float BaseYaw() const { return world.movementBase->transform().eulerDegrees().y; }
   // `height` lifts the shot so that it misses a bullet still parked on the player after its hit
   // (this world has no layer table, so bullets strike one another).
   void HitBy(float damage, float height = 0.f) {
     engine::SceneObject* o = world.pool->GetPooledObject(ObjectTypes::EnemyBullet);
-    Bullet* b = o->GetComponent<Bullet>();
+    Bullet* b = o->Find<Bullet>();
     const glm::vec3 at = world.player->transform().position() + glm::vec3(0.f, height, 0.f);
     b->ResetBullet(at + glm::vec3(-3.f, 0.f, 0.f), {1, 0, 0});
     b->damage = damage;
@@ -139,7 +139,7 @@ TEST_F(Player, AHitForTheRemainingHealthKillsOnceAndLaterHitsAreIgnored) {
   EXPECT_FALSE(world.controller->alive());
   EXPECT_TRUE(world.levelManager->isLevelEnd);
   EXPECT_EQ(world.gameManager->currentGameState, GameStates::Lose);
-  EXPECT_FALSE(world.gun->object().activeSelf()) << "the loss switches the gun off";
+  EXPECT_FALSE(world.gun->object().IsActive()) << "the loss switches the gun off";
   EXPECT_EQ(world.FailPulses(), 1);
   HitBy(10.f);
   world.Frames(10);

@@ -55,11 +55,11 @@ std::shared_ptr<engine::ObjectTemplate> PlayerWorld::BulletTemplate(ObjectTypes 
   engine::SceneObject* root = holder->CreateObjectForBuild(bulletType == ObjectTypes::EnemyBullet ? "EnemyBullet"
                                                                                                    : "PlayerBullet");
   holder->CreateObjectForBuild("Model", root);
-  auto* body = root->AddComponent<engine::RigidBody>();
-  body->useGravity = false;
+  auto* body = root->Attach<engine::RigidBody>();
+  body->gravity = false;
   body->mass = 0.1f;
-  root->AddComponent<engine::SphereCollider>()->radius = 0.1f;
-  auto* bullet = root->AddComponent<Bullet>();
+  root->Attach<engine::SphereCollider>()->radius = 0.1f;
+  auto* bullet = root->Attach<Bullet>();
   bullet->bulletType = bulletType;
   bullet->explosionForce = explosionForce;
   bullet->explosionRadius = explosionRadius;
@@ -72,7 +72,7 @@ std::shared_ptr<engine::ObjectTemplate> PlayerWorld::BulletTemplate(ObjectTypes 
 std::shared_ptr<engine::ObjectTemplate> PlayerWorld::EffectTemplate(bool withController) {
   auto holder = std::make_unique<engine::Scene>(&engine, "template");
   engine::SceneObject* root = holder->CreateObjectForBuild("BulletHitParticle");
-  if (withController) root->AddComponent<ParticleController>();
+  if (withController) root->Attach<ParticleController>();
   auto t = std::make_shared<engine::ObjectTemplate>("templates/test_effect_" + std::to_string(templateCount_++),
                                                     std::move(holder), root);
   templates_.push_back(t);
@@ -82,20 +82,20 @@ std::shared_ptr<engine::ObjectTemplate> PlayerWorld::EffectTemplate(bool withCon
 void PlayerWorld::AddManagers() {
   movementBase = building->CreateObject("MovementBase");
   engine::SceneObject* managers = building->CreateObject("Managers");
-  gameManager = managers->AddComponent<GameManager>();
+  gameManager = managers->Attach<GameManager>();
   gameManager->movementBase = movementBase;
-  levelManager = managers->AddComponent<LevelManager>();
+  levelManager = managers->Attach<LevelManager>();
   levelManager->endLevelMinMaxHeight = {2.f, 4.f};
   levelManager->endLevelRotationSpeed = 25.f;  // a turn in 4 s
   levelManager->endLevelUpDownSpeed = 50.f;    // 2 s each way
-  store = managers->AddComponent<StoreManager>();
+  store = managers->Attach<StoreManager>();
   for (GunTypes g : {GunTypes::ShotGun, GunTypes::HammerShot, GunTypes::Mp7, GunTypes::Deagle})
     store->gunInfoList.push_back(GunInfo{.gunType = g});
 }
 
 ObjectPool* PlayerWorld::AddPool(int32_t pooledAmount, bool willGrow, std::vector<PoolEntrySpec> entries) {
   engine::SceneObject* o = building->CreateObject("ObjectPool");
-  pool = o->AddComponent<ObjectPool>();
+  pool = o->Attach<ObjectPool>();
   pool->pooledAmount = pooledAmount;
   pool->willGrow = willGrow;
   for (PoolEntrySpec& e : entries) {
@@ -118,9 +118,9 @@ void PlayerWorld::AddPlayer(glm::vec3 position, std::vector<GunSettings> guns) {
   if (!movementBase) movementBase = building->CreateObject("MovementBase");
   player = building->CreateObject("Player", movementBase);
   player->transform().SetPosition(position);
-  player->AddComponent<engine::BoxCollider>()->SetSize({1.f, 2.f, 1.f});
-  player->AddComponent<engine::RigidBody>()->isKinematic = true;
-  controller = player->AddComponent<PlayerController>();
+  player->Attach<engine::BoxCollider>()->SetSize({1.f, 2.f, 1.f});
+  player->Attach<engine::RigidBody>()->kinematic = true;
+  controller = player->Attach<PlayerController>();
   controller->movementBase = movementBase;
   controller->playerTotalHealth = 100.f;
   controller->recoverDelay = 1.f;
@@ -131,11 +131,11 @@ void PlayerWorld::AddPlayer(glm::vec3 position, std::vector<GunSettings> guns) {
   controller->minRotateDistance = 0.2f;
   controller->minVerticalMovementDistance = 0.3f;
   engine::SceneObject* gunObject = building->CreateObject("PlayerGun", player);
-  gun = gunObject->AddComponent<PlayerGun>();
+  gun = gunObject->Attach<PlayerGun>();
   engine::SceneObject* models = building->CreateObject("Models", gunObject);
   engine::SceneObject* muzzles = building->CreateObject("Muzzles", gunObject);
   for (const char* name : {"ShotGun", "HammerShot", "Mp7", "Deagle"}) {
-    building->CreateObject(name, models)->SetActive(false);
+    building->CreateObject(name, models)->Activate(false);
     building->CreateObject(std::string(name) + "Muzzle", muzzles)->transform().SetLocalPosition({0.f, 0.f, 1.f});
   }
   for (size_t i = 0; i < guns.size(); ++i) {
@@ -173,7 +173,7 @@ std::vector<engine::SceneObject*> PlayerWorld::ActiveCopies(ObjectTypes type) co
   for (const PooledObjectInfo& entry : pool->pooledObjectInfoList)
     if (entry.objectType == type)
       for (const auto& copy : entry.pooledList)
-        if (copy && copy->activeInHierarchy()) out.push_back(copy.get());
+        if (copy && copy->IsActiveInTree()) out.push_back(copy.get());
   return out;
 }
 

@@ -86,7 +86,7 @@ std::vector<engine::SceneObject*> RangeRun::Copies(ObjectTypes type) const {
 std::vector<engine::SceneObject*> RangeRun::InUse(ObjectTypes type) const {
   std::vector<engine::SceneObject*> out;
   for (engine::SceneObject* copy : Copies(type))
-    if (copy->activeInHierarchy()) out.push_back(copy);
+    if (copy->IsActiveInTree()) out.push_back(copy);
   return out;
 }
 

@@ -37,7 +37,7 @@ class RangeRun {
   engine::SceneObject* Find(const std::string& path) const;  // asserts the object exists
   template <class T>
   T* Get(const std::string& path) const {
-    return Find(path)->GetComponent<T>();
+    return Find(path)->Find<T>();
   }
 
   // The pool's copies of a kind: all of them, and those in use (active in the scene).

@@ -36,7 +36,7 @@ engine::SceneObject& Model(engine::SceneObject* bullet) {
 }
 
 bool Hit(engine::SceneObject* bullet) {
-  return !Model(bullet).activeSelf() && bullet->GetComponent<engine::RigidBody>()->isKinematic;
+  return !Model(bullet).IsActive() && bullet->Find<engine::RigidBody>()->kinematic;
 }
 
 int CountHit(const std::vector<engine::SceneObject*>& bullets) {
@@ -53,8 +53,8 @@ TEST(RangeScenario, SceneLoadsWithEveryTemplateAndTheEquippedGun) {
   EXPECT_EQ(gun->gunType, GunTypes::Deagle);
   EXPECT_FLOAT_EQ(gun->bulletSpeed, 70.f);  // from guns/deagle.json, not the template
   EXPECT_EQ(gun->muzzle(), run.Find(std::string(kGun) + "/Muzzles/DeagleMuzzle"));
-  EXPECT_TRUE(run.Find(std::string(kGun) + "/Models/Deagle")->activeSelf());
-  EXPECT_FALSE(run.Find(std::string(kGun) + "/Models/ShotGun")->activeSelf());
+  EXPECT_TRUE(run.Find(std::string(kGun) + "/Models/Deagle")->IsActive());
+  EXPECT_FALSE(run.Find(std::string(kGun) + "/Models/ShotGun")->IsActive());
   // Placed facing the tower's axis.
   EXPECT_NEAR(run.Find(kPlayer)->transform().forward().x, -1.f, 1e-4f);
 }
@@ -67,7 +67,7 @@ TEST(RangeScenario, GlassBurstsShowTheGlassMaterialAlsoWhenMadeByGrowth) {
   for (int i = 0; i < 2; ++i) {
     engine::SceneObject* burst = ObjectPool::instance->GetPooledObject(ObjectTypes::GlassParticle);
     ASSERT_NE(burst, nullptr);
-    const auto& material = burst->GetComponent<engine::ParticleSystem>()->material;
+    const auto& material = burst->Find<engine::ParticleSystem>()->material;
     EXPECT_EQ(material.path, "materials/glass_shards.json");
     ASSERT_TRUE(material);
     EXPECT_NEAR(material->material.color.r, 0xbf / 255.f, 1e-3f);
@@ -103,17 +103,17 @@ TEST(RangeScenario, BulletFollowViewThrowsTheTemplatesTargetAndLHandsTheCameraBa
   ASSERT_TRUE(run.ok()) << run.error();
   const std::string target = std::string(kPlayer) + "/BulletFollowTarget";
   run.Frames(9);
-  EXPECT_TRUE(run.Find(target)->activeSelf());
-  EXPECT_TRUE(run.Find(target + "/FollowCam")->activeSelf()) << "child 1 carries the view's camera";
-  EXPECT_FALSE(run.Find("/CameraDirector")->activeSelf());
+  EXPECT_TRUE(run.Find(target)->IsActive());
+  EXPECT_TRUE(run.Find(target + "/FollowCam")->IsActive()) << "child 1 carries the view's camera";
+  EXPECT_FALSE(run.Find("/CameraDirector")->IsActive());
   run.Frames(10);
   // Thrown along the muzzle at 0.4 of the deagle's 70 units/s.
   EXPECT_NEAR(run.Get<engine::RigidBody>(target)->velocity().x, -28.f, 0.5f);
   run.Frames(22);  // past the L key
-  EXPECT_TRUE(run.Find("/CameraDirector")->activeSelf());
-  EXPECT_FALSE(run.Find(target + "/FollowCam")->activeSelf());
-  EXPECT_TRUE(run.Get<engine::RigidBody>(target)->isKinematic);
-  EXPECT_TRUE(run.Find(target)->activeSelf()) << "the target stays where it is";
+  EXPECT_TRUE(run.Find("/CameraDirector")->IsActive());
+  EXPECT_FALSE(run.Find(target + "/FollowCam")->IsActive());
+  EXPECT_TRUE(run.Get<engine::RigidBody>(target)->kinematic);
+  EXPECT_TRUE(run.Find(target)->IsActive()) << "the target stays where it is";
 }
 
 // Wherever the drags take the player (round the tower, to the top and the bottom of its height
@@ -127,11 +127,11 @@ TEST_P(LevelScene, ThePlayCameraKeepsTheGunAndItsAimInView) {
   const auto* range = run.Get<PlayerController>(kPlayer);
   auto inView = [&](const char* when) {
     SCOPED_TRACE(when);
-    const auto* camera = run.Get<engine::Camera>("/Main Camera");
+    const auto* camera = run.Get<engine::Camera>("/GameCamera");
     const engine::Transform& muzzle = run.Get<PlayerGun>(kGun)->muzzle()->transform();
     const glm::vec3 aim{0.f, muzzle.position().y, 0.f};  // the tower's axis at the gun's height
     for (glm::vec3 world : {muzzle.position(), aim}) {
-      const glm::vec3 screen = camera->WorldToScreenPoint(world);
+      const glm::vec3 screen = camera->WorldToScreen(world);
       EXPECT_GT(screen.z, 0.5f) << "behind the camera";
       EXPECT_GT(screen.x, 0.f);
       EXPECT_LT(screen.x, 1080.f);
@@ -142,10 +142,10 @@ TEST_P(LevelScene, ThePlayCameraKeepsTheGunAndItsAimInView) {
   // The player's body rides below the view, so it never hides the tower.
   auto bodyBelowView = [&](const char* when) {
     SCOPED_TRACE(when);
-    const auto* camera = run.Get<engine::Camera>("/Main Camera");
+    const auto* camera = run.Get<engine::Camera>("/GameCamera");
     const engine::Transform& body = run.Find(std::string(kPlayer) + "/Body")->transform();
     const glm::vec3 top = body.position() + body.up() * 0.65f;  // the dome's top
-    EXPECT_LT(camera->WorldToScreenPoint(top).y, 0.f);
+    EXPECT_LT(camera->WorldToScreen(top).y, 0.f);
   };
   run.Frames(8);
   inView("at the start");
@@ -172,9 +172,9 @@ TEST_P(LevelScene, TheWinCameraFilmsThePlayersVictoryMotion) {
   float lowest = 1e9f, highest = -1e9f;
   for (int step = 0; step < 16; ++step) {  // two whole bobs, down and up
     run.Frames(static_cast<int>(bobSeconds * 60.f / 4.f));
-    const auto* camera = run.Get<engine::Camera>("/Main Camera");
+    const auto* camera = run.Get<engine::Camera>("/GameCamera");
     const glm::vec3 body = run.Find(std::string(kPlayer) + "/Body")->transform().position();
-    const glm::vec3 screen = camera->WorldToScreenPoint(body);
+    const glm::vec3 screen = camera->WorldToScreen(body);
     SCOPED_TRACE("step " + std::to_string(step));
     EXPECT_GT(screen.z, 0.5f) << "behind the camera";
     EXPECT_GT(screen.x, 1080.f * 0.2f);
@@ -203,10 +203,10 @@ TEST(RangeScenario, ReleaseFiresAVolleyFromTheMuzzleThatHitsTheTowerAndLeavesEff
   const engine::Transform& muzzle = run.Get<PlayerGun>(kGun)->muzzle()->transform();
   for (auto* b : bullets) {
     EXPECT_LT(glm::distance(b->transform().position(), muzzle.position()), 1e-3f) << b->Path();
-    EXPECT_NEAR(glm::length(b->GetComponent<engine::RigidBody>()->velocity()), 45.f, 45.f * 0.25f);
+    EXPECT_NEAR(glm::length(b->Find<engine::RigidBody>()->velocity()), 45.f, 45.f * 0.25f);
   }
   // The release's first bullet flies exactly along the muzzle.
-  const glm::vec3 firstVelocity = bullets[0]->GetComponent<engine::RigidBody>()->velocity();
+  const glm::vec3 firstVelocity = bullets[0]->Find<engine::RigidBody>()->velocity();
   EXPECT_LT(glm::distance(firstVelocity, muzzle.forward() * 45.f), 1e-3f);
 
   run.Frames(6);  // 0.1 s: 4.5 units of the 7.4 to the tower
@@ -223,7 +223,7 @@ TEST(RangeScenario, ReleaseFiresAVolleyFromTheMuzzleThatHitsTheTowerAndLeavesEff
   EXPECT_LT(firstEffectAt.x, kTowerFaceX + 0.5f);
   // The sparks fly from the hit, not from wherever the pooled copy stood when it was taken.
   for (auto* effect : run.InUse(ObjectTypes::BulletHitParticle)) {
-    const auto* sparks = effect->GetComponent<engine::ParticleSystem>();
+    const auto* sparks = effect->Find<engine::ParticleSystem>();
     ASSERT_GT(sparks->particleCount(), 0) << effect->Path();
     for (const engine::LiveParticle& p : sparks->particles())
       EXPECT_LT(glm::distance(p.position, effect->transform().position()), 1.5f) << effect->Path();
@@ -233,10 +233,10 @@ TEST(RangeScenario, ReleaseFiresAVolleyFromTheMuzzleThatHitsTheTowerAndLeavesEff
   EXPECT_TRUE(run.InUse(ObjectTypes::BulletHitParticle).empty());
   run.Frames(90);  // the hit bullets' 2-second wait is over
   for (auto* b : bullets) {
-    if (!Hit(b) && b->activeSelf()) continue;  // a miss still flying out its lifetime
-    EXPECT_FALSE(b->activeSelf()) << b->Path();
-    EXPECT_TRUE(Model(b).activeSelf()) << "the model shows again when free";
-    EXPECT_FALSE(b->GetComponent<engine::RigidBody>()->isKinematic);
+    if (!Hit(b) && b->IsActive()) continue;  // a miss still flying out its lifetime
+    EXPECT_FALSE(b->IsActive()) << b->Path();
+    EXPECT_TRUE(Model(b).IsActive()) << "the model shows again when free";
+    EXPECT_FALSE(b->Find<engine::RigidBody>()->kinematic);
   }
 }
 
@@ -305,13 +305,13 @@ TEST(RangeScenario, BulletThatStrikesNothingReturnsAfterItsLifetime) {
   ASSERT_EQ(bullets.size(), 1u);
   engine::SceneObject* bullet = bullets[0];
   run.Frames(5 * 60 - 3);  // just under 5 s: still flying, far beyond the tower
-  EXPECT_TRUE(bullet->activeSelf());
+  EXPECT_TRUE(bullet->IsActive());
   EXPECT_FALSE(Hit(bullet));
   EXPECT_LT(bullet->transform().position().x, -100.f);
   EXPECT_TRUE(run.InUse(ObjectTypes::BulletHitParticle).empty());
   run.Frames(6);
-  EXPECT_FALSE(bullet->activeSelf());
-  EXPECT_TRUE(Model(bullet).activeSelf());
+  EXPECT_FALSE(bullet->IsActive());
+  EXPECT_TRUE(Model(bullet).IsActive());
 }
 
 struct DragCase {
@@ -333,7 +333,7 @@ TEST_P(RangeDrag, DragTurnsTheBaseAndClimbsWithinTheRange) {
   ASSERT_TRUE(run.ok()) << run.error();
   run.Frames(upFrame + 1);
   // angularSensitivity 0.15 deg/s per pixel; a drag to the right lowers the angle.
-  const float yaw = run.Find("/MovementBase")->transform().eulerAngles().y;
+  const float yaw = run.Find("/MovementBase")->transform().eulerDegrees().y;
   const float expectedYaw = std::fmod(360.f + c.yawChange, 360.f);
   EXPECT_NEAR(std::fmod(yaw + 180.f - expectedYaw + 720.f, 360.f) - 180.f, 0.f, 0.05f);
   const glm::vec3 player = run.Find(kPlayer)->transform().position();
@@ -364,14 +364,14 @@ TEST(RangeScenario, WinEndsTheMp7BurstAndStartsTheWinMotion) {
   EXPECT_TRUE(run.InUse(ObjectTypes::PlayerBullet).empty()) << "the first bullet waits 0.08 s";
   run.Frames(10);  // 0.167 s: two of six bullets out
   ASSERT_EQ(run.Copies(ObjectTypes::PlayerBullet).size(), 2u);
-  const float baseYaw = run.Find("/MovementBase")->transform().eulerAngles().y;
+  const float baseYaw = run.Find("/MovementBase")->transform().eulerDegrees().y;
 
   LevelManager::instance->LevelCompleted();
-  EXPECT_FALSE(run.Find(kGun)->activeSelf());
+  EXPECT_FALSE(run.Find(kGun)->IsActive());
   run.Frames(60);
   EXPECT_EQ(run.Copies(ObjectTypes::PlayerBullet).size(), 2u) << "no bullet after the win";
   EXPECT_EQ(GameManager::instance->currentGameState, GameStates::Win);
-  EXPECT_NE(run.Find("/MovementBase")->transform().eulerAngles().y, baseYaw) << "the base spins";
+  EXPECT_NE(run.Find("/MovementBase")->transform().eulerDegrees().y, baseYaw) << "the base spins";
   // Up to 6 in 0.5 s, then down towards 4 over 2 s: 5.5 after 1 s.
   EXPECT_NEAR(run.Find(kPlayer)->transform().localPosition().y, 5.5f, 0.1f);
 }

@@ -24,14 +24,14 @@ class Walker : public Component {
   bool killAtNextStep = false;
 
  protected:
-  void OnUpdate() override {
-    transform().SetPosition(transform().position() + velocity * engine().time().deltaTime);
+  void OnFrame() override {
+    transform().SetPosition(transform().position() + velocity * engine().time().frameSeconds);
   }
-  void OnFixedUpdate() override {
+  void OnPhysicsStep() override {
     if (!killAtNextStep) return;
     killAtNextStep = false;
     velocity = glm::vec3(0.f);
-    auto* ragdoll = object().GetComponent<Ragdoll>();
+    auto* ragdoll = object().Find<Ragdoll>();
     ragdoll->SetActiveMode();  // the enemy's death sets both, in this order
     ragdoll->SetDead();
   }
@@ -46,32 +46,32 @@ struct RagdollScene : ::testing::Test {
   Ragdoll* Character(glm::vec3 at = {0, 0, 0}) {
     SceneObject* enemy = live.scene->CreateObject("Enemy");
     enemy->transform().SetPosition(at);
-    auto* ragdoll = enemy->AddComponent<Ragdoll>();
+    auto* ragdoll = enemy->Attach<Ragdoll>();
     EXPECT_TRUE(ragdoll->BuildDefaultBones(kHeight));
     return ragdoll;
   }
   void Floor() {
     SceneObject* floor = live.scene->CreateObject("Floor");
     floor->transform().SetPosition({0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    floor->Attach<BoxCollider>()->SetSize({40, 1, 40});
   }
   Pose BodyPose(const SceneObject& bone) {
-    return physics->world().GetPose(bone.GetComponent<RigidBody>()->bodyId());
+    return physics->world().GetPose(bone.Find<RigidBody>()->bodyId());
   }
   // Where each joint's anchor sits as seen from the bone and from the bone it hangs from.
   std::vector<std::pair<glm::vec3, glm::vec3>> RecordAnchors(const Ragdoll& r) {
     std::vector<std::pair<glm::vec3, glm::vec3>> anchors;
     for (const RagdollJoint& j : r.joints) {
-      const glm::vec3 world = j.bone->transform().TransformPoint(j.anchor);
-      anchors.push_back({j.anchor, j.connectedBone->transform().InverseTransformPoint(world)});
+      const glm::vec3 world = j.bone->transform().LocalToWorldPoint(j.anchor);
+      anchors.push_back({j.anchor, j.connectedBone->transform().WorldToLocalPoint(world)});
     }
     return anchors;
   }
   float WorstAnchorGap(const Ragdoll& r, const std::vector<std::pair<glm::vec3, glm::vec3>>& anchors) {
     float worst = 0.f;
     for (size_t i = 0; i < r.joints.size(); ++i) {
-      const glm::vec3 fromBone = r.joints[i].bone->transform().TransformPoint(anchors[i].first);
-      const glm::vec3 fromParent = r.joints[i].connectedBone->transform().TransformPoint(anchors[i].second);
+      const glm::vec3 fromBone = r.joints[i].bone->transform().LocalToWorldPoint(anchors[i].first);
+      const glm::vec3 fromParent = r.joints[i].connectedBone->transform().LocalToWorldPoint(anchors[i].second);
       worst = std::max(worst, glm::distance(fromBone, fromParent));
     }
     return worst;
@@ -89,9 +89,9 @@ TEST_F(RagdollScene, DefaultBonesMakeAJointedHumanOnTheBoneLayer) {
                            "UpperLeg.L", "LowerLeg.L", "UpperLeg.R", "LowerLeg.R"}) {
     SceneObject* bone = ragdoll->FindBone(name);
     ASSERT_NE(bone, nullptr) << name;
-    EXPECT_NE(bone->GetComponent<BoxCollider>(), nullptr) << name;
-    EXPECT_TRUE(bone->GetComponent<RigidBody>()->isKinematic) << name;
-    EXPECT_FALSE(physics->world().GetJoints(bone->GetComponent<RigidBody>()->bodyId()).empty())
+    EXPECT_NE(bone->Find<BoxCollider>(), nullptr) << name;
+    EXPECT_TRUE(bone->Find<RigidBody>()->kinematic) << name;
+    EXPECT_FALSE(physics->world().GetJoints(bone->Find<RigidBody>()->bodyId()).empty())
         << name << " is joined";
   }
   EXPECT_GT(ragdoll->FindBone("Head")->transform().position().y, 0.85f * kHeight);
@@ -116,7 +116,7 @@ TEST_F(RagdollScene, BoneLayerByNameAndItsErrors) {
 
   EXPECT_FALSE(ragdoll->BuildDefaultBones(kHeight)) << "bones already built";
   SceneObject* other = live.scene->CreateObject("Other");
-  EXPECT_FALSE(other->AddComponent<Ragdoll>()->BuildDefaultBones(0.f));
+  EXPECT_FALSE(other->Attach<Ragdoll>()->BuildDefaultBones(0.f));
   EXPECT_NE(live.engine.log().lines().back().find("positive height"), std::string::npos);
 }
 
@@ -148,13 +148,13 @@ TEST_F(RagdollScene, DeadRagdollFallsLimpAndComesToRestOnTheFloor) {
   ragdoll->SetDead();
   EXPECT_TRUE(ragdoll->isDead());
   // A little shove so it does not balance on its feet.
-  ragdoll->FindBone("Spine")->GetComponent<RigidBody>()->SetVelocity({0, 0, 1.5f});
+  ragdoll->FindBone("Spine")->Find<RigidBody>()->SetVelocity({0, 0, 1.5f});
   live.Frames(300);  // five seconds
   const float hipsY = ragdoll->FindBone("Hips")->transform().position().y;
   EXPECT_LT(hipsY, 0.2f * kHeight) << "lies on the floor";
   EXPECT_GT(hipsY, 0.f) << "above it";
   for (RigidBody* rb : ragdoll->BoneBodies()) {
-    EXPECT_FALSE(rb->isKinematic);
+    EXPECT_FALSE(rb->kinematic);
     EXPECT_TRUE(rb->IsSleeping() || glm::length(rb->velocity()) < 0.1f) << rb->object().name();
   }
   EXPECT_LT(WorstAnchorGap(*ragdoll, anchors), 0.03f) << "the joints still hold the bones together";
@@ -172,7 +172,7 @@ TEST_F(RagdollScene, DeadRagdollFallsLimpAndComesToRestOnTheFloor) {
 
 TEST_F(RagdollScene, DyingWhileWalkingKeepsTheWalkingVelocity) {
   Ragdoll* ragdoll = Character({0, 20, 0});  // no floor: only gravity changes the motion
-  auto* walker = ragdoll->object().AddComponent<Walker>();
+  auto* walker = ragdoll->object().Attach<Walker>();
   walker->velocity = {3, 0, 0};
   live.Frames(20);
   walker->killAtNextStep = true;
@@ -185,7 +185,7 @@ TEST_F(RagdollScene, DyingWhileWalkingKeepsTheWalkingVelocity) {
   const float x = ragdoll->FindBone("Hips")->transform().position().x;
   live.Frames(30);  // half a second
   EXPECT_NEAR(ragdoll->FindBone("Hips")->transform().position().x - x, 1.5f, 0.1f) << "keeps moving";
-  EXPECT_LT(ragdoll->FindBone("Hips")->GetComponent<RigidBody>()->velocity().y, -3.f) << "and falls";
+  EXPECT_LT(ragdoll->FindBone("Hips")->Find<RigidBody>()->velocity().y, -3.f) << "and falls";
 }
 
 // Kills the ragdoll above it when something strikes this bone: death from inside the physics step.
@@ -197,7 +197,7 @@ class KillOnContact : public Component {
  protected:
   void OnContact(const Contact&) override {
     ++contacts;
-    auto* ragdoll = object().GetComponentInParent<Ragdoll>();
+    auto* ragdoll = object().FindInParents<Ragdoll>();
     ragdoll->SetActiveMode();
     ragdoll->SetDead();
   }
@@ -208,11 +208,11 @@ TEST_F(RagdollScene, DeathFromAContactInsideTheStepIsSafe) {
   Floor();
   Ragdoll* ragdoll = Character();
   SceneObject* head = ragdoll->FindBone("Head");
-  auto* killer = head->AddComponent<KillOnContact>();
+  auto* killer = head->Attach<KillOnContact>();
   SceneObject* ball = live.scene->CreateObject("Ball");
   ball->transform().SetPosition(head->transform().position() + glm::vec3(0.05f, 1.f, 0));
-  ball->AddComponent<SphereCollider>()->radius = 0.1f;
-  ball->AddComponent<RigidBody>()->SetMass(5.f);
+  ball->Attach<SphereCollider>()->radius = 0.1f;
+  ball->Attach<RigidBody>()->SetMass(5.f);
   live.Frames(40);
   EXPECT_GE(killer->contacts, 1);
   ASSERT_TRUE(ragdoll->isDead());
@@ -224,9 +224,9 @@ TEST_F(RagdollScene, DeathFromAContactInsideTheStepIsSafe) {
 TEST_F(RagdollScene, SwitchedOffAndOnTheCharacterIsJoinedAgain) {
   Ragdoll* ragdoll = Character({0, 5, 0});
   live.Frames(2);
-  ragdoll->object().SetActive(false);  // bodies and their joints go
+  ragdoll->object().Activate(false);  // bodies and their joints go
   live.Frames(1);
-  ragdoll->object().SetActive(true);
+  ragdoll->object().Activate(true);
   live.Frames(2);
   for (RigidBody* rb : ragdoll->BoneBodies())
     EXPECT_FALSE(physics->world().GetJoints(rb->bodyId()).empty()) << rb->object().name();
@@ -245,9 +245,9 @@ TEST_F(RagdollScene, TurningPoseGivesTheBonesItsAngularVelocity) {
     live.Frames(1);
   }
   ragdoll->SetDead();
-  RigidBody* spine = ragdoll->FindBone("Spine")->GetComponent<RigidBody>();
+  RigidBody* spine = ragdoll->FindBone("Spine")->Find<RigidBody>();
   EXPECT_NEAR(spine->angularVelocity().y, 90.f, 2.f);
-  RigidBody* arm = ragdoll->FindBone("UpperArm.R")->GetComponent<RigidBody>();
+  RigidBody* arm = ragdoll->FindBone("UpperArm.R")->Find<RigidBody>();
   // The arm, off the axis, swings round with it: v = ω × r.
   EXPECT_NEAR(glm::length(glm::vec2(arm->velocity().x, arm->velocity().z)),
               glm::radians(90.f) * 0.15f * kHeight, 0.03f);
@@ -269,7 +269,7 @@ TEST_F(RagdollScene, ExplosionPushesADeadRagdollButNotALiveOne) {
   for (RigidBody* rb : ragdoll->BoneBodies())
     rb->AddExplosionForce(3000.f, before + glm::vec3(-1, 0, 0), 5.f, 1.f);
   live.Frames(2);
-  EXPECT_GT(hips->GetComponent<RigidBody>()->velocity().x, 1.f);
+  EXPECT_GT(hips->Find<RigidBody>()->velocity().x, 1.f);
   live.Frames(20);
   EXPECT_GT(hips->transform().position().x - before.x, 0.3f) << "thrown away from the blast";
 }
@@ -286,19 +286,19 @@ TEST_F(RagdollScene, SetActiveModeAfterDeathMakesTheBonesFollowThePoseAgain) {
   const float y = hips->transform().position().y;
   live.Frames(30);
   EXPECT_NEAR(hips->transform().position().y, y, 1e-4f);
-  for (RigidBody* rb : ragdoll->BoneBodies()) EXPECT_TRUE(rb->isKinematic);
+  for (RigidBody* rb : ragdoll->BoneBodies()) EXPECT_TRUE(rb->kinematic);
 }
 
 // Bones and joints given as data: two bones, the forearm hinged to the upper arm.
 TEST_F(RagdollScene, BonesFromDataAreJoinedWithTheirLimits) {
   Floor();
   SceneObject* character = live.scene->CreateObject("Arm");
-  auto* ragdoll = character->AddComponent<Ragdoll>();
+  auto* ragdoll = character->Attach<Ragdoll>();
   auto bone = [&](const char* name, glm::vec3 at, SceneObject* parent, bool kinematic) {
     SceneObject* o = live.scene->CreateObject(name, parent);
     o->transform().SetPosition(at);
-    o->AddComponent<BoxCollider>()->SetSize({1, 0.1f, 0.1f});
-    auto* rb = o->AddComponent<RigidBody>();
+    o->Attach<BoxCollider>()->SetSize({1, 0.1f, 0.1f});
+    auto* rb = o->Attach<RigidBody>();
     rb->SetKinematic(kinematic);
     return o;
   };
@@ -320,7 +320,7 @@ TEST_F(RagdollScene, BonesFromDataAreJoinedWithTheirLimits) {
   ragdoll->joints = {elbow, shoulder};
   ragdoll->SetEnabled(false);
   ragdoll->SetEnabled(true);  // bones kinematic now
-  EXPECT_TRUE(upper->GetComponent<RigidBody>()->isKinematic);
+  EXPECT_TRUE(upper->Find<RigidBody>()->kinematic);
   live.Frames(3);
   ragdoll->SetDead();
   live.Frames(120);

@@ -22,7 +22,7 @@ TEST(TweenLoops, YoYoOfTwoGoesOutAndBackThenCompletes) {
   const float expected[] = {1.f, 2.f, 3.f, 4.f, 3.f, 2.f, 1.f, 0.f};  // every 0.125 s
   for (float y : expected) {
     s.Frames(1);
-    EXPECT_NEAR(LocalY(gun), y, 1e-5f) << "at frame " << s.engine.time().frameCount;
+    EXPECT_NEAR(LocalY(gun), y, 1e-5f) << "at frame " << s.engine.time().framesDone;
   }
   EXPECT_EQ(done, 1);
   EXPECT_EQ(s.tweens->playingCount(), 0u);
@@ -167,7 +167,7 @@ TEST(TweenTarget, DestroyedTargetOrOwnerDropsTheTweenWithoutCallingBack) {
   TweenScene s;
   SceneObject* panel = s.Make("Panel");
   SceneObject* holder = s.Make("Holder");
-  auto* counter = holder->AddComponent<Counter>();
+  auto* counter = holder->Attach<Counter>();
   int calls = 0;
   TweenHandle moving = s.tweens->MoveLocalYTo(panel->transform(), 5.f, 1.f).WhenUpdated([&] { ++calls; }).WhenDone([&] { ++calls; });
   TweenHandle counting = s.tweens->FloatTo(

@@ -24,7 +24,7 @@ struct CountUp {
 TEST(IntTween, CountsUpInWholeNumbersWithTheDefaultEaseAndLandsOnTheTarget) {
   for (CountUp c : {CountUp{0, 25}, CountUp{90, 100}, CountUp{40, 40}}) {
     TweenScene s;
-    auto* panel = s.Make("UnlockPanel")->AddComponent<Percentage>();
+    auto* panel = s.Make("UnlockPanel")->Attach<Percentage>();
     panel->startPercentage = c.from;
     std::vector<int32_t> shown;
     int done = 0;
@@ -90,28 +90,28 @@ TEST(RotationTween, ShortestGoesTheShortWayRoundAndBeyondTakesTheLongWayAsWritte
   s.tweens->RotateLocalTo(shortest->transform(), {0.f, 270.f, 0.f}, 1.f).Easing(Ease::Linear);
   s.tweens->RotateLocalTo(beyond->transform(), {0.f, 270.f, 0.f}, 1.f, RotationMode::BeyondFull360).Easing(Ease::Linear);
   s.Frames(4);
-  EXPECT_NEAR(shortest->transform().localEulerAngles().y, 315.f, 0.05f) << "via -45, not +135";
-  EXPECT_NEAR(beyond->transform().localEulerAngles().y, 135.f, 0.05f);
+  EXPECT_NEAR(shortest->transform().localEulerDegrees().y, 315.f, 0.05f) << "via -45, not +135";
+  EXPECT_NEAR(beyond->transform().localEulerDegrees().y, 135.f, 0.05f);
 }
 
 TEST(RotationTween, SpinRestartingFromItsStartEachLoopTurnsOnceRoundPerLoop) {
   // The level-end spin: a beyond-360 turn from the current yaw to yaw + 360, restarted without end.
   TweenScene s;
   SceneObject* base = s.Make("MovementBase");
-  base->transform().SetLocalEulerAngles({10.f, 30.f, 0.f});
+  base->transform().SetLocalEulerDegrees({10.f, 30.f, 0.f});
   s.tweens->RotateLocalTo(base->transform(), {0.f, 390.f, 0.f}, 1.f, RotationMode::BeyondFull360)
       .Easing(Ease::Linear)
       .Loops(kEndless);
   s.Frames(10);  // 1.25 s: a quarter into the second turn
-  EXPECT_NEAR(base->transform().localEulerAngles().y, 120.f, 0.05f);
-  EXPECT_NEAR(base->transform().localEulerAngles().x, 7.5f, 0.05f) << "the tilt is taken out each turn";
+  EXPECT_NEAR(base->transform().localEulerDegrees().y, 120.f, 0.05f);
+  EXPECT_NEAR(base->transform().localEulerDegrees().x, 7.5f, 0.05f) << "the tilt is taken out each turn";
 }
 
 TEST(WorldTween, MovesAndTurnsInWorldSpaceUnderATurnedParent) {
   TweenScene s;
   SceneObject* slot = s.Make("Slot");
   slot->transform().SetPosition({10.f, 0.f, 0.f});
-  slot->transform().SetEulerAngles({0.f, 90.f, 0.f});
+  slot->transform().SetEulerDegrees({0.f, 90.f, 0.f});
   SceneObject* gun = s.scene->CreateObject("Gun", slot);
   const glm::vec3 restPosition{0.f, 3.f, 4.f};
   const glm::vec3 restEuler{0.f, 45.f, 0.f};
@@ -123,7 +123,7 @@ TEST(WorldTween, MovesAndTurnsInWorldSpaceUnderATurnedParent) {
   const glm::vec3 half = gun->transform().position();
   EXPECT_NEAR(half.x, 5.f, 1e-4f);
   EXPECT_NEAR(half.y, 1.5f, 1e-4f);
-  EXPECT_NEAR(gun->transform().eulerAngles().y, 67.5f, 0.05f);
+  EXPECT_NEAR(gun->transform().eulerDegrees().y, 67.5f, 0.05f);
   s.Frames(4);
   EXPECT_NEAR(glm::length(gun->transform().position() - restPosition), 0.f, 1e-4f);
   EXPECT_LT(AngleBetween(gun->transform().rotation(), EulerToQuat(restEuler)), 0.05f);

@@ -51,20 +51,20 @@ TEST(Sprite, NativeSizeFixesTheRectToTheSpritesPixelsEvenWhenItStretched) {
   SpriteFolder f;
   Scene& scene = *f.engine->activeScene();
   SceneObject* canvas = scene.CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
+  canvas->Attach<Canvas>();
   SceneObject* icon = scene.CreateObject("Icon", canvas);
-  auto* rect = icon->AddComponent<UiRect>();
+  auto* rect = icon->Attach<UiRect>();
   rect->anchorMin = {0.f, 0.f};
   rect->anchorMax = {1.f, 1.f};  // stretched over the whole canvas
-  rect->sizeDelta = {0.f, 0.f};
-  auto* image = icon->AddComponent<Image>();
-  image->SetNativeSize();
-  EXPECT_EQ(rect->sizeDelta, glm::vec2(0.f)) << "no sprite: nothing changes";
+  rect->size = {0.f, 0.f};
+  auto* image = icon->Attach<Image>();
+  image->FitToSprite();
+  EXPECT_EQ(rect->size, glm::vec2(0.f)) << "no sprite: nothing changes";
 
   std::string error;
   image->sprite.asset = f.engine->assets().Load<Sprite>("sprites/icon.png", error);
   ASSERT_TRUE(image->sprite) << error;
-  image->SetNativeSize();
+  image->FitToSprite();
   EXPECT_EQ(rect->ComputeScreenRect().Size(), glm::vec2(37.f, 12.f));
 }
 

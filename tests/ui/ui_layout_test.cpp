@@ -10,7 +10,7 @@ namespace {
 
 struct LayoutCase {
   const char* name;
-  glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+  glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, size;
   glm::vec2 scale;
   glm::vec2 expectMin, expectMax;
 };
@@ -32,16 +32,16 @@ TEST(UiLayout, AnchorsPivotsAndScaleInsideAParentRect) {
     SCOPED_TRACE(c.name);
     testing::LiveScene s;
     SceneObject* canvasObject = s.scene->CreateObject("Canvas");
-    canvasObject->AddComponent<Canvas>();
+    canvasObject->Attach<Canvas>();
     SceneObject* panel = s.scene->CreateObject("Panel", canvasObject);
-    panel->AddComponent<UiRect>()->sizeDelta = {400, 200};
+    panel->Attach<UiRect>()->size = {400, 200};
     SceneObject* child = s.scene->CreateObject("Child", panel);
-    auto* r = child->AddComponent<UiRect>();
+    auto* r = child->Attach<UiRect>();
     r->anchorMin = c.anchorMin;
     r->anchorMax = c.anchorMax;
     r->pivot = c.pivot;
     r->anchoredPosition = c.anchoredPosition;
-    r->sizeDelta = c.sizeDelta;
+    r->size = c.size;
     child->transform().SetLocalScale({c.scale.x, c.scale.y, 1.f});
 
     ScreenRect got = r->ComputeScreenRect();
@@ -55,19 +55,19 @@ TEST(UiLayout, AnchorsPivotsAndScaleInsideAParentRect) {
 TEST(UiLayout, ParentScaleCarriesToChildrenAndPlainObjectsAreTransparent) {
   testing::LiveScene s;
   SceneObject* canvasObject = s.scene->CreateObject("Canvas");
-  canvasObject->AddComponent<Canvas>();
+  canvasObject->Attach<Canvas>();
   SceneObject* panel = s.scene->CreateObject("Panel", canvasObject);
-  auto* panelRect = panel->AddComponent<UiRect>();
+  auto* panelRect = panel->Attach<UiRect>();
   panelRect->anchorMin = panelRect->anchorMax = {0, 0};
   panelRect->pivot = {0, 0};
-  panelRect->sizeDelta = {200, 200};
+  panelRect->size = {200, 200};
   panel->transform().SetLocalScale({0.5f, 0.5f, 1.f});  // a button popping in from half size
   SceneObject* group = s.scene->CreateObject("Group", panel);  // no UiRect: lays out nothing itself
   SceneObject* child = s.scene->CreateObject("Child", group);
-  auto* r = child->AddComponent<UiRect>();
+  auto* r = child->Attach<UiRect>();
   r->anchorMin = {0, 0};
   r->anchorMax = {1, 1};
-  r->sizeDelta = {0, 0};
+  r->size = {0, 0};
   ScreenRect got = r->ComputeScreenRect();
   EXPECT_FLOAT_EQ(got.min.x, 0.f);
   EXPECT_FLOAT_EQ(got.max.x, 100.f);
@@ -78,13 +78,13 @@ TEST(UiLayout, CanvasFollowsTheEngineScreenSize) {
   testing::LiveScene s;
   s.engine.SetScreenSize({720, 1280});
   SceneObject* canvasObject = s.scene->CreateObject("Canvas");
-  canvasObject->AddComponent<Canvas>();
+  canvasObject->Attach<Canvas>();
   SceneObject* top = s.scene->CreateObject("TopCurtain", canvasObject);
-  auto* r = top->AddComponent<UiRect>();
+  auto* r = top->Attach<UiRect>();
   r->anchorMin = {0, 1};
   r->anchorMax = {1, 1};
   r->pivot = {0.5f, 0};
-  r->sizeDelta = {0, 960};
+  r->size = {0, 960};
   r->SetAnchoredY(-960.f);  // closed: covering the upper half
   ScreenRect got = r->ComputeScreenRect();
   EXPECT_FLOAT_EQ(got.min.y, 320.f);

@@ -24,17 +24,17 @@ struct UiScene : testing::LiveScene {
 
   UiScene() {
     canvas = scene->CreateObject("Canvas");
-    canvas->AddComponent<Canvas>();
+    canvas->Attach<Canvas>();
     panel = Element("Panel", canvas, {1080, 1920});
     buttonObject = Element("Button", canvas, {300, 120});
-    buttonObject->AddComponent<Button>();
+    buttonObject->Attach<Button>();
     label = scene->CreateObject("Label", buttonObject);
-    label->AddComponent<Text>()->SetText("PLAY");
+    label->Attach<Text>()->SetText("PLAY");
   }
   SceneObject* Element(const char* name, SceneObject* parent, glm::vec2 size) {
     SceneObject* o = scene->CreateObject(name, parent);
-    o->AddComponent<Image>();
-    o->GetComponent<UiRect>()->sizeDelta = size;
+    o->Attach<Image>();
+    o->Find<UiRect>()->size = size;
     return o;
   }
   std::vector<std::string> NamesAt(glm::vec2 p) {
@@ -75,24 +75,24 @@ TEST(UiRaycast, TopmostFirstChildrenAboveParentsLaterSiblingsAbove) {
 TEST(UiRaycast, SkipsNonTargetsInactiveAndDisabledElements) {
   UiScene s;
   glm::vec2 centre{540, 960};
-  s.label->GetComponent<Text>()->raycastTarget = false;
+  s.label->Find<Text>()->receivesPointer = false;
   EXPECT_EQ(s.NamesAt(centre), (std::vector<std::string>{"Button", "Panel"}));
-  s.panel->GetComponent<Image>()->SetEnabled(false);
+  s.panel->Find<Image>()->SetEnabled(false);
   EXPECT_EQ(s.NamesAt(centre), (std::vector<std::string>{"Button"}));
-  s.buttonObject->SetActive(false);  // takes its label with it
+  s.buttonObject->Activate(false);  // takes its label with it
   EXPECT_TRUE(s.NamesAt(centre).empty());
 }
 
 TEST(UiRaycast, HigherCanvasSortOrderIsAboveRegardlessOfSceneOrder) {
   UiScene s;
   SceneObject* overlay = s.scene->CreateObject("Overlay");
-  overlay->AddComponent<Canvas>()->sortOrder = -1;
+  overlay->Attach<Canvas>()->sortOrder = -1;
   s.Element("Back", overlay, {1080, 1920});
   EXPECT_EQ(s.NamesAt({540, 960}).back(), "Back");
-  overlay->GetComponent<Canvas>()->sortOrder = 5;
+  overlay->Find<Canvas>()->sortOrder = 5;
   EXPECT_EQ(s.NamesAt({540, 960}).front(), "Back");
   // Equal orders keep scene order: the later canvas is above.
-  overlay->GetComponent<Canvas>()->sortOrder = 0;
+  overlay->Find<Canvas>()->sortOrder = 0;
   EXPECT_EQ(s.NamesAt({540, 960}).front(), "Back");
 }
 
@@ -117,14 +117,14 @@ struct Clicks : ::testing::Test {
     pointer = s.engine.AddSystem(std::make_unique<ScriptedPointer>());
     s.engine.AddSystem(std::make_unique<UiInputSystem>());
     SceneObject* canvas = s.scene->CreateObject("Canvas");
-    canvas->AddComponent<Canvas>();
+    canvas->Attach<Canvas>();
     SceneObject* panel = s.scene->CreateObject("Panel", canvas);
-    panel->AddComponent<Image>()->rect()->sizeDelta = {1080, 1920};
+    panel->Attach<Image>()->rect()->size = {1080, 1920};
     buttonObject = s.scene->CreateObject("Button", canvas);
-    buttonObject->AddComponent<Image>()->rect()->sizeDelta = {300, 120};
-    button = buttonObject->AddComponent<Button>();
-    button->AddListener([this] { ++clicks; });
-    s.scene->CreateObject("Label", buttonObject)->AddComponent<Text>();
+    buttonObject->Attach<Image>()->rect()->size = {300, 120};
+    button = buttonObject->Attach<Button>();
+    button->AddClickListener([this] { ++clicks; });
+    s.scene->CreateObject("Label", buttonObject)->Attach<Text>();
   }
   void Frame(std::vector<ScriptedPointer::Event> events) {
     pointer->next = std::move(events);
@@ -177,13 +177,13 @@ TEST_F(Clicks, NonInteractableOrHiddenButtonDoesNotClick) {
   // Hidden while held.
   button->SetInteractable(true);
   Frame({{E::Down, {540, 960}}});
-  buttonObject->SetActive(false);
+  buttonObject->Activate(false);
   Frame({{E::Up, {}}});
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(Clicks, PressedAndDisabledLooksTintTheTargetImageOnly) {
-  Image* image = buttonObject->GetComponent<Image>();
+  Image* image = buttonObject->Find<Image>();
   image->SetColor({1.f, 0.5f, 0.2f, 1.f});
   Frame({{E::Down, {540, 960}}});
   EXPECT_EQ(image->tint(), button->pressedTint);
@@ -199,10 +199,10 @@ TEST_F(Clicks, PressedAndDisabledLooksTintTheTargetImageOnly) {
 TEST_F(Clicks, ListenersRunInOrderAndAListenerMayAddAnother) {
   std::vector<int> order;
   button->RemoveAllListeners();
-  button->AddListener([&] { order.push_back(1); });
-  button->AddListener([&] {
+  button->AddClickListener([&] { order.push_back(1); });
+  button->AddClickListener([&] {
     order.push_back(2);
-    button->AddListener([&] { order.push_back(3); });
+    button->AddClickListener([&] { order.push_back(3); });
   });
   button->Click();
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
@@ -221,12 +221,12 @@ void ClickCounter::Reflect(TypeBuilder<ClickCounter>& t) { t.Method("Count", &Cl
 
 TEST_F(Clicks, DataBindingCallsAReflectedMethodAndBadBindingsAreReported) {
   SceneObject* manager = s.scene->CreateObject("Manager");
-  auto* counter = manager->AddComponent<ClickCounter>();
-  button->onClick.push_back({manager, "ClickCounter", "Count"});
-  button->onClick.push_back({manager, "ClickCounter", "Missing"});
-  button->onClick.push_back({manager, "Nothing", "Count"});
-  Button* fresh = s.scene->CreateObject("Other")->AddComponent<Button>();
-  fresh->onClick = button->onClick;
+  auto* counter = manager->Attach<ClickCounter>();
+  button->clickActions.push_back({manager, "ClickCounter", "Count"});
+  button->clickActions.push_back({manager, "ClickCounter", "Missing"});
+  button->clickActions.push_back({manager, "Nothing", "Count"});
+  Button* fresh = s.scene->CreateObject("Other")->Attach<Button>();
+  fresh->clickActions = button->clickActions;
   s.Frames(1);  // OnStart checks the bindings
   int reports = 0;
   for (const std::string& line : s.engine.log().lines())

@@ -13,9 +13,9 @@ TEST(UiTweens, AnchoredYMovesTheScreenRectAndDiesWithTheElement) {
   testing::LiveScene s;
   TweenSystem* tweens = s.engine.AddSystem(std::make_unique<TweenSystem>());
   SceneObject* canvas = s.scene->CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
+  canvas->Attach<Canvas>();
   SceneObject* panel = s.scene->CreateObject("WinPanel", canvas);
-  UiRect* rect = panel->AddComponent<UiRect>();
+  UiRect* rect = panel->Attach<UiRect>();
   rect->SetAnchoredY(2000.f);  // authored off screen
   TweenAnchoredY(*tweens, *rect, 0.f, 1.f).Easing(Ease::Linear);
   s.Frames(30);

@@ -15,17 +15,17 @@ void InputProbe::Reflect(TypeBuilder<InputProbe>& t) {
   t.Field("lastTimeScale", &InputProbe::lastTimeScale);
 }
 
-void InputProbe::OnUpdate() {
+void InputProbe::OnFrame() {
   const InputState& in = engine().input();
-  if (in.GetPrimaryDown()) {
+  if (in.PrimaryWentDown()) {
     ++downs;
     downAt = in.pointerPosition();
   }
-  if (in.GetPrimaryUp()) ++ups;
-  if (in.GetPrimary()) ++heldFrames;
-  if (in.GetKeyDown("space")) ++spaceKeys;
+  if (in.PrimaryWentUp()) ++ups;
+  if (in.PrimaryHeld()) ++heldFrames;
+  if (in.KeyWentDown("space")) ++spaceKeys;
   lastPointer = in.pointerPosition();
-  motionX += in.GetAxis("Mouse X");
+  motionX += in.Axis("Mouse X");
   lastTimeScale = engine().time().timeScale;
 }
 

@@ -14,7 +14,7 @@ class InputProbe : public Component {
   float lastTimeScale = 1.f;
 
  protected:
-  void OnUpdate() override;
+  void OnFrame() override;
 };
 
 }  // namespace gf::engine::testing

@@ -107,8 +107,8 @@ TEST(ShowcaseScreenshot, TowerIsLitWithAShadowedSide) {
   ASSERT_NE(camera, nullptr);
   // Floor 4 (coral boxes): a box's face towards the camera's -z and its +x face. The sun comes
   // from -z and -x, so the first is lit and the second in shade.
-  const glm::vec3 front = camera->WorldToScreenPoint({-2.f, 9.f, -4.97f});
-  const glm::vec3 side = camera->WorldToScreenPoint({4.97f, 9.f, 0.f});
+  const glm::vec3 front = camera->WorldToScreen({-2.f, 9.f, -4.97f});
+  const glm::vec3 side = camera->WorldToScreen({4.97f, 9.f, 0.f});
   ASSERT_GT(front.z, 0.f);
   const float lit = Luminance(At(shot.image, front));
   const float shaded = Luminance(At(shot.image, side));
