@@ -59,7 +59,8 @@ void BM_CopyBuilding3000(benchmark::State& state) {
     state.PauseTiming();
     engine.scenes().ReplaceWith(std::make_unique<Scene>(&engine, "level"));
     state.ResumeTiming();
-    SceneObject* copy = CopyObject(*prototype, *engine.activeScene(), nullptr, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    SceneObject* copy =
+        CopyObject(*prototype, *engine.activeScene(), nullptr, {0, 0, 0}, glm::quat(1, 0, 0, 0));
     benchmark::DoNotOptimize(copy);
   }
   state.counters["objects"] = 1 + 30 + 30 * 99;

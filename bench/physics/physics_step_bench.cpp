@@ -181,9 +181,10 @@ int main() {
     const Figures components = RunComponents(count);
     const Figures layer = RunLayer(count, events);
     const Figures bare = RunBare(count);
-    std::printf("%6d  %5d  %8.3f / %8.3f         %8.3f / %8.3f    %8.3f / %8.3f   %6.3f           %6.3f      %ld\n",
-                count, kSteps, components.median, components.p99, layer.median, layer.p99, bare.median, bare.p99,
-                components.total / bare.total, layer.total / bare.total, events);
+    std::printf(
+        "%6d  %5d  %8.3f / %8.3f         %8.3f / %8.3f    %8.3f / %8.3f   %6.3f           %6.3f      %ld\n",
+        count, kSteps, components.median, components.p99, layer.median, layer.p99, bare.median, bare.p99,
+        components.total / bare.total, layer.total / bare.total, events);
   }
   return 0;
 }

@@ -45,7 +45,9 @@ void Animator::EnterDefaultState() {
   Enter(s ? *s : states_.front());  // an unknown default was reported by CheckData
 }
 
-void Animator::OnLateFrame() { Advance(engine().time().frameSeconds); }
+void Animator::OnLateFrame() {
+  Advance(engine().time().frameSeconds);
+}
 
 // --- reporting ---
 
@@ -88,17 +90,19 @@ void Animator::CheckData() {
         case TransitionCondition::FloatAbove:
         case TransitionCondition::FloatBelow: {
           const auto kind = t.when == TransitionCondition::Trigger ? AnimatorParameterKind::Trigger
-                                                                    : AnimatorParameterKind::Float;
-          auto it = std::find_if(parameters_.begin(), parameters_.end(), [&](const auto& p) { return p.name == t.parameter; });
+                                                                   : AnimatorParameterKind::Float;
+          auto it = std::find_if(parameters_.begin(), parameters_.end(),
+                                 [&](const auto& p) { return p.name == t.parameter; });
           if (it == parameters_.end())
             Report(where + " uses unknown parameter '" + t.parameter + "'");
           else if (it->kind != kind)
-            Report(where + " needs a " + AnimatorParameterKindName(kind) + " but '" + t.parameter + "' is a " +
-                   AnimatorParameterKindName(it->kind));
+            Report(where + " needs a " + AnimatorParameterKindName(kind) + " but '" + t.parameter +
+                   "' is a " + AnimatorParameterKindName(it->kind));
           break;
         }
         case TransitionCondition::StateEnd:
-          if (from == "any state") Report(where + " waits for the end of a state, which any-state transitions cannot");
+          if (from == "any state")
+            Report(where + " waits for the end of a state, which any-state transitions cannot");
           break;
         default:
           Report(where + " has unknown condition " + std::to_string(static_cast<int32_t>(t.when)) +
@@ -113,7 +117,8 @@ void Animator::CheckData() {
 // --- look-ups ---
 
 AnimatorState* Animator::FindState(std::string_view name) {
-  auto it = std::find_if(states_.begin(), states_.end(), [&](const AnimatorState& s) { return s.name == name; });
+  auto it =
+      std::find_if(states_.begin(), states_.end(), [&](const AnimatorState& s) { return s.name == name; });
   return it == states_.end() ? nullptr : &*it;
 }
 
@@ -121,15 +126,18 @@ const AnimatorState* Animator::FindState(std::string_view name) const {
   return const_cast<Animator*>(this)->FindState(name);
 }
 
-AnimatorParameter* Animator::FindParameter(std::string_view name, AnimatorParameterKind kind, const char* use) {
-  auto it = std::find_if(parameters_.begin(), parameters_.end(), [&](const auto& p) { return p.name == name; });
+AnimatorParameter* Animator::FindParameter(std::string_view name, AnimatorParameterKind kind,
+                                           const char* use) {
+  auto it =
+      std::find_if(parameters_.begin(), parameters_.end(), [&](const auto& p) { return p.name == name; });
   if (it == parameters_.end()) {
     ReportOnce(name, std::string(use) + ": no parameter named '" + std::string(name) + "'");
     return nullptr;
   }
   if (it->kind != kind) {
-    ReportOnce(name, std::string(use) + ": '" + std::string(name) + "' is a " + AnimatorParameterKindName(it->kind) +
-                         " parameter, not a " + AnimatorParameterKindName(kind));
+    ReportOnce(name, std::string(use) + ": '" + std::string(name) + "' is a " +
+                         AnimatorParameterKindName(it->kind) + " parameter, not a " +
+                         AnimatorParameterKindName(kind));
     return nullptr;
   }
   return &*it;
@@ -140,9 +148,13 @@ const AnimatorParameter* Animator::FindParameter(std::string_view name, Animator
   return const_cast<Animator*>(this)->FindParameter(name, kind, use);
 }
 
-bool Animator::HasState(std::string_view name) const { return FindState(name) != nullptr; }
+bool Animator::HasState(std::string_view name) const {
+  return FindState(name) != nullptr;
+}
 
-const AnimatorState* Animator::currentState() const { return FindState(currentState_); }
+const AnimatorState* Animator::currentState() const {
+  return FindState(currentState_);
+}
 
 float Animator::normalisedTime() const {
   const AnimatorState* s = currentState();
@@ -191,8 +203,8 @@ bool Animator::Play(std::string_view stateName) {
   if (!s) {
     std::string known;
     for (const AnimatorState& st : states_) known += (known.empty() ? "" : ", ") + st.name;
-    ReportOnce(stateName, "Play: no state named '" + std::string(stateName) + "' (states: " +
-                              (known.empty() ? "none" : known) + ")");
+    ReportOnce(stateName, "Play: no state named '" + std::string(stateName) +
+                              "' (states: " + (known.empty() ? "none" : known) + ")");
     return false;
   }
   if (s->name != currentState_) Enter(*s);
@@ -201,7 +213,8 @@ bool Animator::Play(std::string_view stateName) {
 
 bool Animator::Holds(const AnimatorTransition& t) const {
   auto param = [&](AnimatorParameterKind kind) -> const AnimatorParameter* {
-    auto it = std::find_if(parameters_.begin(), parameters_.end(), [&](const auto& p) { return p.name == t.parameter; });
+    auto it = std::find_if(parameters_.begin(), parameters_.end(),
+                           [&](const auto& p) { return p.name == t.parameter; });
     return it != parameters_.end() && it->kind == kind ? &*it : nullptr;
   };
   switch (t.when) {
@@ -232,7 +245,8 @@ bool Animator::TryTransitions(const std::vector<AnimatorTransition>& list, bool 
     AnimatorState* target = FindState(t.to);
     if (!target || !Holds(t)) continue;
     if (t.when == TransitionCondition::Trigger)
-      if (auto* p = FindParameter(t.parameter, AnimatorParameterKind::Trigger, "transition")) p->isSet = false;
+      if (auto* p = FindParameter(t.parameter, AnimatorParameterKind::Trigger, "transition"))
+        p->isSet = false;
     Enter(*target);
     return true;
   }
@@ -272,7 +286,9 @@ void Animator::Enter(AnimatorState& state) {
   }
   --notifyDepth_;
   if (notifyDepth_ == 0)
-    std::erase_if(listeners_, [](const Listener& l) { return !l.callback || (l.hasOwner && !(l.owner && l.owner->alive)); });
+    std::erase_if(listeners_, [](const Listener& l) {
+      return !l.callback || (l.hasOwner && !(l.owner && l.owner->alive));
+    });
 }
 
 // --- listeners ---

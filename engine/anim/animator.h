@@ -100,7 +100,8 @@ class Animator : public Component {
   AnimatorState* FindState(std::string_view name);
   const AnimatorState* FindState(std::string_view name) const;
   AnimatorParameter* FindParameter(std::string_view name, AnimatorParameterKind kind, const char* use);
-  const AnimatorParameter* FindParameter(std::string_view name, AnimatorParameterKind kind, const char* use) const;
+  const AnimatorParameter* FindParameter(std::string_view name, AnimatorParameterKind kind,
+                                         const char* use) const;
   bool Holds(const AnimatorTransition& transition) const;
   bool TryTransitions(const std::vector<AnimatorTransition>& list, bool fromAnyState);
   void Enter(AnimatorState& state);

@@ -4,7 +4,8 @@
 //
 //   { "type": "Animator", "defaultState": "PlayCam",
 //     "parameters": [ { "name": "Hit", "kind": 1 } ],
-//     "states": [ { "name": "PlayCam", "transitions": [ { "to": "WinCam", "when": 0, "parameter": "Hit" } ] },
+//     "states": [ { "name": "PlayCam", "transitions": [ { "to": "WinCam", "when": 0, "parameter": "Hit" } ]
+//     },
 //                 { "name": "WinCam", "clip": "clips/win_cam.json" } ] }
 #include <cstdint>
 #include <string>
@@ -51,9 +52,10 @@ struct AnimatorState {
   GF_RECORD(AnimatorState)
   std::string name;
   AnimatorStateKind kind = AnimatorStateKind::Clip;
-  std::string clip;     // asset path of the keyframed clip ("clips/recoil.json"); empty: none
-  float length = 1.f;   // seconds of one play-through; taken from `clip` once it is loaded
-  bool loop = false;    // taken from `clip` too. A looping state's normalised time keeps growing: 2.5 = half way through the third cycle
+  std::string clip;    // asset path of the keyframed clip ("clips/recoil.json"); empty: none
+  float length = 1.f;  // seconds of one play-through; taken from `clip` once it is loaded
+  bool loop = false;   // taken from `clip` too. A looping state's normalised time keeps growing: 2.5 = half
+                       // way through the third cycle
   // A blend state: weight = clamp01((blendParameter - blendFrom) / (blendTo - blendFrom)); weight 0
   // plays `clip`, weight 1 `blendClip`. Both play at the same normalised time.
   std::string blendClip;

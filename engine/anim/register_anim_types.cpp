@@ -4,6 +4,8 @@
 
 namespace gf::engine {
 
-void RegisterAnimTypes() { Register<Animator>(); }
+void RegisterAnimTypes() {
+  Register<Animator>();
+}
 
 }  // namespace gf::engine

@@ -1,10 +1,9 @@
 #include "engine/app/app_options.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-
-#include <CLI/CLI.hpp>
 
 namespace gf::engine {
 
@@ -29,15 +28,19 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
   cli.add_option("--scene", o.scene, "Build index or scene file path to start in (default 0)");
   cli.add_option("--seed", o.seed, "Seed of the random generator");
   cli.add_option("--settings", o.settingsPath, "Stored settings file (default under the user's data folder)");
-  cli.add_option("--input", o.inputScript, "Scripted input file (FRAME VERB ARGS per line)")->check(CLI::ExistingFile);
+  cli.add_option("--input", o.inputScript, "Scripted input file (FRAME VERB ARGS per line)")
+      ->check(CLI::ExistingFile);
   cli.add_option("--dump", o.dumpPath, "Write the state dump (JSON) to this file");
-  cli.add_option("--dump-every", o.dumpEvery, "Also dump every K frames (FILE with .FRAME before .json: state.60.json)")
+  cli.add_option("--dump-every", o.dumpEvery,
+                 "Also dump every K frames (FILE with .FRAME before .json: state.60.json)")
       ->check(kWholeNonNegative);
   cli.add_option("--screen", screen, "Logical screen size WxH (default 1080x1920)");
-  cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")->check(CLI::Range(1e-4f, 1.f));
+  cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")
+      ->check(CLI::Range(1e-4f, 1.f));
   cli.add_option("--screenshot", o.screenshotPath, "Save a PNG of frame --at and quit");
   cli.add_option("--at", o.screenshotAt, "Frame to take the screenshot at")->check(kWholeNonNegative);
-  cli.add_option("--assets", o.assetRoot, "Asset folder (default: the game's own)")->check(CLI::ExistingDirectory);
+  cli.add_option("--assets", o.assetRoot, "Asset folder (default: the game's own)")
+      ->check(CLI::ExistingDirectory);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -52,7 +55,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
   if (!screen.empty()) {
     int w = 0, h = 0;
     char rest = 0;
-    if (std::sscanf(screen.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384) {
+    if (std::sscanf(screen.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 16 || h < 16 || w > 16384 ||
+        h > 16384) {
       error = "gatefire: --screen: expected WxH such as 1080x1920, got '" + screen + "'";
       exitCode = 2;
       return std::nullopt;

@@ -16,13 +16,15 @@ namespace gf::engine {
 bool ResolveSceneChoice(const Engine& engine, const std::string& value, int sceneCount, SceneChoice& out,
                         std::string& error) {
   const std::string v = value.empty() ? "0" : value;
-  const bool number = v.find_first_not_of("0123456789") == std::string::npos ||
-                      (v.size() > 1 && v[0] == '-' && v.find_first_not_of("0123456789", 1) == std::string::npos);
+  const bool number =
+      v.find_first_not_of("0123456789") == std::string::npos ||
+      (v.size() > 1 && v[0] == '-' && v.find_first_not_of("0123456789", 1) == std::string::npos);
   if (number) {
     const long long index = std::strtoll(v.c_str(), nullptr, 10);
     if (index < 0 || index >= sceneCount) {
       error = "gatefire: --scene " + v + ": no such scene in the build (" +
-              (sceneCount == 0 ? std::string("the build is empty") : "indices 0.." + std::to_string(sceneCount - 1)) +
+              (sceneCount == 0 ? std::string("the build is empty")
+                               : "indices 0.." + std::to_string(sceneCount - 1)) +
               ")";
       return false;
     }
@@ -64,7 +66,8 @@ bool SetUpEngine(Engine& engine, const AppOptions& options, const AppHooks& hook
   }
   if (!InstallEngineSystems(engine, error)) return false;
   SceneChoice choice;
-  if (!ResolveSceneChoice(engine, options.scene, engine.scenes().sceneCountInBuild(), choice, error)) return false;
+  if (!ResolveSceneChoice(engine, options.scene, engine.scenes().sceneCountInBuild(), choice, error))
+    return false;
   const bool loaded = choice.path.empty() ? engine.scenes().LoadSceneNow(choice.buildIndex)
                                           : engine.scenes().LoadScenePathNow(choice.path);
   if (!loaded) {

@@ -69,7 +69,8 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
   Log& log = engine.log();
   auto sink = [&log](std::string_view line) { log.Write(line); };
 
-  auto settings = std::make_shared<SettingsStore>(SettingsStoreDef{.path = options.settingsPath, .log = sink});
+  auto settings =
+      std::make_shared<SettingsStore>(SettingsStoreDef{.path = options.settingsPath, .log = sink});
   engine.services().Provide<SettingsStore>(settings);
 
   auto haptics = std::make_shared<RecordingHaptics>(RecordingHapticsDef{.log = sink});
@@ -78,7 +79,8 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
 
   // Progression events go beside the settings file, one JSON line each.
   const std::filesystem::path eventsPath = settings->Path().parent_path() / "analytics.jsonl";
-  auto analytics = std::make_shared<DesktopAnalytics>(DesktopAnalyticsDef{.eventsPath = eventsPath, .log = sink});
+  auto analytics =
+      std::make_shared<DesktopAnalytics>(DesktopAnalyticsDef{.eventsPath = eventsPath, .log = sink});
   engine.services().Provide<DesktopAnalytics>(analytics);
   engine.services().Provide<Analytics>(analytics);
 
@@ -112,7 +114,8 @@ bool InstallEngineSystems(Engine& engine, std::string& error) {
     }
     layers = std::move(*loaded);
   }
-  if (auto* social = engine.services().Get<DesktopSocialSdk>()) engine.AddSystem(std::make_unique<SocialSdkPump>(*social));
+  if (auto* social = engine.services().Get<DesktopSocialSdk>())
+    engine.AddSystem(std::make_unique<SocialSdkPump>(*social));
   engine.AddSystem(std::make_unique<UiInputSystem>());
   // Taps on objects go through the main camera.
   auto* taps = engine.AddSystem(std::make_unique<TapSystem>());

@@ -105,8 +105,7 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
   }
 
   frame.light = DirectionalLight{};
-  if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>();
-      sun && sun->IsLive()) {
+  if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>(); sun && sun->IsLive()) {
     frame.light.direction = sun->transform().forward();
     frame.light.color = {sun->color.r, sun->color.g, sun->color.b};
     frame.light.intensity = sun->intensity;
@@ -135,9 +134,8 @@ void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescrip
     if (!renderer->IsLive() || !renderer->mesh) continue;
     DrawItem item;
     item.mesh = MeshFor(renderer->mesh.asset);
-    item.material = renderer->material
-                        ? MaterialFor(engine, renderer->material.asset, renderer->castShadows)
-                        : MaterialHandle{};
+    item.material = renderer->material ? MaterialFor(engine, renderer->material.asset, renderer->castShadows)
+                                       : MaterialHandle{};
     if (!item.material) {
       if (!fallbackMaterial_)
         fallbackMaterial_ = renderer_.CreateMaterial({.color = {0.8f, 0.8f, 0.82f, 1.f}});
@@ -167,8 +165,8 @@ void ScenePresenter::FillParticles(const Scene& scene, FrameDescription& frame) 
     ParticleBatch batch{.additive = system->additive};
     batch.particles.reserve(system->particles().size());
     for (const LiveParticle& p : system->particles())
-      batch.particles.push_back(
-          {p.position, system->SizeAt(p.age, p.lifetime), system->ColorAt(p.age, p.lifetime).ToVec4() * tint});
+      batch.particles.push_back({p.position, system->SizeAt(p.age, p.lifetime),
+                                 system->ColorAt(p.age, p.lifetime).ToVec4() * tint});
     frame.particles.push_back(std::move(batch));
     ++stats_.particleBatches;
   }
@@ -244,10 +242,11 @@ MeshHandle ScenePresenter::MeshFor(const std::shared_ptr<MeshAsset>& asset) {
 }
 
 MaterialHandle ScenePresenter::MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset,
-                                          bool castsShadow) {
+                                           bool castsShadow) {
   auto it = materials_.find(asset.get());
   if (it == materials_.end()) {
-    const CachedMaterial fresh{renderer_.CreateMaterial(GpuMaterial(engine, *asset, true)), {}, asset->version};
+    const CachedMaterial fresh{
+        renderer_.CreateMaterial(GpuMaterial(engine, *asset, true)), {}, asset->version};
     it = materials_.emplace(asset.get(), std::make_pair(asset, fresh)).first;
   } else if (CachedMaterial& cached = it->second.second; cached.version != asset->version) {
     renderer_.UpdateMaterial(cached.handle, GpuMaterial(engine, *asset, true));
@@ -302,7 +301,8 @@ MaterialHandle ScenePresenter::LineMaterial(glm::vec4 color) {
 namespace {
 uint32_t TintKey(glm::vec4 color) {
   const glm::u8vec4 c = ToColor8(color);
-  return (uint32_t{c.r} >> 3 << 15) | (uint32_t{c.g} >> 3 << 10) | (uint32_t{c.b} >> 3 << 5) | (uint32_t{c.a} >> 3);
+  return (uint32_t{c.r} >> 3 << 15) | (uint32_t{c.g} >> 3 << 10) | (uint32_t{c.b} >> 3 << 5) |
+         (uint32_t{c.a} >> 3);
 }
 
 Material CubeMaterialFor(const MaterialAsset* base, uint32_t tintKey) {
@@ -321,7 +321,8 @@ MaterialHandle ScenePresenter::CubeMaterial(const std::shared_ptr<MaterialAsset>
   CubeMaterials& cache = cubeMaterials_[base.get()];
   if (!cache.base && base) cache = {base, base->version, {}};
   if (base && cache.version != base->version) {
-    for (auto& [key, handle] : cache.byTint) renderer_.UpdateMaterial(handle, CubeMaterialFor(base.get(), key));
+    for (auto& [key, handle] : cache.byTint)
+      renderer_.UpdateMaterial(handle, CubeMaterialFor(base.get(), key));
     cache.version = base->version;
   }
   const uint32_t key = TintKey(color);

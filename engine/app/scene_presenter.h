@@ -22,8 +22,8 @@ struct Sprite;
 class ParticleSystem;
 
 struct PresenterStats {
-  int meshItems = 0;       // from mesh renderers
-  int debugLineItems = 0;  // thin boxes drawn for debug lines
+  int meshItems = 0;        // from mesh renderers
+  int debugLineItems = 0;   // thin boxes drawn for debug lines
   int particleBatches = 0;  // camera-facing discs, one batch per system
   int particleCubes = 0;    // draw items for particles of systems with the cube look
   int uiElements = 0;
@@ -66,7 +66,8 @@ class ScenePresenter {
   void FillUi(Engine& engine, const Scene& scene, FrameDescription& frame);
 
   MeshHandle MeshFor(const std::shared_ptr<MeshAsset>& asset);
-  MaterialHandle MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset, bool castsShadow = true);
+  MaterialHandle MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset,
+                             bool castsShadow = true);
   // The asset's material as the renderer takes it: texture loaded, shadow cast only if both agree.
   Material GpuMaterial(Engine& engine, const MaterialAsset& asset, bool castsShadow);
   TextureHandle TextureFor(Engine& engine, const std::string& path);
@@ -84,7 +85,7 @@ class ScenePresenter {
   std::unordered_map<std::string, TextureHandle> textures_;     // by path; none when it failed to load
   std::unordered_map<uint32_t, MaterialHandle> lineMaterials_;  // by packed RGBA8
   std::unordered_map<const MaterialAsset*, CubeMaterials> cubeMaterials_;  // keyed like materials_
-  MaterialHandle fallbackMaterial_;                             // for mesh renderers without a material
+  MaterialHandle fallbackMaterial_;  // for mesh renderers without a material
   MeshHandle lineMesh_;
   std::unique_ptr<FontSet> fonts_;
   bool fontsTried_ = false;

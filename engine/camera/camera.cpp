@@ -1,7 +1,7 @@
 #include "engine/camera/camera.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"

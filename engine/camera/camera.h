@@ -2,7 +2,6 @@
 // The eye the scene is drawn through. It looks along its object's +z (left-handed, y up) over
 // the logical screen; the one flagged `isMain` is the main camera.
 #include <cstdint>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

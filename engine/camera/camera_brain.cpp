@@ -15,7 +15,9 @@ void CameraBrain::Reflect(TypeBuilder<CameraBrain>& t) {
   t.Field("blendDuration", &CameraBrain::blendDuration_, kHidden);
 }
 
-void CameraBrain::OnLateFrame() { ManualUpdate(engine().time().frameSeconds); }
+void CameraBrain::OnLateFrame() {
+  ManualUpdate(engine().time().frameSeconds);
+}
 
 void CameraBrain::ManualUpdate(float dt) {
   // State-driven cameras choose first, so a state change shows in the same frame.
@@ -50,8 +52,7 @@ CameraPose CameraBrain::Blend(const CameraPose& target, float dt) {
   if (!isBlending()) return target;
   // The outgoing camera keeps following its targets during the blend; once it is gone the blend
   // continues from where it was last seen.
-  if (VirtualCamera* f = from_.get())
-    fromPose_ = f->IsLive() ? f->UpdatePose(dt) : f->CurrentPose();
+  if (VirtualCamera* f = from_.get()) fromPose_ = f->IsLive() ? f->UpdatePose(dt) : f->CurrentPose();
   return BlendPoses(fromPose_, target, EaseInOut(blendElapsed_ / blendDuration_));
 }
 

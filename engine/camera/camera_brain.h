@@ -28,9 +28,9 @@ class CameraBrain : public Component {
   void Apply(const CameraPose& pose);
 
   Ref<VirtualCamera> live_;
-  Ref<VirtualCamera> from_;   // the outgoing camera while it still exists
-  CameraPose fromPose_;       // the outgoing view when there is no camera to read
-  CameraPose shown_;          // what the camera showed last
+  Ref<VirtualCamera> from_;  // the outgoing camera while it still exists
+  CameraPose fromPose_;      // the outgoing view when there is no camera to read
+  CameraPose shown_;         // what the camera showed last
   float blendElapsed_ = 0.f;
   float blendDuration_ = 0.f;
   bool hasShown_ = false;

@@ -1,7 +1,6 @@
 #include "engine/camera/virtual_camera.h"
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "engine/core/math.h"
@@ -34,9 +33,13 @@ void VirtualCamera::Reflect(TypeBuilder<VirtualCamera>& t) {
   t.Method("MakeLive", &VirtualCamera::MakeLive);
 }
 
-void VirtualCamera::MakeLive() { liveStamp_ = g_nextLiveStamp++; }
+void VirtualCamera::MakeLive() {
+  liveStamp_ = g_nextLiveStamp++;
+}
 
-void VirtualCamera::OnActivate() { MakeLive(); }
+void VirtualCamera::OnActivate() {
+  MakeLive();
+}
 
 CameraPose VirtualCamera::CurrentPose() const {
   return {transform().position(), transform().rotation(), fieldOfView};

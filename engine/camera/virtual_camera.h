@@ -8,7 +8,6 @@
 // one enabled or made live last. A camera on standby (held by a state-driven camera that chose
 // another) is no candidate.
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
 #include "engine/camera/camera_pose.h"

@@ -7,7 +7,8 @@ std::string AssetLibrary::Resolve(const std::string& path) const {
   return root_ + "/" + path;
 }
 
-std::shared_ptr<void> AssetLibrary::Load(const std::string& kind, const std::string& path, std::string& error) {
+std::shared_ptr<void> AssetLibrary::Load(const std::string& kind, const std::string& path,
+                                         std::string& error) {
   const std::string key = kind + ":" + path;
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   auto loader = loaders_.find(kind);

@@ -6,11 +6,19 @@
 
 namespace gf::engine {
 
-Component::~Component() { life_->alive = false; }
+Component::~Component() {
+  life_->alive = false;
+}
 
-Transform& Component::transform() const { return object_->transform(); }
-Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->scene().engine(); }
+Transform& Component::transform() const {
+  return object_->transform();
+}
+Scene& Component::scene() const {
+  return object_->scene();
+}
+Engine& Component::engine() const {
+  return object_->scene().engine();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -18,7 +26,9 @@ void Component::SetEnabled(bool enabled) {
   object_->scene().OnComponentEnabledChanged(*this);
 }
 
-bool Component::IsLive() const { return activateHooked_; }
+bool Component::IsLive() const {
+  return activateHooked_;
+}
 
 RoutineId Component::StartRoutine(Routine routine) {
   // Like any routine, one started on an inactive object does not run.
@@ -26,8 +36,12 @@ RoutineId Component::StartRoutine(Routine routine) {
   return engine().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { engine().routines().Stop(id); }
-void Component::StopAllRoutines() { engine().routines().StopAll(*this); }
+void Component::StopRoutine(RoutineId id) {
+  engine().routines().Stop(id);
+}
+void Component::StopAllRoutines() {
+  engine().routines().StopAll(*this);
+}
 
 void Component::CallAfter(std::string_view method, float seconds) {
   const MethodInfo* m = Type().FindMethod(method);
@@ -39,8 +53,12 @@ void Component::CallAfter(std::string_view method, float seconds) {
   engine().routines().CallAfter(*this, *m, seconds);
 }
 
-void Component::CancelCalls() { engine().routines().CancelCalls(*this); }
-void Component::CancelCalls(std::string_view method) { engine().routines().CancelCalls(*this, method); }
+void Component::CancelCalls() {
+  engine().routines().CancelCalls(*this);
+}
+void Component::CancelCalls(std::string_view method) {
+  engine().routines().CancelCalls(*this, method);
+}
 bool Component::IsCallPending(std::string_view method) const {
   return engine().routines().IsCallPending(*this, method);
 }

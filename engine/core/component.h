@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/core/physics_events.h"
-#include "engine/core/reflection.h"
 #include "engine/core/ref.h"
+#include "engine/core/reflection.h"
 #include "engine/core/routine.h"
 
 namespace gf::engine {
@@ -80,11 +80,11 @@ class Component {
   SceneObject* object_ = nullptr;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
   bool enabled_ = true;
-  bool created_ = false;     // OnCreate ran
+  bool created_ = false;         // OnCreate ran
   bool activateHooked_ = false;  // OnActivate ran and OnDeactivate has not yet
-  bool started_ = false;     // OnStart ran
+  bool started_ = false;         // OnStart ran
   bool startQueued_ = false;
-  bool destroyed_ = false;   // destruction requested
+  bool destroyed_ = false;  // destruction requested
 };
 
 // Lets engine modules (physics, input) deliver events to components.

@@ -20,7 +20,9 @@ Engine::~Engine() {
   systems_.clear();
 }
 
-Scene* Engine::activeScene() const { return scenes_->activeScene(); }
+Scene* Engine::activeScene() const {
+  return scenes_->activeScene();
+}
 
 void Engine::DrawDebugLine(const glm::vec3& from, const glm::vec3& to, Color color) {
   debugLines_.push_back({from, to, color});

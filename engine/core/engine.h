@@ -6,12 +6,11 @@
 // systems' after-routines phase (tweens) -> OnLateFrame -> draw -> end-of-frame routines ->
 // destruction of what was destroyed -> scene replacement.
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
 #include "engine/core/asset_library.h"
 #include "engine/core/color.h"
@@ -32,9 +31,9 @@ class Scene;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  virtual void OnBeginFrame(Engine&) {}              // feed input here
-  virtual void OnFixedStep(Engine&, float dt) {}     // after the components' OnPhysicsStep
-  virtual void OnAfterRoutines(Engine&, float dt) {} // scaled frame time
+  virtual void OnBeginFrame(Engine&) {}               // feed input here
+  virtual void OnFixedStep(Engine&, float dt) {}      // after the components' OnPhysicsStep
+  virtual void OnAfterRoutines(Engine&, float dt) {}  // scaled frame time
   virtual void OnDraw(Engine&) {}
   virtual void OnEndFrame(Engine&) {}
   virtual void OnSceneUnloading(Engine&, Scene&) {}

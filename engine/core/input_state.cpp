@@ -16,7 +16,9 @@ void InputState::PointerDown(glm::vec2 p) {
   held_ = true;
 }
 
-void InputState::PointerMove(glm::vec2 p) { position_ = p; }
+void InputState::PointerMove(glm::vec2 p) {
+  position_ = p;
+}
 
 void InputState::PointerUp() {
   if (!held_) return;
@@ -24,7 +26,9 @@ void InputState::PointerUp() {
   up_ = true;
 }
 
-void InputState::KeyDown(std::string_view key) { keysDown_.emplace_back(key); }
+void InputState::KeyDown(std::string_view key) {
+  keysDown_.emplace_back(key);
+}
 
 float InputState::Axis(std::string_view name) const {
   if (name == "Mouse X") return position_.x - frameStart_.x;

@@ -1,11 +1,10 @@
 #pragma once
 // What the player's pointer and keys did this frame. Input sources (the window, a script) feed it
 // before each frame; game code only reads it. Positions are logical screen pixels, y up.
+#include <glm/vec2.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 namespace gf::engine {
 

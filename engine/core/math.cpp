@@ -75,8 +75,12 @@ float StepTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+float Clamp01(float v) {
+  return std::clamp(v, 0.f, 1.f);
+}
 
 glm::mat4 ComposeTrs(const glm::vec3& p, const glm::quat& r, const glm::vec3& s) {
   glm::mat4 m = glm::mat4_cast(r);

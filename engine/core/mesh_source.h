@@ -2,9 +2,8 @@
 // The shape of a mesh as other modules need it: physics builds hulls and triangle meshes from it,
 // colliders size themselves to its bounds. A component that shows a mesh implements MeshSource.
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec3.hpp>
+#include <vector>
 
 namespace gf::engine {
 

@@ -11,18 +11,18 @@ class SceneObject;
 
 // A new touch between two solid colliders, as seen from one side.
 struct Contact {
-  Collider* collider = nullptr;       // the other side's collider
-  RigidBody* rigidBody = nullptr;     // the body that owns it, or none for static colliders
-  SceneObject* object = nullptr;      // the other collider's object
-  Collider* thisCollider = nullptr;   // this side's collider
-  glm::vec3 point{0.f};               // world contact point
-  glm::vec3 normal{0.f};              // pointing from the other side towards this one
-  glm::vec3 relativeVelocity{0.f};    // of the other side relative to this one, at first touch
+  Collider* collider = nullptr;      // the other side's collider
+  RigidBody* rigidBody = nullptr;    // the body that owns it, or none for static colliders
+  SceneObject* object = nullptr;     // the other collider's object
+  Collider* thisCollider = nullptr;  // this side's collider
+  glm::vec3 point{0.f};              // world contact point
+  glm::vec3 normal{0.f};             // pointing from the other side towards this one
+  glm::vec3 relativeVelocity{0.f};   // of the other side relative to this one, at first touch
 };
 
 // A collider that started overlapping a trigger, as seen from one side.
 struct TriggerHit {
-  Collider* collider = nullptr;      // the other side's collider
+  Collider* collider = nullptr;  // the other side's collider
   RigidBody* rigidBody = nullptr;
   SceneObject* object = nullptr;
   Collider* thisCollider = nullptr;

@@ -6,20 +6,34 @@ namespace gf::engine {
 
 const char* ValueKindName(ValueKind kind) {
   switch (kind) {
-    case ValueKind::Bool: return "bool";
-    case ValueKind::Int: return "integer";
-    case ValueKind::Float: return "number";
-    case ValueKind::String: return "string";
-    case ValueKind::Enum: return "enum";
-    case ValueKind::Vec2: return "vec2";
-    case ValueKind::Vec3: return "vec3";
-    case ValueKind::Color: return "colour";
-    case ValueKind::Rotation: return "rotation";
-    case ValueKind::List: return "list";
-    case ValueKind::Record: return "record";
-    case ValueKind::ObjectRef: return "object reference";
-    case ValueKind::ComponentRef: return "component reference";
-    case ValueKind::Asset: return "asset";
+    case ValueKind::Bool:
+      return "bool";
+    case ValueKind::Int:
+      return "integer";
+    case ValueKind::Float:
+      return "number";
+    case ValueKind::String:
+      return "string";
+    case ValueKind::Enum:
+      return "enum";
+    case ValueKind::Vec2:
+      return "vec2";
+    case ValueKind::Vec3:
+      return "vec3";
+    case ValueKind::Color:
+      return "colour";
+    case ValueKind::Rotation:
+      return "rotation";
+    case ValueKind::List:
+      return "list";
+    case ValueKind::Record:
+      return "record";
+    case ValueKind::ObjectRef:
+      return "object reference";
+    case ValueKind::ComponentRef:
+      return "component reference";
+    case ValueKind::Asset:
+      return "asset";
   }
   return "?";
 }
@@ -47,7 +61,9 @@ TypeRegistry& TypeRegistry::Get() {
   return registry;
 }
 
-void TypeRegistry::Add(const TypeInfo& type) { byName_[type.name] = &type; }
+void TypeRegistry::Add(const TypeInfo& type) {
+  byName_[type.name] = &type;
+}
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = byName_.find(std::string(name));

@@ -14,16 +14,15 @@
 #include <cassert>
 #include <concepts>
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
 #include "engine/core/asset_ref.h"
 #include "engine/core/color.h"
@@ -75,7 +74,7 @@ struct ValueType {
   void (*setObject)(void*, SceneObject*) = nullptr;
   Component* (*getComponent)(const void*) = nullptr;
   bool (*setComponent)(void*, Component*) = nullptr;  // false when the component has the wrong type
-  const TypeInfo* (*componentType)() = nullptr;        // nullptr: any component
+  const TypeInfo* (*componentType)() = nullptr;       // nullptr: any component
 
   // Asset
   const char* assetKind = nullptr;
@@ -85,7 +84,7 @@ struct ValueType {
 };
 
 enum FieldFlags : unsigned {
-  kVisible = 0,     // designer-set: shown and written in scene files
+  kVisible = 0,       // designer-set: shown and written in scene files
   kHidden = 1u << 0,  // set by code; still loaded if present, dumped and copied
 };
 
@@ -131,7 +130,9 @@ class TypeRegistry {
 };
 
 template <class T>
-concept ReflectedRecord = requires { T::ReflectRecord; };
+concept ReflectedRecord = requires {
+  T::ReflectRecord;
+};
 
 template <class T>
 struct IsRef : std::false_type {};
@@ -156,7 +157,6 @@ template <class T>
 const TypeInfo& TypeInfoFor();
 template <class T>
 const RecordInfo& RecordInfoFor();
-
 
 template <class M>
 const ValueType* ValueTypeOf();
@@ -219,18 +219,20 @@ using RecordBuilder = FieldListBuilder<T>;
 
 // Put in a component class body: names the type and declares its Reflect function, which the
 // type's .cpp file defines.
-#define GF_COMPONENT(T)                                                                   \
- public:                                                                                  \
-  static constexpr const char* kTypeName = #T;                                            \
-  const ::gf::engine::TypeInfo& Type() const override { return ::gf::engine::TypeInfoFor<T>(); } \
-  static void Reflect(::gf::engine::TypeBuilder<T>& t);                                   \
-                                                                                          \
+#define GF_COMPONENT(T)                                 \
+ public:                                                \
+  static constexpr const char* kTypeName = #T;          \
+  const ::gf::engine::TypeInfo& Type() const override { \
+    return ::gf::engine::TypeInfoFor<T>();              \
+  }                                                     \
+  static void Reflect(::gf::engine::TypeBuilder<T>& t); \
+                                                        \
  private:
 
 // Put in a plain record struct: declares its field list, defined in a .cpp file.
-#define GF_RECORD(T)                                   \
-  static constexpr const char* kTypeName = #T;         \
-  static constexpr bool ReflectRecord = true;          \
+#define GF_RECORD(T)                           \
+  static constexpr const char* kTypeName = #T; \
+  static constexpr bool ReflectRecord = true;  \
   static void Reflect(::gf::engine::RecordBuilder<T>& t);
 
 template <class T>
@@ -243,7 +245,8 @@ const TypeInfo& TypeInfoFor() {
     }
     TypeBuilder<T> b(i);
     T::Reflect(b);
-    assert(!i.FindField("type") && "a component field may not be called \"type\": scene files name the component with it");
+    assert(!i.FindField("type") &&
+           "a component field may not be called \"type\": scene files name the component with it");
     return i;
   }();
   return info;
@@ -334,7 +337,8 @@ const ValueType* ValueTypeOf() {
           *static_cast<M*>(p) = t;
           return c == nullptr || t != nullptr;
         };
-        if constexpr (!std::is_same_v<Target, Component>) v.componentType = [] { return &TypeInfoFor<Target>(); };
+        if constexpr (!std::is_same_v<Target, Component>)
+          v.componentType = [] { return &TypeInfoFor<Target>(); };
       }
     } else if constexpr (IsAssetRef<M>::value) {
       using A = typename IsAssetRef<M>::Asset;

@@ -29,9 +29,9 @@ struct RoutineState {
   RoutineScheduler* scheduler = nullptr;
   std::coroutine_handle<> leaf;  // the innermost frame, to resume next
   RoutineWait wait = RoutineWait::None;
-  double resumeAt = 0.0;         // scaled time, for Seconds
-  int64_t waitFrame = 0;         // frame the wait began in, for NextFrame
-  RoutineId waitFor = 0;         // for Routine
+  double resumeAt = 0.0;  // scaled time, for Seconds
+  int64_t waitFrame = 0;  // frame the wait began in, for NextFrame
+  RoutineId waitFor = 0;  // for Routine
   bool done = false;
   std::exception_ptr error;
 };
@@ -125,9 +125,15 @@ struct WaitRoutine {
   RoutineScheduler* scheduler = nullptr;
 };
 
-inline WaitSeconds Wait(float seconds) { return {seconds}; }
-inline WaitEndOfFrame EndOfFrame() { return {}; }
-inline WaitNextFrame NextFrame() { return {}; }
+inline WaitSeconds Wait(float seconds) {
+  return {seconds};
+}
+inline WaitEndOfFrame EndOfFrame() {
+  return {};
+}
+inline WaitNextFrame NextFrame() {
+  return {};
+}
 WaitRoutine WaitFor(RoutineId id);
 
 }  // namespace gf::engine

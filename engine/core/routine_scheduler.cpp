@@ -16,7 +16,9 @@ namespace {
 // on the 90th frame, not the 91st.
 constexpr double kTimeEpsilon = 1e-6;
 
-RoutineState& StateOf(std::coroutine_handle<Routine::promise_type> h) { return *h.promise().state; }
+RoutineState& StateOf(std::coroutine_handle<Routine::promise_type> h) {
+  return *h.promise().state;
+}
 }  // namespace
 
 void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
@@ -39,9 +41,13 @@ void WaitNextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h
   s.waitFrame = s.scheduler->time().framesDone;
 }
 
-WaitRoutine WaitFor(RoutineId id) { return {id}; }
+WaitRoutine WaitFor(RoutineId id) {
+  return {id};
+}
 
-bool WaitRoutine::await_ready() const noexcept { return id == 0; }
+bool WaitRoutine::await_ready() const noexcept {
+  return id == 0;
+}
 
 void WaitRoutine::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
   RoutineState& s = StateOf(h);
@@ -50,7 +56,9 @@ void WaitRoutine::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
   s.waitFor = id;
 }
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+  Clear();
+}
 
 void RoutineScheduler::Clear() {
   entries_.clear();
@@ -118,16 +126,20 @@ bool RoutineScheduler::IsRunning(RoutineId id) const {
 }
 
 size_t RoutineScheduler::runningCount() const {
-  return static_cast<size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->stopped && !e->state.done; }));
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                           [](const auto& e) { return !e->stopped && !e->state.done; }));
 }
 
 bool RoutineScheduler::ReadyAfterUpdate(const Entry& e) const {
   switch (e.state.wait) {
-    case RoutineWait::Seconds: return time_.elapsed + kTimeEpsilon >= e.state.resumeAt;
-    case RoutineWait::NextFrame: return time_.framesDone > e.state.waitFrame;
-    case RoutineWait::Routine: return !IsRunning(e.state.waitFor);
-    default: return false;
+    case RoutineWait::Seconds:
+      return time_.elapsed + kTimeEpsilon >= e.state.resumeAt;
+    case RoutineWait::NextFrame:
+      return time_.framesDone > e.state.waitFrame;
+    case RoutineWait::Routine:
+      return !IsRunning(e.state.waitFor);
+    default:
+      return false;
   }
 }
 
@@ -170,7 +182,8 @@ void RoutineScheduler::Sweep() {
 }
 
 void RoutineScheduler::CallAfter(Component& owner, const MethodInfo& method, float seconds) {
-  calls_.push_back({&owner, &owner, &method, time_.elapsed + static_cast<double>(seconds), std::make_shared<bool>(false)});
+  calls_.push_back(
+      {&owner, &owner, &method, time_.elapsed + static_cast<double>(seconds), std::make_shared<bool>(false)});
 }
 
 void RoutineScheduler::CancelCalls(const Component& owner) {

@@ -71,7 +71,9 @@ void Scene::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) co
     CollectSubtree(root.transform_.children_[i]->object(), out);
 }
 
-bool Scene::HooksAllowed(const SceneObject& o) const { return state_ == State::Live && o.built_; }
+bool Scene::HooksAllowed(const SceneObject& o) const {
+  return state_ == State::Live && o.built_;
+}
 
 void Scene::EnsureCreated(Component& c) {
   SceneObject& o = *c.object_;
@@ -121,7 +123,9 @@ void Scene::RefreshSubtree(SceneObject& root) {
     for (size_t i = 0; i < n->components_.size(); ++i) SyncEnabled(*n->components_[i], false);
 }
 
-void Scene::OnObjectActiveChanged(SceneObject& object) { RefreshSubtree(object); }
+void Scene::OnObjectActiveChanged(SceneObject& object) {
+  RefreshSubtree(object);
+}
 
 void Scene::OnComponentAdded(Component& c) {
   components_.push_back(&c);
@@ -129,9 +133,13 @@ void Scene::OnComponentAdded(Component& c) {
   SyncEnabled(c, false);
 }
 
-void Scene::OnComponentEnabledChanged(Component& c) { SyncEnabled(c, false); }
+void Scene::OnComponentEnabledChanged(Component& c) {
+  SyncEnabled(c, false);
+}
 
-void Scene::OnComponentRemoved(Component& c) { Destroy(c); }
+void Scene::OnComponentRemoved(Component& c) {
+  Destroy(c);
+}
 
 void Scene::Destroy(SceneObject& object) {
   if (object.destroyRequested_) return;
@@ -200,7 +208,8 @@ void Scene::DestroyNow(SceneObject& root) {
 
 void Scene::FlushDestroyed() {
   // Destroy hooks may destroy more; keep going until nothing is pending.
-  for (int round = 0; round < 16 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()); ++round) {
+  for (int round = 0; round < 16 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty());
+       ++round) {
     auto comps = std::move(pendingComponentDestroy_);
     pendingComponentDestroy_.clear();
     for (auto& ref : comps)
@@ -214,7 +223,9 @@ void Scene::FlushDestroyed() {
   std::erase_if(objects_, [](const auto& o) { return !o->life_->alive; });
 }
 
-void Scene::AddRoot(SceneObject* o) { roots_.push_back(o); }
+void Scene::AddRoot(SceneObject* o) {
+  roots_.push_back(o);
+}
 void Scene::RemoveRoot(SceneObject* o) {
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);

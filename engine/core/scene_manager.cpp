@@ -5,9 +5,13 @@
 
 namespace gf::engine {
 
-SceneManager::~SceneManager() { UnloadActive(); }
+SceneManager::~SceneManager() {
+  UnloadActive();
+}
 
-int SceneManager::activeBuildIndex() const { return active_ ? active_->buildIndex() : -1; }
+int SceneManager::activeBuildIndex() const {
+  return active_ ? active_->buildIndex() : -1;
+}
 
 std::unique_ptr<SceneManager::Pending> SceneManager::MakePending(const SceneEntry& entry, int buildIndex) {
   if (!factory_) {
@@ -89,7 +93,9 @@ bool SceneManager::LoadScenePathNow(const std::string& path) {
   return true;
 }
 
-void SceneManager::ReplaceWith(std::unique_ptr<Scene> scene) { Activate(std::move(scene)); }
+void SceneManager::ReplaceWith(std::unique_ptr<Scene> scene) {
+  Activate(std::move(scene));
+}
 
 void SceneManager::StepAsync() {
   if (!pendingAsync_ || pendingAsync_->built) return;

@@ -8,7 +8,8 @@
 
 namespace gf::engine {
 
-SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() {
   life_->alive = false;

@@ -126,7 +126,8 @@ template <class T>
 void SceneObject::FindAllInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInTree_) return;
   FindAll<T>(out);
-  for (const Transform* child : transform_.children()) child->object().FindAllInChildren<T>(out, includeInactive);
+  for (const Transform* child : transform_.children())
+    child->object().FindAllInChildren<T>(out, includeInactive);
 }
 
 template <class T>

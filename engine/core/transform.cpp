@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "engine/core/scene_object.h"
@@ -39,7 +38,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       localPosition_ = parent_->WorldToLocalPoint(wp);
       localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * wr);
       const glm::vec3 ps = parent_->worldScale();
-      localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+      localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                     ps.z != 0 ? ws.z / ps.z : ws.z};
     } else {
       localPosition_ = wp;
       localRotation_ = wr;
@@ -107,9 +107,13 @@ const glm::mat4& Transform::localToWorld() const {
   return world_;
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::worldToLocal() const {
+  return glm::inverse(localToWorld());
+}
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
+glm::vec3 Transform::position() const {
+  return glm::vec3(localToWorld()[3]);
+}
 
 glm::quat Transform::rotation() const {
   glm::quat r = localRotation_;

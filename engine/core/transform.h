@@ -1,12 +1,11 @@
 #pragma once
 // Placement of a scene object: parent, ordered children, local position/rotation/scale, and the
 // world values derived from them. World values are cached and recomputed when an ancestor moves.
-#include <string_view>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/math.h"
 

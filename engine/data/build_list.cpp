@@ -1,7 +1,6 @@
 #include "engine/data/build_list.h"
 
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
@@ -10,7 +9,8 @@
 
 namespace gf::engine {
 
-bool ReadBuildList(Engine& engine, const std::string& path, std::vector<SceneEntry>& out, std::string& error) {
+bool ReadBuildList(Engine& engine, const std::string& path, std::vector<SceneEntry>& out,
+                   std::string& error) {
   nlohmann::json doc;
   if (!ReadJsonFile(engine.assets().Resolve(path), path, doc, error)) return false;
   const char* const members[] = {"scenes", nullptr};
@@ -23,7 +23,8 @@ bool ReadBuildList(Engine& engine, const std::string& path, std::vector<SceneEnt
   const auto& scenes = doc["scenes"];
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!scenes[i].is_string() || scenes[i].get<std::string>().empty()) {
-      error = path + ": " + JsonPathIndex("scenes", i) + ": expected a scene file path, found " + DescribeJson(scenes[i]);
+      error = path + ": " + JsonPathIndex("scenes", i) + ": expected a scene file path, found " +
+              DescribeJson(scenes[i]);
       return false;
     }
     const std::string scenePath = scenes[i].get<std::string>();

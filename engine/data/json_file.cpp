@@ -1,15 +1,15 @@
 #include "engine/data/json_file.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/data/value_reader.h"
 
 namespace gf::engine {
 
-bool ReadJsonFile(const std::string& filePath, const std::string& shownName, nlohmann::json& out, std::string& error) {
+bool ReadJsonFile(const std::string& filePath, const std::string& shownName, nlohmann::json& out,
+                  std::string& error) {
   std::ifstream in(filePath, std::ios::binary);
   if (!in) {
     error = shownName + ": no such file (" + filePath + ")";
@@ -37,8 +37,8 @@ bool CheckMembers(const nlohmann::json& node, const char* const* allowed, const 
     if (known) continue;
     std::string list;
     for (const char* const* a = allowed; *a; ++a) list += std::string(list.empty() ? "" : ", ") + *a;
-    error = file + ": " + JsonPathMember(jsonPath, key) + ": unknown member of " + what + " (expected one of: " + list +
-            ")";
+    error = file + ": " + JsonPathMember(jsonPath, key) + ": unknown member of " + what +
+            " (expected one of: " + list + ")";
     return false;
   }
   return true;

@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 namespace gf::engine {
@@ -55,7 +54,8 @@ bool LayerNames::LoadFile(const std::string& filePath, std::string& error) {
       const auto& e = layers[i];
       if (e.is_string()) {
         if (!put(static_cast<int>(i), e)) return false;
-      } else if (e.is_object() && e.contains("name") && e.contains("index") && e["index"].is_number_integer()) {
+      } else if (e.is_object() && e.contains("name") && e.contains("index") &&
+                 e["index"].is_number_integer()) {
         if (!put(e["index"].get<int>(), e["name"])) return false;
       } else {
         return bad("entry " + std::to_string(i) + ": expected a name or {\"name\", \"index\"}");

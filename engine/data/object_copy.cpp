@@ -23,12 +23,17 @@ bool HoldsReferences(const ValueType& type) {
   bool holds = false;
   switch (type.kind) {
     case ValueKind::ObjectRef:
-    case ValueKind::ComponentRef: holds = true; break;
-    case ValueKind::List: holds = HoldsReferences(*type.element); break;
+    case ValueKind::ComponentRef:
+      holds = true;
+      break;
+    case ValueKind::List:
+      holds = HoldsReferences(*type.element);
+      break;
     case ValueKind::Record:
       for (const auto& f : type.record()->fields) holds = holds || HoldsReferences(*f.type);
       break;
-    default: break;
+    default:
+      break;
   }
   cache[&type] = holds;
   return holds;
@@ -46,13 +51,15 @@ void Remap(const ValueType& type, void* value, const CopyMap& map) {
         type.setComponent(value, static_cast<Component*>(it->second));
       break;
     case ValueKind::List:
-      for (size_t i = 0, n = type.listSize(value); i < n; ++i) Remap(*type.element, type.listAt(value, i), map);
+      for (size_t i = 0, n = type.listSize(value); i < n; ++i)
+        Remap(*type.element, type.listAt(value, i), map);
       break;
     case ValueKind::Record:
       for (const auto& f : type.record()->fields)
         if (HoldsReferences(*f.type)) Remap(*f.type, f.address(value), map);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -110,16 +117,16 @@ SceneObject* CopyObject(const SceneObject& original, Scene& scene, SceneObject* 
   return copy;
 }
 
-SceneObject* CopyObject(const SceneObject& original, Scene& scene, SceneObject* parent, const glm::vec3& position,
-                        const glm::quat& rotation) {
+SceneObject* CopyObject(const SceneObject& original, Scene& scene, SceneObject* parent,
+                        const glm::vec3& position, const glm::quat& rotation) {
   SceneObject* copy = CopyObjectForBuild(original, scene, parent);
   copy->transform().SetPositionAndRotation(position, rotation);
   scene.FinishBuild(*copy);
   return copy;
 }
 
-SceneObject* CopyTemplate(const ObjectTemplate& source, Scene& scene, SceneObject* parent, const glm::vec3& position,
-                          const glm::quat& rotation) {
+SceneObject* CopyTemplate(const ObjectTemplate& source, Scene& scene, SceneObject* parent,
+                          const glm::vec3& position, const glm::quat& rotation) {
   return CopyObject(source.root(), scene, parent, position, rotation);
 }
 

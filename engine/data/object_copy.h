@@ -18,10 +18,10 @@ class SceneObject;
 // The copy's root keeps the original's local placement under `parent` (nullptr: the scene top).
 SceneObject* CopyObject(const SceneObject& original, Scene& scene, SceneObject* parent = nullptr);
 // The copy's root is put at a world position and rotation.
-SceneObject* CopyObject(const SceneObject& original, Scene& scene, SceneObject* parent, const glm::vec3& position,
-                        const glm::quat& rotation);
-SceneObject* CopyTemplate(const ObjectTemplate& source, Scene& scene, SceneObject* parent, const glm::vec3& position,
-                          const glm::quat& rotation);
+SceneObject* CopyObject(const SceneObject& original, Scene& scene, SceneObject* parent,
+                        const glm::vec3& position, const glm::quat& rotation);
+SceneObject* CopyTemplate(const ObjectTemplate& source, Scene& scene, SceneObject* parent,
+                          const glm::vec3& position, const glm::quat& rotation);
 
 // For loaders: like CopyObject, but no hooks run until Scene::FinishBuild on the returned root (or
 // the scene's Start).

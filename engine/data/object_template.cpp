@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -36,11 +35,13 @@ const char* const kTemplateMembers[] = {"object", nullptr};
 
 }  // namespace
 
-std::shared_ptr<ObjectTemplate> LoadObjectTemplate(Engine& engine, const std::string& path, std::string& error) {
+std::shared_ptr<ObjectTemplate> LoadObjectTemplate(Engine& engine, const std::string& path,
+                                                   std::string& error) {
   auto& chain = LoadingChain();
   if (std::find(chain.begin(), chain.end(), path) != chain.end()) {
     std::string cycle;
-    for (auto it = std::find(chain.begin(), chain.end(), path); it != chain.end(); ++it) cycle += *it + " -> ";
+    for (auto it = std::find(chain.begin(), chain.end(), path); it != chain.end(); ++it)
+      cycle += *it + " -> ";
     error = path + ": the template includes itself (" + cycle + path + ")";
     return nullptr;
   }

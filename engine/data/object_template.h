@@ -31,6 +31,7 @@ class ObjectTemplate {
 // Reads a template file (asset path) into a new holder scene. Templates inside it are loaded
 // through the engine's asset library (once each); a template that includes itself, directly or
 // through others, is an error naming the chain.
-std::shared_ptr<ObjectTemplate> LoadObjectTemplate(Engine& engine, const std::string& path, std::string& error);
+std::shared_ptr<ObjectTemplate> LoadObjectTemplate(Engine& engine, const std::string& path,
+                                                   std::string& error);
 
 }  // namespace gf::engine

@@ -15,15 +15,18 @@ namespace gf::engine {
 using nlohmann::json;
 
 namespace {
-const char* const kObjectMembers[] = {"name", "active", "layer", "position", "rotation", "scale",
-                                      "components", "children", nullptr};
-const char* const kInstanceMembers[] = {"template", "name", "active", "layer", "position", "rotation", "scale",
-                                        "overrides", "components", "children", nullptr};
-const char* const kOverrideMembers[] = {"active", "layer", "position", "rotation", "scale", "components", nullptr};
+const char* const kObjectMembers[] = {"name",  "active",     "layer",    "position", "rotation",
+                                      "scale", "components", "children", nullptr};
+const char* const kInstanceMembers[] = {"template",   "name",     "active", "layer",
+                                        "position",   "rotation", "scale",  "overrides",
+                                        "components", "children", nullptr};
+const char* const kOverrideMembers[] = {"active", "layer",      "position", "rotation",
+                                        "scale",  "components", nullptr};
 const LayerNames kDefaultLayers;
 }  // namespace
 
-ObjectTreeBuilder::ObjectTreeBuilder(Engine* engine, Scene& target, std::string file, bool relativeToFirstRoot)
+ObjectTreeBuilder::ObjectTreeBuilder(Engine* engine, Scene& target, std::string file,
+                                     bool relativeToFirstRoot)
     : engine_(engine), target_(target), relativeToFirstRoot_(relativeToFirstRoot) {
   ctx_.engine = engine;
   ctx_.file = std::move(file);
@@ -89,7 +92,8 @@ bool ObjectTreeBuilder::MakeObject(const PendingNode& p, std::string& error) {
     const std::string templatePath = JsonPathMember(p.path, "template");
     const json& name = node["template"];
     if (!name.is_string() || name.get<std::string>().empty())
-      return Fail(templatePath, "expected a template path such as \"templates/x.json\", found " + DescribeJson(name),
+      return Fail(templatePath,
+                  "expected a template path such as \"templates/x.json\", found " + DescribeJson(name),
                   error);
     if (!engine_) return Fail(templatePath, "templates need an engine to load them", error);
     std::string why;
@@ -103,7 +107,8 @@ bool ObjectTreeBuilder::MakeObject(const PendingNode& p, std::string& error) {
     std::string objectName = "Object";
     if (node.contains("name")) {
       if (!node["name"].is_string())
-        return Fail(JsonPathMember(p.path, "name"), "expected a string, found " + DescribeJson(node["name"]), error);
+        return Fail(JsonPathMember(p.path, "name"), "expected a string, found " + DescribeJson(node["name"]),
+                    error);
       objectName = node["name"].get<std::string>();
     }
     object = target_.CreateObjectForBuild(std::move(objectName), p.parent);
@@ -120,22 +125,26 @@ bool ObjectTreeBuilder::MakeObject(const PendingNode& p, std::string& error) {
 
   if (auto children = node.find("children"); children != node.end()) {
     const std::string childrenPath = JsonPathMember(p.path, "children");
-    if (!children->is_array()) return Fail(childrenPath, "expected an array, found " + DescribeJson(*children), error);
+    if (!children->is_array())
+      return Fail(childrenPath, "expected an array, found " + DescribeJson(*children), error);
     for (size_t i = children->size(); i-- > 0;)
       stack_.push_back({&(*children)[i], JsonPathIndex(childrenPath, i), object});
   }
   return true;
 }
 
-bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const std::string& path, bool withName,
-                                       std::string& error) {
+bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const std::string& path,
+                                       bool withName, std::string& error) {
   if (withName && node.contains("name")) {
     if (!node["name"].is_string())
-      return Fail(JsonPathMember(path, "name"), "expected a string, found " + DescribeJson(node["name"]), error);
+      return Fail(JsonPathMember(path, "name"), "expected a string, found " + DescribeJson(node["name"]),
+                  error);
     o.SetName(node["name"].get<std::string>());
   }
   if (auto it = node.find("active"); it != node.end()) {
-    if (!it->is_boolean()) return Fail(JsonPathMember(path, "active"), "expected true or false, found " + DescribeJson(*it), error);
+    if (!it->is_boolean())
+      return Fail(JsonPathMember(path, "active"), "expected true or false, found " + DescribeJson(*it),
+                  error);
     o.Activate(it->get<bool>());
   }
   if (auto it = node.find("layer"); it != node.end()) {
@@ -144,7 +153,8 @@ bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const s
       auto index = layers_->Find(it->get<std::string>());
       if (!index) return Fail(layerPath, "unknown layer name \"" + it->get<std::string>() + "\"", error);
       o.SetLayer(*index);
-    } else if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() < LayerNames::kCount) {
+    } else if (it->is_number_integer() && it->get<int64_t>() >= 0 &&
+               it->get<int64_t>() < LayerNames::kCount) {
       o.SetLayer(it->get<int>());
     } else {
       return Fail(layerPath, "expected a layer name or a number 0..31, found " + DescribeJson(*it), error);
@@ -153,12 +163,14 @@ bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const s
   Transform& t = o.transform();
   if (auto it = node.find("position"); it != node.end()) {
     glm::vec3 p;
-    if (!ReadValue(*ValueTypeOf<glm::vec3>(), &p, *it, JsonPathMember(path, "position"), ctx_, error)) return false;
+    if (!ReadValue(*ValueTypeOf<glm::vec3>(), &p, *it, JsonPathMember(path, "position"), ctx_, error))
+      return false;
     t.SetLocalPosition(p);
   }
   if (auto it = node.find("rotation"); it != node.end()) {
     glm::quat r;
-    if (!ReadValue(*ValueTypeOf<glm::quat>(), &r, *it, JsonPathMember(path, "rotation"), ctx_, error)) return false;
+    if (!ReadValue(*ValueTypeOf<glm::quat>(), &r, *it, JsonPathMember(path, "rotation"), ctx_, error))
+      return false;
     t.SetLocalRotation(r);
   }
   if (auto it = node.find("scale"); it != node.end()) {
@@ -183,12 +195,14 @@ bool ObjectTreeBuilder::MakeComponents(SceneObject& o, const json& node, const s
     const json& c = (*list)[i];
     const std::string cPath = JsonPathIndex(listPath, i);
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-      return Fail(cPath, "expected a component {\"type\": \"TypeName\", fields...}, found " + DescribeJson(c), error);
+      return Fail(cPath, "expected a component {\"type\": \"TypeName\", fields...}, found " + DescribeJson(c),
+                  error);
     const std::string typeName = c["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
     if (!type) return Fail(JsonPathMember(cPath, "type"), "unknown component type '" + typeName + "'", error);
     if (!type->create)
-      return Fail(JsonPathMember(cPath, "type"), "component type '" + typeName + "' cannot be made from data", error);
+      return Fail(JsonPathMember(cPath, "type"), "component type '" + typeName + "' cannot be made from data",
+                  error);
     out.push_back(o.Attach(type->create()));
   }
   return true;
@@ -220,19 +234,23 @@ bool ObjectTreeBuilder::ApplyOverrides(SceneObject& root, const json& overrides,
       const std::string_view name = rest.substr(0, slash);
       Transform* child = target->transform().Find(name);
       if (!child)
-        return Fail(overridePath, "the template has no object '" + std::string(name) + "' under '" + target->name() + "'",
+        return Fail(overridePath,
+                    "the template has no object '" + std::string(name) + "' under '" + target->name() + "'",
                     error);
       target = &child->object();
       rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     }
-    if (!overrideJson.is_object()) return Fail(overridePath, "expected an object, found " + DescribeJson(overrideJson), error);
-    if (!CheckMembers(overrideJson, kOverrideMembers, ctx_.file, overridePath, "an override", error)) return false;
+    if (!overrideJson.is_object())
+      return Fail(overridePath, "expected an object, found " + DescribeJson(overrideJson), error);
+    if (!CheckMembers(overrideJson, kOverrideMembers, ctx_.file, overridePath, "an override", error))
+      return false;
     if (!ApplyPlacement(*target, overrideJson, overridePath, false, error)) return false;
     auto comps = overrideJson.find("components");
     if (comps == overrideJson.end()) continue;
     const std::string compsPath = JsonPathMember(overridePath, "components");
     if (!comps->is_object())
-      return Fail(compsPath, "expected an object {\"TypeName\": {fields}}, found " + DescribeJson(*comps), error);
+      return Fail(compsPath, "expected an object {\"TypeName\": {fields}}, found " + DescribeJson(*comps),
+                  error);
     for (const auto& [key, fields] : comps->items()) {
       const std::string keyPath = JsonPathMember(compsPath, key);
       std::string typeName = key;
@@ -249,7 +267,8 @@ bool ObjectTreeBuilder::ApplyOverrides(SceneObject& root, const json& overrides,
         }
       if (!found)
         return Fail(keyPath, "'" + target->name() + "' has no " + key + " component to override", error);
-      if (!fields.is_object()) return Fail(keyPath, "expected an object of fields, found " + DescribeJson(fields), error);
+      if (!fields.is_object())
+        return Fail(keyPath, "expected an object of fields, found " + DescribeJson(fields), error);
       if (!ReadComponentFields(*found, fields, keyPath, ctx_, error)) return false;
     }
   }

@@ -7,10 +7,9 @@
 // A template instance has "template" and may add: name, active, layer, position, rotation, scale
 // (of the copy's root), overrides, components, children.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/data/value_reader.h"
 

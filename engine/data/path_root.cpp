@@ -31,7 +31,8 @@ SceneObject* PathRoot::Find(std::string_view path, std::string& whyNot) const {
       next = &t->object();
     }
     if (!next) {
-      const std::string under = at ? (at == templateRoot ? "the template root" : at->Path()) : "the scene top";
+      const std::string under =
+          at ? (at == templateRoot ? "the template root" : at->Path()) : "the scene top";
       whyNot = "no object '" + std::string(name) + "' under " + under;
       return nullptr;
     }

@@ -43,7 +43,8 @@ bool SceneFileBuilder::Open(std::string& error) {
   }
   scene_ = std::make_unique<Scene>(&engine_, std::move(name), buildIndex_);
   tree_ = std::make_unique<ObjectTreeBuilder>(&engine_, *scene_, file, /*relativeToFirstRoot=*/false);
-  for (size_t i = 0; i < objects->size(); ++i) tree_->AddNode((*objects)[i], JsonPathIndex("objects", i), nullptr);
+  for (size_t i = 0; i < objects->size(); ++i)
+    tree_->AddNode((*objects)[i], JsonPathIndex("objects", i), nullptr);
   return true;
 }
 

@@ -2,9 +2,8 @@
 // The scene loader behind SceneManager: reads a scene file {"name"?: ..., "objects": [...]} and
 // builds it a slice per Step, so an asynchronous load shows progress over several frames.
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/scene_manager.h"
 

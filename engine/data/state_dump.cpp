@@ -23,7 +23,9 @@ void DumpSections::Add(std::string name, Section section) {
 }
 
 // + 0.f turns -0 into 0, which reads better in a dump.
-static json Triple(const glm::vec3& v) { return json::array({v.x + 0.f, v.y + 0.f, v.z + 0.f}); }
+static json Triple(const glm::vec3& v) {
+  return json::array({v.x + 0.f, v.y + 0.f, v.z + 0.f});
+}
 
 json DumpObjects(const Scene& scene) {
   const LayerNames* layers = scene.hasEngine() ? scene.engine().services().Get<LayerNames>() : nullptr;
@@ -32,7 +34,8 @@ json DumpObjects(const Scene& scene) {
     json comps = json::array();
     for (const auto& c : o.components()) {
       if (c->isDestroyed()) continue;
-      comps.push_back({{"type", c->Type().name}, {"enabled", c->enabled()}, {"fields", WriteComponentFields(*c)}});
+      comps.push_back(
+          {{"type", c->Type().name}, {"enabled", c->enabled()}, {"fields", WriteComponentFields(*c)}});
     }
     json entry = {{"path", o.Path()},
                   {"active", o.IsActive()},
@@ -78,7 +81,8 @@ bool WriteStateDump(Engine& engine, const std::string& filePath, std::string& er
 
 std::string PeriodicDumpPath(const std::string& dumpPath, int64_t frame) {
   const std::string suffix = ".json";
-  if (dumpPath.size() > suffix.size() && dumpPath.compare(dumpPath.size() - suffix.size(), suffix.size(), suffix) == 0)
+  if (dumpPath.size() > suffix.size() &&
+      dumpPath.compare(dumpPath.size() - suffix.size(), suffix.size(), suffix) == 0)
     return dumpPath.substr(0, dumpPath.size() - suffix.size()) + "." + std::to_string(frame) + suffix;
   return dumpPath + "." + std::to_string(frame);
 }

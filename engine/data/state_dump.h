@@ -4,11 +4,10 @@
 // enabled flag, every reflected field, hidden ones included), the log lines, and the sections
 // other modules add (settings, haptics, analytics, social calls).
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace gf::engine {
 

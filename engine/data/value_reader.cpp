@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
@@ -18,8 +17,10 @@ using nlohmann::json;
 
 std::string DescribeJson(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return v.get<bool>() ? "true" : "false";
     case json::value_t::string: {
       std::string s = v.get<std::string>();
       if (s.size() > 40) s = s.substr(0, 40) + "...";
@@ -27,10 +28,14 @@ std::string DescribeJson(const json& v) {
     }
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "number " + v.dump();
-    case json::value_t::array: return "an array of " + std::to_string(v.size());
-    case json::value_t::object: return "an object";
-    default: return "a JSON value";
+    case json::value_t::number_float:
+      return "number " + v.dump();
+    case json::value_t::array:
+      return "an array of " + std::to_string(v.size());
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "a JSON value";
   }
 }
 
@@ -101,7 +106,8 @@ struct Reader {
   }
 
   bool ReadColor(const json& v, const std::string& path, Color& out) {
-    static const std::string expected = "a colour [r, g, b] or [r, g, b, a] (0..1) or \"#rrggbb\" / \"#rrggbbaa\"";
+    static const std::string expected =
+        "a colour [r, g, b] or [r, g, b, a] (0..1) or \"#rrggbb\" / \"#rrggbbaa\"";
     if (v.is_string()) {
       const std::string s = v.get<std::string>();
       if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return Expected(path, expected, v);
@@ -156,17 +162,20 @@ struct Reader {
       type.setComponent(address, nullptr);
       return true;
     }
-    SceneObject* o = FindRef(v, path, "a component reference {\"ref\": \"/Path\", \"component\": \"Type\"} or null");
+    SceneObject* o =
+        FindRef(v, path, "a component reference {\"ref\": \"/Path\", \"component\": \"Type\"} or null");
     if (!o) return false;
     const std::string target = v["ref"].get<std::string>();
     if (v.contains("component")) {
-      if (!v["component"].is_string()) return Expected(JsonPathMember(path, "component"), "a type name", v["component"]);
+      if (!v["component"].is_string())
+        return Expected(JsonPathMember(path, "component"), "a type name", v["component"]);
       const std::string name = v["component"].get<std::string>();
       if (!TypeRegistry::Get().Find(name)) return Fail(path, "unknown component type '" + name + "'");
       for (const auto& c : o->components())
         if (c->Type().name == name) {
           if (!type.setComponent(address, c.get()))
-            return Fail(path, "component " + name + " on '" + target + "' does not fit the field (it holds a " + type.name + ")");
+            return Fail(path, "component " + name + " on '" + target +
+                                  "' does not fit the field (it holds a " + type.name + ")");
           return true;
         }
       return Fail(path, "broken reference: '" + target + "' has no " + name + " component");
@@ -191,8 +200,9 @@ struct Reader {
       if (kind != "template") return Fail(path, "expected a " + kind + " asset path, found a template");
       assetPath = v["template"].get<std::string>();
     } else {
-      return Expected(path, "a " + kind + " asset path string" + (kind == "template" ? " or {\"template\": path}" : ""),
-                      v);
+      return Expected(
+          path, "a " + kind + " asset path string" + (kind == "template" ? " or {\"template\": path}" : ""),
+          v);
     }
     if (assetPath.empty()) {
       type.setAsset(address, {}, nullptr);
@@ -220,7 +230,8 @@ struct Reader {
       if (!field) {
         std::string names;
         for (const auto& f : fields) names += (names.empty() ? "" : ", ") + f.name;
-        return Fail(fieldPath, "unknown field of " + owner + " (its fields: " + (names.empty() ? "none" : names) + ")");
+        return Fail(fieldPath,
+                    "unknown field of " + owner + " (its fields: " + (names.empty() ? "none" : names) + ")");
       }
       if (!Read(*field->type, field->address(object), value, fieldPath)) return false;
     }
@@ -233,7 +244,8 @@ struct Reader {
         if (!v.is_boolean()) return Expected(path, "true or false", v);
         *static_cast<bool*>(address) = v.get<bool>();
         return true;
-      case ValueKind::Int: return Integer(v, path, *static_cast<int32_t*>(address), "integer");
+      case ValueKind::Int:
+        return Integer(v, path, *static_cast<int32_t*>(address), "integer");
       case ValueKind::Enum: {
         int32_t n = 0;
         if (!Integer(v, path, n, "an enum value as an integer")) return false;
@@ -248,9 +260,12 @@ struct Reader {
         if (!v.is_string()) return Expected(path, "a string", v);
         *static_cast<std::string*>(address) = v.get<std::string>();
         return true;
-      case ValueKind::Vec2: return Numbers(v, path, 2, &static_cast<glm::vec2*>(address)->x, "[x, y]");
-      case ValueKind::Vec3: return Numbers(v, path, 3, &static_cast<glm::vec3*>(address)->x, "[x, y, z]");
-      case ValueKind::Color: return ReadColor(v, path, *static_cast<Color*>(address));
+      case ValueKind::Vec2:
+        return Numbers(v, path, 2, &static_cast<glm::vec2*>(address)->x, "[x, y]");
+      case ValueKind::Vec3:
+        return Numbers(v, path, 3, &static_cast<glm::vec3*>(address)->x, "[x, y, z]");
+      case ValueKind::Color:
+        return ReadColor(v, path, *static_cast<Color*>(address));
       case ValueKind::Rotation: {
         glm::vec3 e;
         if (!Numbers(v, path, 3, &e.x, "Euler angles [x, y, z] in degrees")) return false;
@@ -269,9 +284,12 @@ struct Reader {
         const RecordInfo* r = type.record();
         return ReadFields(r->fields, "record " + r->name, address, v, path, false, false);
       }
-      case ValueKind::ObjectRef: return ReadObjectRef(type, address, v, path);
-      case ValueKind::ComponentRef: return ReadComponentRef(type, address, v, path);
-      case ValueKind::Asset: return ReadAsset(type, address, v, path);
+      case ValueKind::ObjectRef:
+        return ReadObjectRef(type, address, v, path);
+      case ValueKind::ComponentRef:
+        return ReadComponentRef(type, address, v, path);
+      case ValueKind::Asset:
+        return ReadAsset(type, address, v, path);
     }
     return Fail(path, "this field kind cannot be read");
   }
@@ -295,7 +313,8 @@ bool ReadComponentFields(Component& component, const json& object, const std::st
     component.SetEnabled(object["enabled"].get<bool>());
   }
   // Component fields are addressed through the Component base pointer.
-  return r.ReadFields(t.fields, t.name, static_cast<void*>(&component), object, jsonPath, true, hasEnabledField);
+  return r.ReadFields(t.fields, t.name, static_cast<void*>(&component), object, jsonPath, true,
+                      hasEnabledField);
 }
 
 }  // namespace gf::engine

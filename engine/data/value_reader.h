@@ -3,9 +3,8 @@
 //
 // Every failure sets `error` to one line "<file>: <json path>: <what was found, what was expected>",
 // e.g. "scenes/level_1.json: objects[2].components[1].pooledAmount: expected integer, found string \"ten\"".
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "engine/data/path_root.h"
 

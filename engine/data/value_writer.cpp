@@ -24,13 +24,20 @@ static json RecordFields(const RecordInfo& r, const void* record) {
 
 json WriteValue(const ValueType& type, const void* p) {
   switch (type.kind) {
-    case ValueKind::Bool: return *static_cast<const bool*>(p);
-    case ValueKind::Int: return *static_cast<const int32_t*>(p);
-    case ValueKind::Enum: return *static_cast<const int32_t*>(p);
-    case ValueKind::Float: return *static_cast<const float*>(p);
-    case ValueKind::String: return *static_cast<const std::string*>(p);
-    case ValueKind::Vec2: return Vec(&static_cast<const glm::vec2*>(p)->x, 2);
-    case ValueKind::Vec3: return Vec(&static_cast<const glm::vec3*>(p)->x, 3);
+    case ValueKind::Bool:
+      return *static_cast<const bool*>(p);
+    case ValueKind::Int:
+      return *static_cast<const int32_t*>(p);
+    case ValueKind::Enum:
+      return *static_cast<const int32_t*>(p);
+    case ValueKind::Float:
+      return *static_cast<const float*>(p);
+    case ValueKind::String:
+      return *static_cast<const std::string*>(p);
+    case ValueKind::Vec2:
+      return Vec(&static_cast<const glm::vec2*>(p)->x, 2);
+    case ValueKind::Vec3:
+      return Vec(&static_cast<const glm::vec3*>(p)->x, 3);
     case ValueKind::Color: {
       const Color& c = *static_cast<const Color*>(p);
       return json::array({c.r, c.g, c.b, c.a});
@@ -42,10 +49,12 @@ json WriteValue(const ValueType& type, const void* p) {
     case ValueKind::List: {
       json a = json::array();
       const size_t n = type.listSize(p);
-      for (size_t i = 0; i < n; ++i) a.push_back(WriteValue(*type.element, type.listAt(const_cast<void*>(p), i)));
+      for (size_t i = 0; i < n; ++i)
+        a.push_back(WriteValue(*type.element, type.listAt(const_cast<void*>(p), i)));
       return a;
     }
-    case ValueKind::Record: return RecordFields(*type.record(), p);
+    case ValueKind::Record:
+      return RecordFields(*type.record(), p);
     case ValueKind::ObjectRef: {
       const SceneObject* o = type.getObject(p);
       return o ? json{{"ref", o->Path()}} : json(nullptr);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "engine/core/engine.h"
@@ -93,7 +92,9 @@ void ParticleSystem::PlaceOpeningBurst() {
   }
 }
 
-void ParticleSystem::Stop() { emitting_ = false; }
+void ParticleSystem::Stop() {
+  emitting_ = false;
+}
 
 void ParticleSystem::Clear() {
   particles_.clear();
@@ -118,7 +119,9 @@ void ParticleSystem::OnActivate() {
   }
 }
 
-void ParticleSystem::OnFrame() { Simulate(engine().time().frameSeconds); }
+void ParticleSystem::OnFrame() {
+  Simulate(engine().time().frameSeconds);
+}
 
 void ParticleSystem::Emit(int count) {
   Random& random = engine().random();
@@ -146,7 +149,8 @@ void ParticleSystem::Emit(int count) {
                     random.Range(-0.5f, 0.5f) * shapeBox.z};
         break;
     }
-    particles_.push_back({origin + rotation * localPos, rotation * localDir * startSpeed, 0.f, startLifetime});
+    particles_.push_back(
+        {origin + rotation * localPos, rotation * localDir * startSpeed, 0.f, startLifetime});
   }
 }
 

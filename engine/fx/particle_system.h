@@ -7,10 +7,9 @@
 // non-looping play lasts (startLifetime + duration) / simulationSpeed seconds. Particles live in
 // world space: moving the object moves where new ones are born, not the ones already out.
 #include <cstdint>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "engine/core/asset_ref.h"
 #include "engine/core/color.h"
@@ -50,13 +49,13 @@ class ParticleSystem : public Component {
   float rateOverTime = 10.f;  // particles per second of simulation time
   std::vector<ParticleBurst> bursts;
   ParticleShape shape = ParticleShape::Sphere;
-  float shapeRadius = 0.5f;     // sphere and cone base
-  float shapeAngle = 25.f;      // cone half-angle, degrees, around the object's +z
-  glm::vec3 shapeBox{1.f};      // box size; particles leave along +z
-  Color colorOverLifeStart;     // multiplies startColor at birth ...
-  Color colorOverLifeEnd;       // ... and at death, blended by age
-  float sizeOverLifeStart = 1.f;  // multiplies startSize at birth ...
-  float sizeOverLifeEnd = 1.f;    // ... and at death
+  float shapeRadius = 0.5f;                     // sphere and cone base
+  float shapeAngle = 25.f;                      // cone half-angle, degrees, around the object's +z
+  glm::vec3 shapeBox{1.f};                      // box size; particles leave along +z
+  Color colorOverLifeStart;                     // multiplies startColor at birth ...
+  Color colorOverLifeEnd;                       // ... and at death, blended by age
+  float sizeOverLifeStart = 1.f;                // multiplies startSize at birth ...
+  float sizeOverLifeEnd = 1.f;                  // ... and at death
   ParticleLook look = ParticleLook::Billboard;  // soft camera-facing discs, or small lit cubes
   // The renderer material: its colour tints every particle; cubes are shaded with it (the glass
   // burst takes the glass material). Empty: plain white, unlit discs and lit cubes.
@@ -68,8 +67,8 @@ class ParticleSystem : public Component {
   // are carried along if the object is moved or turned before the effect's first step: a pooled
   // effect is taken (which plays it) and then put in place, and its sparks belong there.
   void Play();
-  void Stop();           // stops emitting; live particles play out
-  void Clear();          // removes live particles
+  void Stop();   // stops emitting; live particles play out
+  void Clear();  // removes live particles
   bool isPlaying() const { return playing_; }
   bool isEmitting() const { return emitting_; }
   int particleCount() const { return static_cast<int>(particles_.size()); }

@@ -60,7 +60,9 @@ ScriptVerbs ScriptVerbs::WithBuiltIns() {
   return v;
 }
 
-void ScriptVerbs::Add(std::string verb, ScriptVerbParser parser) { verbs_[std::move(verb)] = std::move(parser); }
+void ScriptVerbs::Add(std::string verb, ScriptVerbParser parser) {
+  verbs_[std::move(verb)] = std::move(parser);
+}
 
 const ScriptVerbParser* ScriptVerbs::Find(std::string_view verb) const {
   auto it = verbs_.find(verb);

@@ -14,7 +14,8 @@ class Engine;
 
 using ScriptAction = std::function<void(Engine&)>;
 // Returns the action, or an empty function with `error` set (e.g. "expected 2 numbers X Y").
-using ScriptVerbParser = std::function<ScriptAction(const std::vector<std::string>& args, std::string& error)>;
+using ScriptVerbParser =
+    std::function<ScriptAction(const std::vector<std::string>& args, std::string& error)>;
 
 class ScriptVerbs {
  public:

@@ -36,7 +36,8 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view text, const
     };
     char* end = nullptr;
     const long long frame = std::strtoll(parts[0].c_str(), &end, 10);
-    if (*end != '\0' || frame < 0) return fail("expected a frame number 0 or more first, found '" + parts[0] + "'");
+    if (*end != '\0' || frame < 0)
+      return fail("expected a frame number 0 or more first, found '" + parts[0] + "'");
     if (parts.size() < 2) return fail("a verb must follow the frame number");
     const std::string& verb = parts[1];
     const ScriptVerbParser* parser = verbs.Find(verb);

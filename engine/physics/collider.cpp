@@ -29,7 +29,9 @@ void PhysicsMaterial::Reflect(RecordBuilder<PhysicsMaterial>& t) {
   t.Field("bounce", &PhysicsMaterial::bounce);
 }
 
-PhysicsSystem* Collider::System() const { return PhysicsSystem::Of(engine()); }
+PhysicsSystem* Collider::System() const {
+  return PhysicsSystem::Of(engine());
+}
 
 void Collider::OnActivate() {
   if (PhysicsSystem* s = System()) s->QueueCollider(*this);

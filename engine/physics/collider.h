@@ -39,7 +39,7 @@ class Collider : public Component {
   PhysicsSystem* System() const;
 
   ColliderId collider_;
-  BodyId staticBody_;        // its own static body, when no RigidBody carries it
+  BodyId staticBody_;  // its own static body, when no RigidBody carries it
   uint64_t syncedVersion_ = ~0ull;
   bool queued_ = false;
 };

@@ -32,7 +32,7 @@ struct ColliderDef {
   std::vector<glm::vec3> points{};
   std::vector<uint32_t> indices{};
   bool trigger = false;  // reports entries, never pushes
-  bool enabled = true;     // a disabled collider neither collides, reports nor answers queries
+  bool enabled = true;   // a disabled collider neither collides, reports nor answers queries
   PhysicsMaterial material{};
   void* userData = nullptr;
 };

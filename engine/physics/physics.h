@@ -1,11 +1,10 @@
 #pragma once
 // Physics queries and layer names for game code.
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 namespace gf::engine {
 

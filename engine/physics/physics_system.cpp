@@ -40,7 +40,8 @@ bool StillTakesPart(const Collider& c) {
 template <class Fn>
 void DeliverTo(Collider& self, Fn&& deliver) {
   SceneObject* objects[2] = {&self.object(), nullptr};
-  if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->object() != &self.object()) objects[1] = &rb->object();
+  if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->object() != &self.object())
+    objects[1] = &rb->object();
   for (SceneObject* o : objects) {
     if (!o) continue;
     const auto& comps = o->components();
@@ -56,7 +57,9 @@ PhysicsSystem::PhysicsSystem(LayerTable layers) {
   world_->SetContactListener(this);
 }
 
-PhysicsSystem::~PhysicsSystem() { world_->SetContactListener(nullptr); }
+PhysicsSystem::~PhysicsSystem() {
+  world_->SetContactListener(nullptr);
+}
 
 Collider* PhysicsSystem::ColliderOf(ColliderId id) const {
   return world_->IsAlive(id) ? static_cast<Collider*>(world_->GetColliderUserData(id)) : nullptr;
@@ -191,7 +194,8 @@ void PhysicsSystem::PlaceMovedBodies() {
       world_->SetPose(rb->body_, {t.position(), t.rotation()});
       rb->syncedVersion_ = t.version();
     }
-    if (world_->GetLayer(rb->body_) != rb->object().layer()) world_->SetLayer(rb->body_, rb->object().layer());
+    if (world_->GetLayer(rb->body_) != rb->object().layer())
+      world_->SetLayer(rb->body_, rb->object().layer());
     rb->preStepVelocity_ = world_->IsSleeping(rb->body_) ? glm::vec3(0.f) : world_->GetVelocity(rb->body_);
   }
   for (Collider* c : colliders_) {
@@ -201,7 +205,8 @@ void PhysicsSystem::PlaceMovedBodies() {
       world_->SetPose(c->staticBody_, {t.position(), t.rotation()});
       c->syncedVersion_ = t.version();
     }
-    if (world_->GetLayer(c->staticBody_) != c->object().layer()) world_->SetLayer(c->staticBody_, c->object().layer());
+    if (world_->GetLayer(c->staticBody_) != c->object().layer())
+      world_->SetLayer(c->staticBody_, c->object().layer());
   }
 }
 

@@ -13,7 +13,9 @@ void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
   t.Field("angularDamping", &RigidBody::angularDamping);
 }
 
-PhysicsSystem* RigidBody::System() const { return PhysicsSystem::Of(engine()); }
+PhysicsSystem* RigidBody::System() const {
+  return PhysicsSystem::Of(engine());
+}
 
 void RigidBody::OnActivate() {
   if (PhysicsSystem* s = System()) s->AddBody(*this);
@@ -80,7 +82,8 @@ void RigidBody::AddImpulse(const glm::vec3& impulse) {
 }
 
 void RigidBody::AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier) {
-  if (PhysicsWorld* w = LiveWorld(*this, System())) w->AddExplosionForce(body_, force, center, radius, upwardsModifier);
+  if (PhysicsWorld* w = LiveWorld(*this, System()))
+    w->AddExplosionForce(body_, force, center, radius, upwardsModifier);
 }
 
 void RigidBody::Teleport(const glm::vec3& position) {

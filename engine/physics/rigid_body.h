@@ -2,7 +2,6 @@
 // A rigid body component: the object moves under physics (dynamic) or by code (kinematic).
 // Colliders on the object and below it (down to another body) make up its shape.
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
 #include "engine/core/component.h"
@@ -57,10 +56,10 @@ class RigidBody : public Component {
   PhysicsSystem* System() const;
 
   BodyId body_;
-  glm::vec3 pendingVelocity_{0.f};         // set before the body exists
+  glm::vec3 pendingVelocity_{0.f};  // set before the body exists
   glm::vec3 pendingAngularVelocity_{0.f};
-  glm::vec3 preStepVelocity_{0.f};         // for the impact speed of contacts
-  uint64_t syncedVersion_ = ~0ull;         // transform version the body was last placed from
+  glm::vec3 preStepVelocity_{0.f};  // for the impact speed of contacts
+  uint64_t syncedVersion_ = ~0ull;  // transform version the body was last placed from
 };
 
 }  // namespace gf::engine

@@ -27,7 +27,9 @@ constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
 constexpr int kParticleFloats = 8;  // centre 3, size 1, colour 4
 
 // Nearly see-through materials let the light pass.
-bool CastsShadow(const Material& material) { return material.castsShadow && material.color.a >= 0.5f; }
+bool CastsShadow(const Material& material) {
+  return material.castsShadow && material.color.a >= 0.5f;
+}
 
 struct GlMesh {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
@@ -332,7 +334,7 @@ RenderResult<Bitmap> GlRenderer::RenderToImage(const FrameDescription& frame, gl
   State& s = *state_;
   if (size.x <= 0 || size.y <= 0 || size.x > 8192 || size.y > 8192)
     return RenderResult<Bitmap>::Fail("render: cannot capture at " + std::to_string(size.x) + "x" +
-                                     std::to_string(size.y));
+                                      std::to_string(size.y));
   if (s.offscreenSize != size) {
     if (!s.offscreenFramebuffer) {
       glGenFramebuffers(1, &s.offscreenFramebuffer);
@@ -354,7 +356,7 @@ RenderResult<Bitmap> GlRenderer::RenderToImage(const FrameDescription& frame, gl
     if (status != GL_FRAMEBUFFER_COMPLETE) {
       s.offscreenSize = {0, 0};
       return RenderResult<Bitmap>::Fail("render: the capture framebuffer is incomplete (status " +
-                                       std::to_string(status) + ")");
+                                        std::to_string(status) + ")");
     }
     s.offscreenSize = size;
   }
@@ -485,7 +487,8 @@ bool GlRenderer::State::ShadowInputsChanged(const glm::mat4& lightViewProjection
     if (!CastsShadow(MaterialOf(batch.material))) continue;
     shadowInputs.insert(shadowInputs.end(), {float(batch.mesh.id), float(batch.count)});
     for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i)  // world matrices only
-      shadowInputs.insert(shadowInputs.end(), shadowData + i * kInstanceFloats, shadowData + i * kInstanceFloats + 16);
+      shadowInputs.insert(shadowInputs.end(), shadowData + i * kInstanceFloats,
+                          shadowData + i * kInstanceFloats + 16);
   }
   const bool changed = !shadowMapValid || shadowInputs != lastShadowInputs;
   lastShadowInputs.swap(shadowInputs);

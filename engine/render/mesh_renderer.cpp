@@ -8,6 +8,8 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
   t.Field("castShadows", &MeshRenderer::castShadows);
 }
 
-void RegisterRenderTypes() { Register<MeshRenderer>(); }
+void RegisterRenderTypes() {
+  Register<MeshRenderer>();
+}
 
 }  // namespace gf::engine

@@ -1,9 +1,8 @@
 #include "engine/render/render_assets.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/asset_library.h"
 #include "engine/render/mesh_file.h"
@@ -83,13 +82,15 @@ std::shared_ptr<MaterialAsset> ParseMaterialAsset(const std::string& text, const
   for (const auto& [key, value] : j.items()) {
     if (key == "color") {
       if (!ReadColor(value, asset->material.color)) {
-        error = "material: " + source + ": color: expected \"#rrggbb[aa]\" or [r, g, b(, a)], found " + value.dump();
+        error = "material: " + source + ": color: expected \"#rrggbb[aa]\" or [r, g, b(, a)], found " +
+                value.dump();
         return nullptr;
       }
     } else if (key == "emissive") {
       glm::vec4 e;
       if (!ReadColor(value, e)) {
-        error = "material: " + source + ": emissive: expected \"#rrggbb\" or [r, g, b], found " + value.dump();
+        error =
+            "material: " + source + ": emissive: expected \"#rrggbb\" or [r, g, b], found " + value.dump();
         return nullptr;
       }
       asset->material.emissive = glm::vec3(e);

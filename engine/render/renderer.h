@@ -3,8 +3,8 @@
 // caller hands over a FrameDescription. GlRenderer draws it; NullRenderer only counts it.
 #include <glm/vec2.hpp>
 
-#include "engine/render/frame_description.h"
 #include "engine/render/bitmap.h"
+#include "engine/render/frame_description.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_handles.h"

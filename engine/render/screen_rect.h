@@ -11,7 +11,9 @@ struct ScreenRect {
   static ScreenRect FromCenter(glm::vec2 center, glm::vec2 size) {
     return {center - size * 0.5f, center + size * 0.5f};
   }
-  static ScreenRect FromCorner(glm::vec2 bottomLeft, glm::vec2 size) { return {bottomLeft, bottomLeft + size}; }
+  static ScreenRect FromCorner(glm::vec2 bottomLeft, glm::vec2 size) {
+    return {bottomLeft, bottomLeft + size};
+  }
   glm::vec2 Size() const { return max - min; }
   glm::vec2 Center() const { return (min + max) * 0.5f; }
   bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }

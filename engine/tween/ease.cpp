@@ -50,12 +50,18 @@ float EaseValue(Ease ease, float t) {
 
 const char* EaseName(Ease ease) {
   switch (ease) {
-    case Ease::Linear: return "linear";
-    case Ease::OutQuad: return "out-quad";
-    case Ease::OutQuart: return "out-quart";
-    case Ease::OutBounce: return "out-bounce";
-    case Ease::InOutQuad: return "in-out-quad";
-    case Ease::InOutSine: return "in-out-sine";
+    case Ease::Linear:
+      return "linear";
+    case Ease::OutQuad:
+      return "out-quad";
+    case Ease::OutQuart:
+      return "out-quart";
+    case Ease::OutBounce:
+      return "out-bounce";
+    case Ease::InOutQuad:
+      return "in-out-quad";
+    case Ease::InOutSine:
+      return "in-out-sine";
   }
   return "unknown";
 }

@@ -1,7 +1,6 @@
 // The transform tweens of TweenSystem: each captures its start value when it starts playing.
-#include <memory>
-
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 
 #include "engine/core/math.h"
 #include "engine/core/transform.h"
@@ -49,7 +48,8 @@ TweenBuilder TweenSystem::MoveLocalYTo(Transform& t, float localY, float seconds
       seconds);
 }
 
-TweenBuilder TweenSystem::RotateTo(Transform& t, const glm::vec3& worldEuler, float seconds, RotationMode mode) {
+TweenBuilder TweenSystem::RotateTo(Transform& t, const glm::vec3& worldEuler, float seconds,
+                                   RotationMode mode) {
   if (mode == RotationMode::BeyondFull360) {
     auto span = std::make_shared<Span<glm::vec3>>(Span<glm::vec3>{{}, worldEuler});
     return Make(

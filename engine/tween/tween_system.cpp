@@ -70,12 +70,13 @@ TweenSystem::~TweenSystem() = default;
 
 TweenSystem& TweenSystem::Of(Engine& engine) {
   auto* system = engine.GetSystem<TweenSystem>();
-  assert(system && "no TweenSystem: add one at start-up with engine.AddSystem(std::make_unique<TweenSystem>())");
+  assert(system &&
+         "no TweenSystem: add one at start-up with engine.AddSystem(std::make_unique<TweenSystem>())");
   return *system;
 }
 
-TweenBuilder TweenSystem::Make(TweenTarget target, std::function<void()> capture, std::function<void(float)> apply,
-                               float seconds) {
+TweenBuilder TweenSystem::Make(TweenTarget target, std::function<void()> capture,
+                               std::function<void(float)> apply, float seconds) {
   assert(seconds >= 0.f && "a tween duration is in seconds and cannot be negative");
   uint32_t slot;
   if (!freeSlots_.empty()) {

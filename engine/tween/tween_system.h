@@ -15,10 +15,9 @@
 // A tween made inside a tween callback first advances in the next frame. Set a tween up in the
 // statement that makes it: delay, easing and loops are read when it starts playing.
 #include <functional>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/tween/ease.h"
@@ -113,9 +112,9 @@ class TweenSystem : public EngineSystem {
   std::vector<uint32_t> freeSlots_;
   std::vector<uint32_t> order_;    // slots of live tweens in the order they were made
   std::vector<uint32_t> arrived_;  // made during a tween pass; join order_ after it
-  Log* log_ = nullptr;              // the engine's, known from the first frame
-  bool stepping_ = false;  // inside the frame's pass over order_
-  int busy_ = 0;           // passes and kills under way; slots are not freed meanwhile
+  Log* log_ = nullptr;             // the engine's, known from the first frame
+  bool stepping_ = false;          // inside the frame's pass over order_
+  int busy_ = 0;                   // passes and kills under way; slots are not freed meanwhile
 };
 
 }  // namespace gf::engine

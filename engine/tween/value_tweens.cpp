@@ -7,8 +7,8 @@
 
 namespace gf::engine {
 
-TweenBuilder TweenSystem::FloatTo(TweenTarget owner, std::function<float()> get, std::function<void(float)> set,
-                                  float to, float seconds) {
+TweenBuilder TweenSystem::FloatTo(TweenTarget owner, std::function<float()> get,
+                                  std::function<void(float)> set, float to, float seconds) {
   assert(get && set && "a float tween needs both a getter and a setter");
   auto from = std::make_shared<float>(0.f);
   return Make(
@@ -16,8 +16,8 @@ TweenBuilder TweenSystem::FloatTo(TweenTarget owner, std::function<float()> get,
       [set = std::move(set), from, to](float f) { set(*from + (to - *from) * f); }, seconds);
 }
 
-TweenBuilder TweenSystem::IntTo(TweenTarget owner, std::function<int32_t()> get, std::function<void(int32_t)> set,
-                                int32_t to, float seconds) {
+TweenBuilder TweenSystem::IntTo(TweenTarget owner, std::function<int32_t()> get,
+                                std::function<void(int32_t)> set, int32_t to, float seconds) {
   assert(get && set && "an integer tween needs both a getter and a setter");
   auto from = std::make_shared<int32_t>(0);
   return Make(

@@ -39,7 +39,9 @@ void Button::RemoveListener(ListenerId id) {
   std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
-void Button::RemoveAllListeners() { listeners_.clear(); }
+void Button::RemoveAllListeners() {
+  listeners_.clear();
+}
 
 namespace {
 Component* FindComponentByTypeName(const SceneObject& object, const std::string& typeName) {
@@ -81,14 +83,17 @@ void Button::RefreshTint() {
   g->SetTint(!interactable ? disabledTint : pressed_ ? pressedTint : normalTint);
 }
 
-void Button::OnActivate() { RefreshTint(); }
+void Button::OnActivate() {
+  RefreshTint();
+}
 
 void Button::OnStart() {
   for (const ButtonBinding& b : clickActions) {
     SceneObject* target = b.target.get();
     Component* component = target ? FindComponentByTypeName(*target, b.component) : nullptr;
     if (!target || !component || !component->Type().FindMethod(b.method)) {
-      engine().log().Write("ui: button " + object().Path() + ": click binding " + b.component + "." + b.method +
+      engine().log().Write("ui: button " + object().Path() + ": click binding " + b.component + "." +
+                           b.method +
                            (!target      ? " has no target object"
                             : !component ? " names a component that " + target->Path() + " does not have"
                                          : " names a method that " + b.component + " does not register"));
@@ -97,7 +102,9 @@ void Button::OnStart() {
 }
 
 // `interactable` is a plain field that game code may set directly; keep the look in step.
-void Button::OnLateFrame() { RefreshTint(); }
+void Button::OnLateFrame() {
+  RefreshTint();
+}
 
 void Button::OnDeactivate() {
   pressed_ = false;

@@ -5,7 +5,9 @@
 
 namespace gf::engine {
 
-void Canvas::Reflect(TypeBuilder<Canvas>& t) { t.Field("sortOrder", &Canvas::sortOrder); }
+void Canvas::Reflect(TypeBuilder<Canvas>& t) {
+  t.Field("sortOrder", &Canvas::sortOrder);
+}
 
 glm::vec2 Canvas::size() const {
   if (scene().hasEngine()) return glm::vec2(engine().screenSize());

@@ -3,7 +3,6 @@
 // by default); the UiRects below it lay out against it. Canvases with a higher sort order draw
 // above and take presses before lower ones; equal orders keep scene order (later is above).
 #include <cstdint>
-
 #include <glm/vec2.hpp>
 
 #include "engine/core/component.h"

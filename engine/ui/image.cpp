@@ -17,7 +17,9 @@ void Image::Reflect(TypeBuilder<Image>& t) {
   t.Field("preserveAspect", &Image::preserveAspect);
 }
 
-void Image::SetFillAmount(float amount) { fillAmount = std::clamp(amount, 0.f, 1.f); }
+void Image::SetFillAmount(float amount) {
+  fillAmount = std::clamp(amount, 0.f, 1.f);
+}
 
 void Image::FitToSprite() {
   if (!sprite) return;

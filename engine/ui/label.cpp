@@ -11,7 +11,11 @@ void Label::Reflect(TypeBuilder<Label>& t) {
   t.Field("wrap", &Label::wrap);
 }
 
-void Text::Reflect(TypeBuilder<Text>& t) { t.Base<Label>(); }
-void PlainText::Reflect(TypeBuilder<PlainText>& t) { t.Base<Label>(); }
+void Text::Reflect(TypeBuilder<Text>& t) {
+  t.Base<Label>();
+}
+void PlainText::Reflect(TypeBuilder<PlainText>& t) {
+  t.Base<Label>();
+}
 
 }  // namespace gf::engine

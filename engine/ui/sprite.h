@@ -12,7 +12,7 @@ namespace gf::engine {
 struct Sprite {
   static constexpr const char* kAssetKind = "sprite";
   std::string path;
-  int width = 0;   // pixels: the native size of an image showing it
+  int width = 0;  // pixels: the native size of an image showing it
   int height = 0;
   std::shared_ptr<const Bitmap> bitmap;  // the pixels, for the renderer
 };

@@ -10,7 +10,9 @@ void UiGraphic::Reflect(TypeBuilder<UiGraphic>& t) {
   t.Field("tint", &UiGraphic::tint_, kHidden);
 }
 
-UiRect* UiGraphic::rect() const { return Find<UiRect>(); }
+UiRect* UiGraphic::rect() const {
+  return Find<UiRect>();
+}
 
 void UiGraphic::OnCreate() {
   if (!Find<UiRect>()) object().Attach<UiRect>();

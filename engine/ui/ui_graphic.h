@@ -22,7 +22,9 @@ class UiGraphic : public Component {
   // from `color` so game code reading the colour sees what the designer set.
   const Color& tint() const { return tint_; }
   void SetTint(const Color& t) { tint_ = t; }
-  Color DrawColor() const { return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a}; }
+  Color DrawColor() const {
+    return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a};
+  }
 
   UiRect* rect() const;
 

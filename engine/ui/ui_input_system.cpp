@@ -41,6 +41,8 @@ void UiInputSystem::OnBeginFrame(Engine& engine) {
   }
 }
 
-void UiInputSystem::OnSceneUnloading(Engine&, Scene&) { pressed_ = nullptr; }
+void UiInputSystem::OnSceneUnloading(Engine&, Scene&) {
+  pressed_ = nullptr;
+}
 
 }  // namespace gf::engine

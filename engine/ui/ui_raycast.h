@@ -1,8 +1,7 @@
 #pragma once
 // Which UI elements lie under a screen point (logical pixels, y up).
-#include <vector>
-
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/ui/ui_tree.h"
 

@@ -16,7 +16,8 @@ bool IsRootCanvas(const Canvas& canvas) {
   return true;
 }
 
-void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& canvas, std::vector<UiElement>& out) {
+void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& canvas,
+          std::vector<UiElement>& out) {
   if (!object.IsActiveInTree()) return;
   UiFrame frame = parentFrame;
   if (object.Find<Canvas>()) {

@@ -2,6 +2,8 @@
 
 namespace gf::game {
 
-void Enemy::Reflect(engine::TypeBuilder<Enemy>& t) { t.Field("isAlive", &Enemy::isAlive, engine::kHidden); }
+void Enemy::Reflect(engine::TypeBuilder<Enemy>& t) {
+  t.Field("isAlive", &Enemy::isAlive, engine::kHidden);
+}
 
 }  // namespace gf::game

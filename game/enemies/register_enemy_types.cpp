@@ -4,6 +4,8 @@
 
 namespace gf::game {
 
-void RegisterEnemyTypes() { engine::Register<Enemy>(); }
+void RegisterEnemyTypes() {
+  engine::Register<Enemy>();
+}
 
 }  // namespace gf::game

@@ -40,7 +40,8 @@ void CameraManager::ChangeCamera(GameStates currentGameState) {
       if (_anim) _anim->Play(ConstantContainer::CameraNames::WIN_CAM);
       currentVirtualCamera = winVirtualCamera;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

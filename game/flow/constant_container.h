@@ -27,7 +27,8 @@ struct ConstantContainer {
   struct CameraNames {
     static constexpr const char* PLAY_CAM = "PlayCam";
     static constexpr const char* WIN_CAM = "WinCam";
-    static constexpr const char* BULLET_CAM = "BulletCam";  // played by nothing: the bullet view switches the director off
+    static constexpr const char* BULLET_CAM =
+        "BulletCam";  // played by nothing: the bullet view switches the director off
   };
 
   // Physics layer names, turned into numbers through the layer table when used.

@@ -8,10 +8,18 @@
 
 namespace gf::game {
 
-engine::SettingsStore* Settings(engine::Engine& e) { return e.services().Get<engine::SettingsStore>(); }
-engine::Haptics* Haptics(engine::Engine& e) { return e.services().Get<engine::Haptics>(); }
-engine::Analytics* Analytics(engine::Engine& e) { return e.services().Get<engine::Analytics>(); }
-engine::SocialSdk* SocialSdk(engine::Engine& e) { return e.services().Get<engine::SocialSdk>(); }
+engine::SettingsStore* Settings(engine::Engine& e) {
+  return e.services().Get<engine::SettingsStore>();
+}
+engine::Haptics* Haptics(engine::Engine& e) {
+  return e.services().Get<engine::Haptics>();
+}
+engine::Analytics* Analytics(engine::Engine& e) {
+  return e.services().Get<engine::Analytics>();
+}
+engine::SocialSdk* SocialSdk(engine::Engine& e) {
+  return e.services().Get<engine::SocialSdk>();
+}
 
 int32_t ReadSetting(engine::Engine& engine, std::string_view key, int32_t defaultValue) {
   engine::SettingsStore* s = Settings(engine);

@@ -2,9 +2,8 @@
 // What the start-on-press rule needs from the game screens: the game canvas of the running scene
 // and the UI raycast. The UI module provides one through Engine::services(); without one (or in a
 // scene with no game canvas) no press counts as over a button.
-#include <vector>
-
 #include <glm/vec2.hpp>
+#include <vector>
 
 namespace gf::engine {
 class SceneObject;

@@ -21,7 +21,9 @@ void LevelManager::OnCreate() {
   isLevelEnd = false;
 }
 
-void LevelManager::OnStart() { EventManager::StartEvent(GameStates::Begin); }
+void LevelManager::OnStart() {
+  EventManager::StartEvent(GameStates::Begin);
+}
 
 void LevelManager::LevelCompleted() {
   isLevelEnd = true;

@@ -15,7 +15,9 @@ std::optional<int> LevelSceneIndex(int32_t levelToLoad, int sceneCount) {
   return kFirstLevelSceneIndex + static_cast<int>(wrapped);
 }
 
-int64_t LevelNumber(int32_t levelToLoad) { return static_cast<int64_t>(levelToLoad) + 1; }
+int64_t LevelNumber(int32_t levelToLoad) {
+  return static_cast<int64_t>(levelToLoad) + 1;
+}
 
 std::string ProgressionLevelName(int32_t levelToLoad) {
   char digits[32];
@@ -23,6 +25,8 @@ std::string ProgressionLevelName(int32_t levelToLoad) {
   return std::string("Level_") + digits;
 }
 
-int32_t ReadLevelToLoad(engine::Engine& engine) { return ReadSetting(engine, kLevelToLoadKey, 0); }
+int32_t ReadLevelToLoad(engine::Engine& engine) {
+  return ReadSetting(engine, kLevelToLoadKey, 0);
+}
 
 }  // namespace gf::game

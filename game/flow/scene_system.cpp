@@ -26,14 +26,21 @@ void SceneSystem::Reflect(engine::TypeBuilder<SceneSystem>& t) {
   t.Method("SetNextLevel", &SceneSystem::SetNextLevel);
 }
 
-void SceneSystem::OnCreate() { engine::ClaimInstance(instance, this); }
+void SceneSystem::OnCreate() {
+  engine::ClaimInstance(instance, this);
+}
 
 void SceneSystem::OnStart() {
   switch (sceneType) {
-    case SceneTypes::Logo: StartRoutine(StartLoadingScreen()); break;
-    case SceneTypes::Loading: StartRoutine(LoadGameSceneAsync()); break;
+    case SceneTypes::Logo:
+      StartRoutine(StartLoadingScreen());
+      break;
+    case SceneTypes::Loading:
+      StartRoutine(LoadGameSceneAsync());
+      break;
     case SceneTypes::Game:
-    case SceneTypes::Store: break;
+    case SceneTypes::Store:
+      break;
   }
 }
 

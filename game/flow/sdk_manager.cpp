@@ -41,10 +41,15 @@ void SDKManager::OnStart() {
   const SceneSystem* sceneSystem = SceneSystem::instance.get();
   if (!sceneSystem) return;
   switch (sceneSystem->sceneType) {
-    case SceneTypes::Logo: InitializeAnalyticsSDK(); break;
-    case SceneTypes::Game: SceneStartSDKManager(); break;
+    case SceneTypes::Logo:
+      InitializeAnalyticsSDK();
+      break;
+    case SceneTypes::Game:
+      SceneStartSDKManager();
+      break;
     case SceneTypes::Loading:
-    case SceneTypes::Store: break;
+    case SceneTypes::Store:
+      break;
   }
 }
 
@@ -58,10 +63,18 @@ void SDKManager::InitializeAnalyticsSDK() {
   if (analytics && !engine().isIOS()) analytics->Initialize();
 }
 
-void SDKManager::AnalyticsATTListenerNotDetermined() { if (auto* a = Analytics(engine())) a->Initialize(); }
-void SDKManager::AnalyticsATTListenerRestricted() { if (auto* a = Analytics(engine())) a->Initialize(); }
-void SDKManager::AnalyticsATTListenerDenied() { if (auto* a = Analytics(engine())) a->Initialize(); }
-void SDKManager::AnalyticsATTListenerAuthorized() { if (auto* a = Analytics(engine())) a->Initialize(); }
+void SDKManager::AnalyticsATTListenerNotDetermined() {
+  if (auto* a = Analytics(engine())) a->Initialize();
+}
+void SDKManager::AnalyticsATTListenerRestricted() {
+  if (auto* a = Analytics(engine())) a->Initialize();
+}
+void SDKManager::AnalyticsATTListenerDenied() {
+  if (auto* a = Analytics(engine())) a->Initialize();
+}
+void SDKManager::AnalyticsATTListenerAuthorized() {
+  if (auto* a = Analytics(engine())) a->Initialize();
+}
 
 void SDKManager::InitCallback(engine::Engine& engine) {
   engine::SocialSdk* social = SocialSdk(engine);

@@ -24,7 +24,9 @@ void Bullet::Reflect(engine::TypeBuilder<Bullet>& t) {
   t.Method("DisableBullet", &Bullet::DisableBullet);
 }
 
-void Bullet::OnCreate() { ReferenceSetter(); }
+void Bullet::OnCreate() {
+  ReferenceSetter();
+}
 
 void Bullet::ReferenceSetter() {
   engine::Transform* model = transform().Child(0);
@@ -32,7 +34,9 @@ void Bullet::ReferenceSetter() {
   rb = object().Find<engine::RigidBody>();
 }
 
-bool Bullet::isModelShown() const { return _modelParent && _modelParent->IsActiveInTree(); }
+bool Bullet::isModelShown() const {
+  return _modelParent && _modelParent->IsActiveInTree();
+}
 
 void Bullet::OnActivate() {
   isHit = false;
@@ -43,15 +47,19 @@ void Bullet::OnActivate() {
   CallAfter("DisableBullet", bulletLifeTime);
 }
 
-void Bullet::OnDeactivate() { CancelCalls(); }
+void Bullet::OnDeactivate() {
+  CancelCalls();
+}
 
 void Bullet::ResetBullet(const glm::vec3& spawnPoint, const glm::vec3& bulletForward) {
   BodySetup();
   transform().SetPosition(spawnPoint);
   transform().LookAlong(bulletForward);
   bulletID = -1;
-  if (bulletType == ObjectTypes::PlayerBullet) canMultiply = true;
-  else if (bulletType == ObjectTypes::EnemyBullet) canMultiply = false;
+  if (bulletType == ObjectTypes::PlayerBullet)
+    canMultiply = true;
+  else if (bulletType == ObjectTypes::EnemyBullet)
+    canMultiply = false;
 }
 
 void Bullet::BodySetup() {
@@ -101,6 +109,8 @@ engine::Routine Bullet::WaitAndDisable() {
   DisableBullet();
 }
 
-void Bullet::DisableBullet() { object().Activate(false); }
+void Bullet::DisableBullet() {
+  object().Activate(false);
+}
 
 }  // namespace gf::game

@@ -6,7 +6,6 @@
 // Shooters: take it from the pool, ResetBullet(spawn, direction), set damage, set rb's velocity.
 // Whatever it strikes reads `damage` and may call BulletHitBehaviour(), which acts only once.
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
 #include "engine/core/component.h"

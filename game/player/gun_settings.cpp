@@ -1,10 +1,9 @@
 #include "game/player/gun_settings.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/asset_library.h"
 
@@ -50,8 +49,10 @@ std::string CheckValues(const GunSettings& s) {
   int gun = static_cast<int>(s.gunType);
   int bullet = static_cast<int>(s.bulletType);
   if (gun < 0 || gun > 4) return "gunType " + std::to_string(gun) + " is not a gun (0 to 4)";
-  if (bullet < 0 || bullet > 11) return "bulletType " + std::to_string(bullet) + " is not a pooled kind (0 to 11)";
-  if (s.spreadStateCount < 1) return "spreadStateCount must be at least 1, got " + std::to_string(s.spreadStateCount);
+  if (bullet < 0 || bullet > 11)
+    return "bulletType " + std::to_string(bullet) + " is not a pooled kind (0 to 11)";
+  if (s.spreadStateCount < 1)
+    return "spreadStateCount must be at least 1, got " + std::to_string(s.spreadStateCount);
   if (s.bulletCapacite < 0) return "bulletCapacite must not be negative";
   if (s.fireRate < 0.f) return "fireRate must not be negative";
   return {};

@@ -20,13 +20,13 @@ struct GunSettings {
 
   GunTypes gunType = GunTypes::None;
   ObjectTypes bulletType = ObjectTypes::None;
-  float recoilAngle = 0.f;      // degrees the model tips back per shot
+  float recoilAngle = 0.f;  // degrees the model tips back per shot
   float hitDamage = 0.f;
-  float bulletSpeed = 0.f;      // world units per second
-  float fireRate = 0.f;         // seconds before each bullet of a burst
-  int32_t bulletCapacite = 0;   // bullets per release (volley or burst)
-  float spread = 0.f;           // degrees, the widest volley deviation
-  int32_t spreadStateCount = 1; // steps in which a volley widens; at least 1
+  float bulletSpeed = 0.f;       // world units per second
+  float fireRate = 0.f;          // seconds before each bullet of a burst
+  int32_t bulletCapacite = 0;    // bullets per release (volley or burst)
+  float spread = 0.f;            // degrees, the widest volley deviation
+  int32_t spreadStateCount = 1;  // steps in which a volley widens; at least 1
 };
 
 // Reads a settings file: a JSON object naming every field of GunSettings, enums as integers.

@@ -16,11 +16,16 @@ enum class GunTypes : int32_t {
 // The member name, letter for letter ("ShotGun", "Mp7"); "None" for unknown values.
 constexpr const char* GunTypeName(GunTypes type) {
   switch (type) {
-    case GunTypes::ShotGun: return "ShotGun";
-    case GunTypes::HammerShot: return "HammerShot";
-    case GunTypes::Mp7: return "Mp7";
-    case GunTypes::Deagle: return "Deagle";
-    case GunTypes::None: break;
+    case GunTypes::ShotGun:
+      return "ShotGun";
+    case GunTypes::HammerShot:
+      return "HammerShot";
+    case GunTypes::Mp7:
+      return "Mp7";
+    case GunTypes::Deagle:
+      return "Deagle";
+    case GunTypes::None:
+      break;
   }
   return "None";
 }

@@ -41,7 +41,8 @@ void ObjectPool::FillEntry(PooledObjectInfo& entry, size_t entryIndex) {
   if (!parentName) {
     // A kind without a parent name cannot be served; its entry stays empty.
     engine().log().Write("pool: entry " + std::to_string(entryIndex) + " has kind " +
-                         std::to_string(static_cast<int>(entry.objectType)) + ", which is not a pooled kind; skipped");
+                         std::to_string(static_cast<int>(entry.objectType)) +
+                         ", which is not a pooled kind; skipped");
     return;
   }
   if (entry.objectType == ObjectTypes::GlassParticle) ApplyGlassMaterial(entry);
@@ -49,7 +50,8 @@ void ObjectPool::FillEntry(PooledObjectInfo& entry, size_t entryIndex) {
   parent->transform().SetParent(&pooledObjects->transform());
   entry.parentObject = parent;
   if (!entry.objectPrefab) {
-    engine().log().Write("pool: entry " + std::to_string(entryIndex) + " (" + parentName + ") has no template");
+    engine().log().Write("pool: entry " + std::to_string(entryIndex) + " (" + parentName +
+                         ") has no template");
     return;
   }
   for (int32_t i = 0; i < pooledAmount; ++i) {

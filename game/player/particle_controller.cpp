@@ -31,10 +31,16 @@ void ParticleController::OnActivate() {
   CallAfter("DisableParticle", particleLifeTime);
 }
 
-void ParticleController::OnStart() { MeasurePlayTime(); }
+void ParticleController::OnStart() {
+  MeasurePlayTime();
+}
 
-void ParticleController::OnDeactivate() { CancelCalls(); }
+void ParticleController::OnDeactivate() {
+  CancelCalls();
+}
 
-void ParticleController::DisableParticle() { object().Activate(false); }
+void ParticleController::DisableParticle() {
+  object().Activate(false);
+}
 
 }  // namespace gf::game

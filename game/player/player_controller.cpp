@@ -40,7 +40,9 @@ void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
   t.Method("InputSystemRotation", &PlayerController::InputSystemRotation);
 }
 
-void PlayerController::OnCreate() { ReferenceSetter(); }
+void PlayerController::OnCreate() {
+  ReferenceSetter();
+}
 
 void PlayerController::ReferenceSetter() {
   movementBaseAngle = movementBase ? movementBase->transform().eulerDegrees().y : 0.f;
@@ -59,7 +61,9 @@ void PlayerController::OnDeactivate() {
   EventManager::OnLose.Unsubscribe(GameStateHandler::Of(this, &PlayerController::LevelEndMovement));
 }
 
-void PlayerController::OnStart() { PlacePlayer(); }
+void PlayerController::OnStart() {
+  PlacePlayer();
+}
 
 // Measures the player's angle against the base's right axis and puts it back on its circle at
 // that angle; with the base unturned the player stays where it was.

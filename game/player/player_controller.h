@@ -27,11 +27,11 @@ class PlayerController : public engine::Component {
   float playerTotalHealth = 0.f;                  // above 0
   float recoverDelay = 0.f;                       // seconds without a hit before recovery
   float recoverPerSecond = 0.f;
-  glm::vec2 playerRotationMinMaxX{0.f};  // pitch range of the rotation scheme, degrees
-  glm::vec2 playerRotationMinMaxY{0.f};  // yaw range of the rotation scheme, degrees
-  glm::vec2 playerPosMinMaxY{0.f};       // lowest (x) and highest (y) world height
-  float angularSensitivity = 0.f;   // degrees per second per pixel of horizontal offset
-  float verticalSensitivity = 0.f;  // world units per second per pixel of vertical offset
+  glm::vec2 playerRotationMinMaxX{0.f};     // pitch range of the rotation scheme, degrees
+  glm::vec2 playerRotationMinMaxY{0.f};     // yaw range of the rotation scheme, degrees
+  glm::vec2 playerPosMinMaxY{0.f};          // lowest (x) and highest (y) world height
+  float angularSensitivity = 0.f;           // degrees per second per pixel of horizontal offset
+  float verticalSensitivity = 0.f;          // world units per second per pixel of vertical offset
   float minRotateDistance = 0.f;            // dead zone, hundreds of pixels (inclusive)
   float minVerticalMovementDistance = 0.f;  // dead zone, hundreds of pixels (inclusive)
 

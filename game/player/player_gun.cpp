@@ -51,7 +51,9 @@ engine::SceneObject* ChildObject(engine::SceneObject* parent, size_t index) {
 }
 }  // namespace
 
-void PlayerGun::OnCreate() { ReferenceSetter(); }
+void PlayerGun::OnCreate() {
+  ReferenceSetter();
+}
 
 void PlayerGun::ReferenceSetter() {
   _modelParent = ChildObject(&object(), 0);
@@ -91,15 +93,17 @@ void PlayerGun::SetGunIndex() {
   }
   gunIndex = 0;
   if (stored != 0)
-    engine().log().Write("player: stored GunToEquip " + std::to_string(stored) + " is outside the gun lists (" +
-                         std::to_string(gunSettingsList.size()) + " settings, " + std::to_string(models) +
-                         " models, " + std::to_string(muzzles) + " muzzles); using position 0");
+    engine().log().Write("player: stored GunToEquip " + std::to_string(stored) +
+                         " is outside the gun lists (" + std::to_string(gunSettingsList.size()) +
+                         " settings, " + std::to_string(models) + " models, " + std::to_string(muzzles) +
+                         " muzzles); using position 0");
 }
 
 void PlayerGun::DefineGunSettingsObject() {
   gunSettings = static_cast<size_t>(gunIndex) < gunSettingsList.size() ? gunSettingsList[gunIndex]
                                                                        : engine::AssetRef<GunSettings>{};
-  if (!gunSettings) engine().log().Write("player: the gun has no settings at position " + std::to_string(gunIndex));
+  if (!gunSettings)
+    engine().log().Write("player: the gun has no settings at position " + std::to_string(gunIndex));
 }
 
 void PlayerGun::SetGunValues() {

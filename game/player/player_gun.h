@@ -5,9 +5,8 @@
 // Object shape: child 0 the model holder (one child per gun, store order; the recoil turns the
 // holder), child 1 the muzzle holder (one child per gun; its forward is where bullets fly).
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "engine/core/asset_ref.h"
 #include "engine/core/component.h"

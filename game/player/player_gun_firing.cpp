@@ -44,7 +44,8 @@ Bullet* PlayerGun::TakeBullet() {
   Bullet* bullet = object->Find<Bullet>();
   if (!bullet) {
     // A pooled kind without a Bullet would stay active and never come back: hand it back now.
-    engine().log().Write("player: pooled object '" + object->name() + "' of the gun's bullet kind has no Bullet");
+    engine().log().Write("player: pooled object '" + object->name() +
+                         "' of the gun's bullet kind has no Bullet");
     object->Activate(false);
   }
   return bullet;

@@ -84,8 +84,9 @@ void PlayerController::LevelEndMovement(GameStates currentGameState) {
   if (movementBase) {
     // The full turn, not the short way; any tilt about x or z is removed.
     engine::Transform& base = movementBase->transform();
-    tweens.RotateLocalTo(base, glm::vec3(0.f, base.eulerDegrees().y + 360.f, 0.f), spinDuration,
-                         engine::RotationMode::BeyondFull360)
+    tweens
+        .RotateLocalTo(base, glm::vec3(0.f, base.eulerDegrees().y + 360.f, 0.f), spinDuration,
+                       engine::RotationMode::BeyondFull360)
         .Easing(engine::Ease::Linear)
         .Loops(engine::kEndless, engine::LoopMode::Restart);
   }

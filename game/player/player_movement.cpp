@@ -46,7 +46,8 @@ void PlayerController::InputSystemRotation() {
   float yaw = euler.y + input.Axis("Mouse X") * angularSensitivity * dt;
   if (pitch > 180.f) pitch -= 360.f;
   if (yaw > 180.f) yaw -= 360.f;
-  pitch = std::clamp(pitch, playerRotationMinMaxX.x, std::max(playerRotationMinMaxX.x, playerRotationMinMaxX.y));
+  pitch =
+      std::clamp(pitch, playerRotationMinMaxX.x, std::max(playerRotationMinMaxX.x, playerRotationMinMaxX.y));
   yaw = std::clamp(yaw, playerRotationMinMaxY.x, std::max(playerRotationMinMaxY.x, playerRotationMinMaxY.y));
   playerRotationXY = glm::vec2(pitch, yaw);
   if (glm::length(_initialMousePosition - _currentMousePosition) >= 0.07f)

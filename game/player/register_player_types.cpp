@@ -18,6 +18,8 @@ void RegisterPlayerTypes() {
   engine::Register<ParticleController>();
 }
 
-void RegisterPlayerAssets(engine::AssetLibrary& assets) { RegisterGunSettingsLoader(assets); }
+void RegisterPlayerAssets(engine::AssetLibrary& assets) {
+  RegisterGunSettingsLoader(assets);
+}
 
 }  // namespace gf::game

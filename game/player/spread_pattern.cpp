@@ -8,7 +8,8 @@ namespace gf::game {
 std::vector<int32_t> SpreadStateIndices(int32_t bulletCount, int32_t spreadStateCount) {
   assert(spreadStateCount >= 1 && "spreadStateCount must be at least 1: check the gun's settings file");
   if (spreadStateCount < 1) spreadStateCount = 1;
-  int32_t step = static_cast<int32_t>(std::ceil(static_cast<float>(bulletCount) / static_cast<float>(spreadStateCount)));
+  int32_t step =
+      static_cast<int32_t>(std::ceil(static_cast<float>(bulletCount) / static_cast<float>(spreadStateCount)));
   if (step < 2) step = 1;
   std::vector<int32_t> indices;
   for (int32_t i = 0; i < bulletCount; ++i)

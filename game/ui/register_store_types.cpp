@@ -5,6 +5,8 @@
 
 namespace gf::game {
 
-void RegisterStoreTypes() { engine::Register<StoreManager>(); }
+void RegisterStoreTypes() {
+  engine::Register<StoreManager>();
+}
 
 }  // namespace gf::game

@@ -10,7 +10,9 @@ inline constexpr const char* kGunToEquipKey = "GunToEquip";
 inline constexpr const char* kGunToPreviewKey = "gunToPreview";
 
 // "ShotGunisUnlocked", "Mp7isUnlocked", ...
-inline std::string GunUnlockedKey(GunTypes gunType) { return std::string(GunTypeName(gunType)) + "isUnlocked"; }
+inline std::string GunUnlockedKey(GunTypes gunType) {
+  return std::string(GunTypeName(gunType)) + "isUnlocked";
+}
 // "ShotGununlockPercentage", ...
 inline std::string GunUnlockPercentageKey(GunTypes gunType) {
   return std::string(GunTypeName(gunType)) + "unlockPercentage";

@@ -16,25 +16,37 @@ void StoreManager::Reflect(engine::TypeBuilder<StoreManager>& t) {
   t.Field("allGunsOpen", &StoreManager::allGunsOpen);
 }
 
-void StoreManager::OnCreate() { engine::ClaimInstance(instance, this); }
+void StoreManager::OnCreate() {
+  engine::ClaimInstance(instance, this);
+}
 
-int32_t StoreManager::GunToEquip() const { return ReadSetting(engine(), kGunToEquipKey, 0); }
+int32_t StoreManager::GunToEquip() const {
+  return ReadSetting(engine(), kGunToEquipKey, 0);
+}
 
-void StoreManager::SetGunToEquip(GunTypes gunType) { WriteSetting(engine(), kGunToEquipKey, GunIndex(gunType)); }
+void StoreManager::SetGunToEquip(GunTypes gunType) {
+  WriteSetting(engine(), kGunToEquipKey, GunIndex(gunType));
+}
 
-int32_t StoreManager::GunToPreview() const { return ReadSetting(engine(), kGunToPreviewKey, -1); }
+int32_t StoreManager::GunToPreview() const {
+  return ReadSetting(engine(), kGunToPreviewKey, -1);
+}
 
 void StoreManager::SetGunToPreview(GunTypes gunType) {
   WriteSetting(engine(), kGunToPreviewKey, GunIndex(gunType));
 }
 
-void StoreManager::ResetGunToPreview() { WriteSetting(engine(), kGunToPreviewKey, -1); }
+void StoreManager::ResetGunToPreview() {
+  WriteSetting(engine(), kGunToPreviewKey, -1);
+}
 
 bool StoreManager::IsGunUnlocked(GunTypes gunType) const {
   return ReadSetting(engine(), GunUnlockedKey(gunType), 0) == 1;
 }
 
-void StoreManager::UnlockGun(GunTypes gunType) { WriteSetting(engine(), GunUnlockedKey(gunType), 1); }
+void StoreManager::UnlockGun(GunTypes gunType) {
+  WriteSetting(engine(), GunUnlockedKey(gunType), 1);
+}
 
 void StoreManager::UnlockAllGuns() {
   for (GunTypes g : {GunTypes::ShotGun, GunTypes::HammerShot, GunTypes::Mp7, GunTypes::Deagle}) UnlockGun(g);

@@ -21,15 +21,23 @@ inline AnimatorTransition OnTrigger(std::string to, std::string trigger) {
   return {.to = std::move(to), .when = TransitionCondition::Trigger, .parameter = std::move(trigger)};
 }
 inline AnimatorTransition WhenAbove(std::string to, std::string param, float threshold) {
-  return {.to = std::move(to), .when = TransitionCondition::FloatAbove, .parameter = std::move(param), .threshold = threshold};
+  return {.to = std::move(to),
+          .when = TransitionCondition::FloatAbove,
+          .parameter = std::move(param),
+          .threshold = threshold};
 }
 inline AnimatorTransition WhenBelow(std::string to, std::string param, float threshold) {
-  return {.to = std::move(to), .when = TransitionCondition::FloatBelow, .parameter = std::move(param), .threshold = threshold};
+  return {.to = std::move(to),
+          .when = TransitionCondition::FloatBelow,
+          .parameter = std::move(param),
+          .threshold = threshold};
 }
-inline AnimatorTransition AtEnd(std::string to) { return {.to = std::move(to), .when = TransitionCondition::StateEnd}; }
+inline AnimatorTransition AtEnd(std::string to) {
+  return {.to = std::move(to), .when = TransitionCondition::StateEnd};
+}
 
-inline AnimatorState State(std::string name, std::vector<AnimatorTransition> transitions = {}, float length = 1.f,
-                           bool loop = false) {
+inline AnimatorState State(std::string name, std::vector<AnimatorTransition> transitions = {},
+                           float length = 1.f, bool loop = false) {
   return {.name = std::move(name), .length = length, .loop = loop, .transitions = std::move(transitions)};
 }
 

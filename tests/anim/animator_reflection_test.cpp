@@ -1,7 +1,7 @@
 // The animator's data reaches it through reflection, as a scene loader writes it.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/anim/register_anim_types.h"
 #include "tests/anim/animator_fixture.h"
@@ -18,7 +18,8 @@ void* Field(const std::vector<FieldInfo>& fields, void* owner, const char* name,
 }
 
 // Appends a record to a reflected list and returns it with its field list.
-std::pair<void*, const RecordInfo*> Append(const std::vector<FieldInfo>& fields, void* owner, const char* list) {
+std::pair<void*, const RecordInfo*> Append(const std::vector<FieldInfo>& fields, void* owner,
+                                           const char* list) {
   auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == list; });
   const ValueType& type = *it->type;
   void* vec = it->address(owner);

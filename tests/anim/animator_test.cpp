@@ -1,9 +1,9 @@
 // The animator's states, transitions, parameters and state-change listeners.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/anim/animator_fixture.h"
 
@@ -25,7 +25,8 @@ TEST(AnimatorStates, StartsInTheDefaultStatePlaysByNameAndAnnouncesEachChange) {
   Animator* anim = s.MakeAnimator("Director", CameraDirector());
   EXPECT_EQ(anim->currentStateName(), "PlayCam");
   Strings changes;
-  anim->AddStateChangedListener([&](const StateChange& c) { changes.push_back((c.from ? c.from->name : "-") + ">" + c.to.name); });
+  anim->AddStateChangedListener(
+      [&](const StateChange& c) { changes.push_back((c.from ? c.from->name : "-") + ">" + c.to.name); });
 
   EXPECT_TRUE(anim->Play("WinCam"));
   EXPECT_EQ(anim->currentStateName(), "WinCam");
@@ -41,7 +42,8 @@ TEST(AnimatorStates, WithoutADefaultTheFirstStateIsEnteredAndTheFirstEntryIsAnno
   AnimScene s;
   auto* anim = s.scene->CreateObject("Gate")->Attach<Animator>();
   Strings changes;
-  anim->AddStateChangedListener([&](const StateChange& c) { changes.push_back((c.from ? c.from->name : "-") + ">" + c.to.name); });
+  anim->AddStateChangedListener(
+      [&](const StateChange& c) { changes.push_back((c.from ? c.from->name : "-") + ">" + c.to.name); });
   anim->Define({.states = {State("Idle"), State("Hit")}});
   EXPECT_EQ(anim->currentStateName(), "Idle");
   EXPECT_EQ(changes, (Strings{"->Idle"}));
@@ -53,7 +55,10 @@ TEST(AnimatorStates, AnUnknownStateNameIsOneClearLogLineAndChangesNothing) {
   EXPECT_FALSE(anim->Play("playcam"));  // names are case-sensitive
   EXPECT_FALSE(anim->Play("playcam"));
   EXPECT_EQ(anim->currentStateName(), "PlayCam");
-  EXPECT_EQ(CountLines(s.log(), "anim: /Director: Play: no state named 'playcam' (states: PlayCam, WinCam, BulletCam)"), 1u);
+  EXPECT_EQ(
+      CountLines(s.log(),
+                 "anim: /Director: Play: no state named 'playcam' (states: PlayCam, WinCam, BulletCam)"),
+      1u);
   EXPECT_FALSE(anim->HasState("playcam"));
 }
 
@@ -76,7 +81,8 @@ TEST(AnimatorTriggers, ATriggerStaysSetUntilATransitionUsesItAndOnlyThatTransiti
   EXPECT_EQ(gate->currentStateName(), "Idle");
   EXPECT_TRUE(gate->IsTriggerSet("Hit"));
   s.Frames(1);
-  EXPECT_EQ(gate->currentStateName(), "Hit") << "the waiting trigger is used as soon as a transition wants it";
+  EXPECT_EQ(gate->currentStateName(), "Hit")
+      << "the waiting trigger is used as soon as a transition wants it";
   EXPECT_FALSE(gate->IsTriggerSet("Hit"));
 
   s.Frames(2);
@@ -88,10 +94,10 @@ TEST(AnimatorTriggers, ATriggerStaysSetUntilATransitionUsesItAndOnlyThatTransiti
 
 TEST(AnimatorTriggers, AnAnyStateTriggerInterruptsAndRestartsTheStateItLeadsTo) {
   AnimScene s;
-  Animator* enemy = s.MakeAnimator(
-      "Enemy", {.parameters = {FloatParam("Blend"), TriggerParam("GunShootTrigger")},
-                .states = {State("Aim", {}, 1.f, true), State("Shoot", {AtEnd("Aim")}, 0.5f)},
-                .anyStateTransitions = {OnTrigger("Shoot", "GunShootTrigger")}});
+  Animator* enemy =
+      s.MakeAnimator("Enemy", {.parameters = {FloatParam("Blend"), TriggerParam("GunShootTrigger")},
+                               .states = {State("Aim", {}, 1.f, true), State("Shoot", {AtEnd("Aim")}, 0.5f)},
+                               .anyStateTransitions = {OnTrigger("Shoot", "GunShootTrigger")}});
   int entries = 0;
   enemy->AddStateChangedListener([&](const StateChange& c) { entries += c.to.name == "Shoot"; });
   enemy->SetTrigger("GunShootTrigger");
@@ -111,7 +117,8 @@ TEST(AnimatorFloats, ThresholdsArePassedStrictlyAndOneTransitionIsTakenPerFrame)
   Animator* enemy = s.MakeAnimator(
       "Enemy", {.parameters = {FloatParam("Blend")},
                 .states = {State("Idle", {WhenAbove("TurnBack", "Blend", 0.5f)}),
-                           State("TurnBack", {WhenAbove("FacePlayer", "Blend", 1.5f), WhenBelow("Idle", "Blend", 0.5f)}),
+                           State("TurnBack",
+                                 {WhenAbove("FacePlayer", "Blend", 1.5f), WhenBelow("Idle", "Blend", 0.5f)}),
                            State("FacePlayer", {WhenBelow("TurnBack", "Blend", 1.5f)})}});
   enemy->SetFloat("Blend", 0.5f);
   s.Frames(1);
@@ -136,8 +143,10 @@ TEST(AnimatorParameters, ListedInDeclarationOrderSoTriggersCanBeResetByName) {
                                TriggerParam("IdleGunUpTrigger"), TriggerParam("GunShootTrigger")},
                 .states = {State("Idle")}});
   Strings listed;
-  for (const AnimatorParameter& p : enemy->parameters()) listed.push_back(p.name + ":" + AnimatorParameterKindName(p.kind));
-  EXPECT_EQ(listed, (Strings{"IdleGunDownTrigger:trigger", "Blend:float", "IdleGunUpTrigger:trigger", "GunShootTrigger:trigger"}));
+  for (const AnimatorParameter& p : enemy->parameters())
+    listed.push_back(p.name + ":" + AnimatorParameterKindName(p.kind));
+  EXPECT_EQ(listed, (Strings{"IdleGunDownTrigger:trigger", "Blend:float", "IdleGunUpTrigger:trigger",
+                             "GunShootTrigger:trigger"}));
 
   enemy->SetTrigger("IdleGunUpTrigger");
   enemy->SetTrigger("GunShootTrigger");
@@ -151,8 +160,8 @@ TEST(AnimatorParameters, ListedInDeclarationOrderSoTriggersCanBeResetByName) {
 
 TEST(AnimatorParameters, UnknownNamesAndWrongKindsAreLoggedOnceAndDoNothing) {
   AnimScene s;
-  Animator* enemy = s.MakeAnimator("Enemy", {.parameters = {FloatParam("Blend", 1.f), TriggerParam("Hit")},
-                                             .states = {State("Idle")}});
+  Animator* enemy = s.MakeAnimator(
+      "Enemy", {.parameters = {FloatParam("Blend", 1.f), TriggerParam("Hit")}, .states = {State("Idle")}});
   enemy->SetTrigger("Blend");
   enemy->SetFloat("Hit", 3.f);
   enemy->SetFloat("blend", 3.f);
@@ -170,13 +179,15 @@ TEST(AnimatorData, FaultyTransitionsAreReportedWhenDefinedAndNeverTaken) {
   AnimScene s;
   Animator* anim = s.MakeAnimator(
       "Gate", {.parameters = {FloatParam("Blend")},
-               .states = {State("Idle", {OnTrigger("Hit", "Hit"), WhenAbove("Gone", "Blend", 0.f), OnTrigger("Hit", "Blend")}),
+               .states = {State("Idle", {OnTrigger("Hit", "Hit"), WhenAbove("Gone", "Blend", 0.f),
+                                         OnTrigger("Hit", "Blend")}),
                           State("Hit")},
                .defaultState = "Start"});
-  EXPECT_EQ(s.log(), (Strings{"anim: /Gate: default state 'Start' is not one of its states; starting in the first",
-                              "anim: /Gate: transition from 'Idle' to 'Hit' uses unknown parameter 'Hit'",
-                              "anim: /Gate: transition from 'Idle' to 'Gone' goes to an unknown state",
-                              "anim: /Gate: transition from 'Idle' to 'Hit' needs a trigger but 'Blend' is a float"}));
+  EXPECT_EQ(s.log(),
+            (Strings{"anim: /Gate: default state 'Start' is not one of its states; starting in the first",
+                     "anim: /Gate: transition from 'Idle' to 'Hit' uses unknown parameter 'Hit'",
+                     "anim: /Gate: transition from 'Idle' to 'Gone' goes to an unknown state",
+                     "anim: /Gate: transition from 'Idle' to 'Hit' needs a trigger but 'Blend' is a float"}));
   EXPECT_EQ(anim->currentStateName(), "Idle");
   anim->SetFloat("Blend", 5.f);
   s.Frames(3);
@@ -197,7 +208,8 @@ TEST(AnimatorTime, NormalisedTimeHoldsAtOneUnlessLoopingAndStandsStillAtTimeScal
   s.engine.time().timeScale = 1.f;
   s.Frames(3);
   EXPECT_EQ(once->normalisedTime(), 1.f);
-  EXPECT_NEAR(looping->normalisedTime(), 2.5f, 1e-6f) << "cycles completed plus the fraction of the current one";
+  EXPECT_NEAR(looping->normalisedTime(), 2.5f, 1e-6f)
+      << "cycles completed plus the fraction of the current one";
   looping->SetStateLength("Spin", 1.25f);
   EXPECT_NEAR(looping->normalisedTime(), 1.f, 1e-6f);
 }

@@ -1,14 +1,13 @@
 // The gatefire program run headless: scripted input reaching the game, the dumps, and the one-line
 // errors with exit code 2.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/render/bitmap.h"
 
@@ -24,7 +23,8 @@ struct RunResult {
 };
 
 std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("gf_app_" + std::to_string(getpid()) + "_" + name)).string();
+  return (std::filesystem::temp_directory_path() / ("gf_app_" + std::to_string(getpid()) + "_" + name))
+      .string();
 }
 
 std::string ReadAll(const std::string& path) {
@@ -56,8 +56,9 @@ const json* FindComponent(const json& dump, const std::string& path, const std::
 
 TEST(HeadlessRun, ScriptedInputReachesTheGameAndShowsInTheDump) {
   const std::string dump = TempPath("state.json");
-  const RunResult r = RunProgram(GF_PROBE_BIN, "--headless --assets '" + kScenes + "' --scene 0 --frames 10 --seed 7 --input '" +
-                                            kScenes + "/input_probe.txt' --dump '" + dump + "' --dump-every 5");
+  const RunResult r = RunProgram(GF_PROBE_BIN, "--headless --assets '" + kScenes +
+                                                   "' --scene 0 --frames 10 --seed 7 --input '" + kScenes +
+                                                   "/input_probe.txt' --dump '" + dump + "' --dump-every 5");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const json end = json::parse(ReadAll(dump));
   EXPECT_EQ(end["frame"], 10);
@@ -88,8 +89,8 @@ TEST(HeadlessRun, ScriptedInputReachesTheGameAndShowsInTheDump) {
 
 TEST(HeadlessRun, SameSeedAndInputGiveTheSameDump) {
   const std::string a = TempPath("a.json"), b = TempPath("b.json");
-  const std::string common = "--headless --assets '" + kScenes + "' --frames 12 --seed 3 --input '" + kScenes +
-                             "/input_probe.txt' --dump ";
+  const std::string common = "--headless --assets '" + kScenes + "' --frames 12 --seed 3 --input '" +
+                             kScenes + "/input_probe.txt' --dump ";
   ASSERT_EQ(RunProgram(GF_PROBE_BIN, common + "'" + a + "'").exitCode, 0);
   ASSERT_EQ(RunProgram(GF_PROBE_BIN, common + "'" + b + "'").exitCode, 0);
   EXPECT_EQ(ReadAll(a), ReadAll(b));
@@ -118,8 +119,9 @@ TEST(ScreenshotRun, SavesTheFrameAsAPngAtTheLogicalSizeAndQuits) {
   const std::string png = TempPath("shot.png");
   const std::string scene = std::string(GF_TEST_DIR) + "/../assets/scenes/showcase.json";
   // Mesa keeps allocations past exit that LeakSanitizer would report as the program's.
-  const RunResult r = RunProgram(GF_GATEFIRE_BIN, "--headless --scene '" + scene + "' --screenshot '" + png + "' --at 3",
-                                 "ASAN_OPTIONS=detect_leaks=0");
+  const RunResult r =
+      RunProgram(GF_GATEFIRE_BIN, "--headless --scene '" + scene + "' --screenshot '" + png + "' --at 3",
+                 "ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("saved"), std::string::npos) << r.err;
   auto image = gf::engine::LoadPngFile(png);
@@ -157,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"--frames 1 --input SCENES/bad/no_such_script.txt", "--input"},
                       BadRun{"--frames 1 --input SCENES/bad/bad_json.json", "input: "},
                       BadRun{"--frames 1 --dump-every 5", "--dump-every needs --dump FILE"},
-                      BadRun{"--frames 1 --scene 2 --dump /no/such/dir/state.json", "dump: cannot write '/no/such/dir/state.json'"}));
+                      BadRun{"--frames 1 --scene 2 --dump /no/such/dir/state.json",
+                             "dump: cannot write '/no/such/dir/state.json'"}));
 
 }  // namespace

@@ -51,9 +51,7 @@ struct Showcase {
     for (int i = 0; i < n; ++i) engine->RunFrame(dt);
   }
   SceneObject* Find(const std::string& path) const { return engine->activeScene()->FindPath(path); }
-  ScreenRect RectOf(const std::string& path) const {
-    return Find(path)->Find<UiRect>()->ComputeScreenRect();
-  }
+  ScreenRect RectOf(const std::string& path) const { return Find(path)->Find<UiRect>()->ComputeScreenRect(); }
 };
 
 }  // namespace gf::engine::testing

@@ -1,10 +1,11 @@
 // Main camera, screen/world conversions, the brain's choice and blend, state-driven switching.
+#include "engine/camera/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
 #include "engine/anim/animator.h"
-#include "engine/camera/camera.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/state_driven_camera.h"
 #include "engine/camera/virtual_camera.h"

@@ -152,7 +152,9 @@ class Wrecker : public Component {
     }
   }
 };
-void Wrecker::Reflect(TypeBuilder<Wrecker>& t) { t.Field("victim", &Wrecker::victim); }
+void Wrecker::Reflect(TypeBuilder<Wrecker>& t) {
+  t.Field("victim", &Wrecker::victim);
+}
 
 TEST(Lifecycle, DestroyingOthersAndItselfDuringAnUpdateIsSafe) {
   LiveScene live;

@@ -58,7 +58,8 @@ struct RoutineFixture : ::testing::Test {
 
 TEST_F(RoutineFixture, WaitOfScaledSecondsEndsOnTheExpectedFrame) {
   runner->StartRoutine(runner->WaitThenMark(1.5f));
-  EXPECT_EQ(runner->log, (std::vector<std::string>{"begin"})) << "a started routine runs up to its first wait";
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"begin"}))
+      << "a started routine runs up to its first wait";
   live.Frames(89);
   EXPECT_EQ(runner->log.size(), 1u);
   live.Frames(1);

@@ -16,7 +16,8 @@ void ExpectVec(const glm::vec3& a, const glm::vec3& b, float eps = 1e-3f) {
 }
 
 TEST(Math, EulerRoundTripsIntoTheZeroTo360Range) {
-  const glm::vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {-10, -90, 45}, {80, 350, 0}, {0, 180, 0}, {30, -45, -170}};
+  const glm::vec3 cases[] = {{0, 0, 0},    {10, 20, 30}, {-10, -90, 45},
+                             {80, 350, 0}, {0, 180, 0},  {30, -45, -170}};
   for (const glm::vec3& e : cases) {
     const glm::vec3 back = QuatToEuler(EulerToQuat(e));
     for (int i = 0; i < 3; ++i) {
@@ -111,7 +112,7 @@ TEST(TransformTest, LookAlongKeepsWorldUpAndIgnoresAZeroDirection) {
   ExpectVec(o->transform().up(), {0, 1, 0});
   o->transform().LookAlong({0, 0, 0});
   ExpectVec(o->transform().forward(), {0, 0, -1});  // a zero direction leaves the turn as it was
-  o->transform().LookAlong({0, 1, 0});  // straight up: forward is up, right stays level
+  o->transform().LookAlong({0, 1, 0});              // straight up: forward is up, right stays level
   ExpectVec(o->transform().forward(), {0, 1, 0});
   EXPECT_NEAR(o->transform().right().y, 0.f, 1e-4f);
 }
@@ -126,7 +127,8 @@ TEST(TransformTest, ParentLookupsClimbAndSceneSearchFollowsHierarchyOrder) {
   auto* onFirst = first->Attach<HookRecorder>();
   EXPECT_EQ(deep->transform().parent()->object().FindInParents<HookRecorder>(), onFirst);
   EXPECT_EQ(live.scene->FindComponent<HookRecorder>(), onFirst);
-  EXPECT_EQ(live.scene->FindComponents<HookRecorder>(), (std::vector<HookRecorder*>{onFirst, onDeep, onSecond}))
+  EXPECT_EQ(live.scene->FindComponents<HookRecorder>(),
+            (std::vector<HookRecorder*>{onFirst, onDeep, onSecond}))
       << "parents before children, roots in order, whatever the order the components were added";
   first->Activate(false);
   EXPECT_EQ(live.scene->FindComponent<HookRecorder>(), onSecond);

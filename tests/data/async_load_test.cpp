@@ -1,9 +1,9 @@
 // Building a big scene a slice per frame, and the build list.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/data/build_list.h"
@@ -18,10 +18,12 @@ using nlohmann::json;
 std::string WriteBigScene(int pieces) {
   json children = json::array();
   for (int i = 0; i < pieces; ++i)
-    children.push_back({{"name", "Piece" + std::to_string(i)},
-                        {"position", {i % 10, i / 100, (i / 10) % 10}},
-                        {"components", {{{"type", "Partner"}, {"value", i}, {"back", {{"ref", "/Building"}}}}}}});
-  json scene = {{"objects", {{{"name", "Building"}, {"components", {{{"type", "Probe"}}}}, {"children", children}}}}};
+    children.push_back(
+        {{"name", "Piece" + std::to_string(i)},
+         {"position", {i % 10, i / 100, (i / 10) % 10}},
+         {"components", {{{"type", "Partner"}, {"value", i}, {"back", {{"ref", "/Building"}}}}}}});
+  json scene = {
+      {"objects", {{{"name", "Building"}, {"components", {{{"type", "Probe"}}}}, {"children", children}}}}};
   const std::string path = (std::filesystem::temp_directory_path() / "gf_big_scene.json").string();
   std::ofstream(path) << scene.dump();
   return path;
@@ -73,7 +75,8 @@ TEST(BuildList, ReadsScenesInOrderAndRejectsBadEntries) {
 
   std::ofstream(dir + "/gf_build.json") << R"({"scenes": ["scenes/logo.json", 3]})";
   EXPECT_FALSE(LoadBuildList(d.engine, "gf_build.json", error));
-  EXPECT_NE(error.find("gf_build.json: scenes[1]: expected a scene file path, found number 3"), std::string::npos)
+  EXPECT_NE(error.find("gf_build.json: scenes[1]: expected a scene file path, found number 3"),
+            std::string::npos)
       << error;
   std::remove((dir + "/gf_build.json").c_str());
 }

@@ -1,9 +1,9 @@
 #pragma once
 // An engine with the data module installed and the test types registered, reading tests/scenes.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -12,7 +12,9 @@
 
 namespace gf::engine::testing {
 
-inline std::string ScenesDir() { return std::string(GF_TEST_DIR) + "/scenes"; }
+inline std::string ScenesDir() {
+  return std::string(GF_TEST_DIR) + "/scenes";
+}
 
 struct DataEngine {
   Engine engine{EngineConfig{.seed = 3, .assetRoot = ScenesDir(), .echoLog = false}};

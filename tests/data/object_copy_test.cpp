@@ -1,8 +1,9 @@
 // Copying objects: subtree, fields, references inside and outside, activity and hooks, placement.
+#include "engine/data/object_copy.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/math.h"
-#include "engine/data/object_copy.h"
 #include "tests/data/data_test_support.h"
 
 namespace gf::engine::testing {

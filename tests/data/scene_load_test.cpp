@@ -8,7 +8,9 @@
 namespace gf::engine::testing {
 namespace {
 
-bool Near(const glm::vec3& a, const glm::vec3& b) { return glm::length(a - b) < 1e-4f; }
+bool Near(const glm::vec3& a, const glm::vec3& b) {
+  return glm::length(a - b) < 1e-4f;
+}
 
 TEST(SceneLoad, ReadsEveryFieldKindAndPlacement) {
   DataEngine d;
@@ -100,26 +102,39 @@ TEST_P(SceneLoadErrors, NameTheFileThePlaceAndWhatIsWrong) {
   EXPECT_TRUE(before->isLive());
   const std::string line = d.LastLog();
   EXPECT_EQ(line.find('\n'), std::string::npos);
-  for (const char* part : bad.parts) EXPECT_NE(line.find(part), std::string::npos) << "missing '" << part << "' in: " << line;
+  for (const char* part : bad.parts)
+    EXPECT_NE(line.find(part), std::string::npos) << "missing '" << part << "' in: " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SceneLoadErrors,
     ::testing::Values(
-        BadFile{"unknown_type.json", {"bad/unknown_type.json: objects[0].components[0].type", "unknown component type 'NoSuchThing'"}},
+        BadFile{
+            "unknown_type.json",
+            {"bad/unknown_type.json: objects[0].components[0].type", "unknown component type 'NoSuchThing'"}},
         BadFile{"unknown_field.json",
                 {"objects[1].children[0].components[1].speedy", "unknown field of Probe", "speed"}},
         BadFile{"wrong_kind.json", {"objects[0].components[0].count", "expected integer", "string \"ten\""}},
         BadFile{"float_for_int.json", {"count", "expected integer", "number 1.5"}},
         BadFile{"bad_colour.json", {"components[0].tint", "#rrggbb", "string \"#12345\""}},
-        BadFile{"broken_ref.json", {"objects[0].components[0].slots[1].target", "broken reference '/A/Missing'", "no object 'Missing' under /A"}},
+        BadFile{"broken_ref.json",
+                {"objects[0].components[0].slots[1].target", "broken reference '/A/Missing'",
+                 "no object 'Missing' under /A"}},
         BadFile{"missing_component.json", {"partner", "'/A' has no Partner component"}},
         BadFile{"wrong_component.json", {"partner", "Probe on '/A' does not fit", "reference to Partner"}},
-        BadFile{"missing_template.json", {"templates/nope.json: no such file", "used at bad/missing_template.json: objects[0].children[0].template"}},
-        BadFile{"self_template.json", {"includes itself", "templates/self_a.json -> templates/self_b.json -> templates/self_a.json"}},
-        BadFile{"bad_template.json", {"templates/bad_field.json: object.components[0].valeu", "unknown field of Partner", "used at bad/bad_template.json: objects[0].template"}},
-        BadFile{"bad_override_path.json", {"objects[0].overrides[\"Barrel/Nozzle\"]", "no object 'Nozzle' under 'Barrel'"}},
-        BadFile{"bad_override_component.json", {"overrides.Barrel.components.Probe", "'Barrel' has no Probe component"}},
+        BadFile{"missing_template.json",
+                {"templates/nope.json: no such file",
+                 "used at bad/missing_template.json: objects[0].children[0].template"}},
+        BadFile{
+            "self_template.json",
+            {"includes itself", "templates/self_a.json -> templates/self_b.json -> templates/self_a.json"}},
+        BadFile{"bad_template.json",
+                {"templates/bad_field.json: object.components[0].valeu", "unknown field of Partner",
+                 "used at bad/bad_template.json: objects[0].template"}},
+        BadFile{"bad_override_path.json",
+                {"objects[0].overrides[\"Barrel/Nozzle\"]", "no object 'Nozzle' under 'Barrel'"}},
+        BadFile{"bad_override_component.json",
+                {"overrides.Barrel.components.Probe", "'Barrel' has no Probe component"}},
         BadFile{"unknown_layer.json", {"objects[0].layer", "unknown layer name \"Nowhere\""}},
         BadFile{"unknown_member.json", {"objects[0].positon", "unknown member of an object", "position"}},
         BadFile{"short_position.json", {"objects[0].position", "expected [x, y, z]", "an array of 2"}},

@@ -1,11 +1,12 @@
 // The state dump, and the round trip scene file -> scene -> scene file -> scene.
+#include "engine/data/state_dump.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include <gtest/gtest.h>
-
-#include "engine/data/state_dump.h"
 #include "engine/data/value_writer.h"
 #include "tests/data/data_test_support.h"
 

@@ -1,13 +1,14 @@
 // The camera director in a real level scene: the state it plays on the director's animator for
 // each game state, the camera the state-driven camera and the brain then show, and nothing while
 // the director is off.
+#include "game/flow/camera_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/scene.h"
-#include "game/flow/camera_manager.h"
 #include "game/flow/level_manager.h"
 #include "tests/flow/game_run.h"
 

@@ -1,8 +1,9 @@
 // The living-enemy list, the refresh key and the win when the list empties.
+#include "game/flow/enemy_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "game/enemies/enemy.h"
-#include "game/flow/enemy_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "tests/flow/flow_world.h"
@@ -22,7 +23,9 @@ class EnemyList : public ::testing::Test {
     world.Launch(3);
     EventManager::OnWin.Subscribe(GameStateHandler::Of(&counter, &WinCounter::Count));
   }
-  void TearDown() override { EventManager::OnWin.Unsubscribe(GameStateHandler::Of(&counter, &WinCounter::Count)); }
+  void TearDown() override {
+    EventManager::OnWin.Unsubscribe(GameStateHandler::Of(&counter, &WinCounter::Count));
+  }
   EnemyManager& enemies() { return *EnemyManager::instance; }
   Enemy& enemy(int i) { return *enemies().enemyList[static_cast<size_t>(i)]; }
   // One enemy's death as the enemies do it: count, then refresh.

@@ -1,11 +1,11 @@
 // The state-event bus: list order, duplicates, removal of the last equal handler, and raises that
 // change the list while they run.
+#include "game/flow/event_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "game/flow/event_manager.h"
 
 namespace gf::game {
 namespace {

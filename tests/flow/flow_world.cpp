@@ -59,12 +59,12 @@ FlowWorld::FlowWorld(engine::DesktopSocialSdkDef socialDef) {
   engine.services().Provide<engine::SocialSdk>(social);
   input = engine.AddSystem(std::make_unique<InputFeed>());
   engine.AddSystem(std::make_unique<SocialSdkPump>())->sdk = social.get();
-  engine.scenes().SetBuilderFactory(
-      [this](engine::Engine& e, const engine::SceneEntry& entry, int index) -> std::unique_ptr<engine::SceneBuilder> {
-        auto it = recipes.find(index);
-        if (it == recipes.end()) return nullptr;
-        return std::make_unique<RecipeBuilder>(e, entry, index, it->second);
-      });
+  engine.scenes().SetBuilderFactory([this](engine::Engine& e, const engine::SceneEntry& entry,
+                                           int index) -> std::unique_ptr<engine::SceneBuilder> {
+    auto it = recipes.find(index);
+    if (it == recipes.end()) return nullptr;
+    return std::make_unique<RecipeBuilder>(e, entry, index, it->second);
+  });
 }
 
 FlowWorld::~FlowWorld() {
@@ -85,7 +85,8 @@ void FlowWorld::RemoveSettingsFiles() {
 std::vector<std::string> FlowWorld::Progressions() const {
   std::vector<std::string> out;
   for (const auto& r : analytics->Records())
-    if (r["call"] == "progression") out.push_back(r["status"].get<std::string>() + " " + r["name"].get<std::string>());
+    if (r["call"] == "progression")
+      out.push_back(r["status"].get<std::string>() + " " + r["name"].get<std::string>());
   return out;
 }
 
@@ -131,9 +132,13 @@ void MakeLogoScene(engine::Scene& scene) {
   scene.CreateObjectForBuild("SDKManager")->Attach<SDKManager>();
 }
 
-void MakeLoadingScene(engine::Scene& scene) { AddSceneSystem(scene, SceneTypes::Loading); }
+void MakeLoadingScene(engine::Scene& scene) {
+  AddSceneSystem(scene, SceneTypes::Loading);
+}
 
-void MakeStoreScene(engine::Scene& scene) { AddSceneSystem(scene, SceneTypes::Store); }
+void MakeStoreScene(engine::Scene& scene) {
+  AddSceneSystem(scene, SceneTypes::Store);
+}
 
 void MakeLevelScene(engine::Scene& scene, int enemies) {
   auto* managers = scene.CreateObjectForBuild("Managers");

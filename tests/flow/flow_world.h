@@ -1,14 +1,14 @@
 #pragma once
 // An engine with the flow's fakes provided, a build list of scenes made in code, and a frame-by-
 // frame input feed: the real frame loop, scene replacement and routines, without scene files.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"

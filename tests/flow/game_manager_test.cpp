@@ -1,7 +1,8 @@
 // The start-on-press rule and the press test against the game canvas's buttons.
+#include "game/flow/game_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "tests/flow/flow_world.h"
 
@@ -20,7 +21,9 @@ class StartOnPress : public ::testing::Test {
     world.Launch(3);
     EventManager::OnStart.Subscribe(GameStateHandler::Of(&starts, &StateLog::Record));
   }
-  void TearDown() override { EventManager::OnStart.Unsubscribe(GameStateHandler::Of(&starts, &StateLog::Record)); }
+  void TearDown() override {
+    EventManager::OnStart.Unsubscribe(GameStateHandler::Of(&starts, &StateLog::Record));
+  }
   GameManager& game() { return *GameManager::instance; }
 
   FlowWorld world;
@@ -49,7 +52,8 @@ TEST_F(StartOnPress, APressHeldFromBeforeBeginDoesNotCount) {
 }
 
 TEST_F(StartOnPress, OnlyBeginListensToPresses) {
-  for (GameStates s : {GameStates::None, GameStates::InGame, GameStates::Win, GameStates::Lose, GameStates::Store}) {
+  for (GameStates s :
+       {GameStates::None, GameStates::InGame, GameStates::Win, GameStates::Lose, GameStates::Store}) {
     game().currentGameState = s;
     world.PressAt(world.frame());
     world.ReleaseAt(world.frame() + 1);

@@ -1,9 +1,9 @@
 #include "tests/flow/game_run.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
@@ -75,9 +75,13 @@ int GameRun::FramesUntilScene(int buildIndex, int limit) {
   return activeIndex() == buildIndex ? limit : -1;
 }
 
-int GameRun::activeIndex() { return engine_->scenes().activeBuildIndex(); }
+int GameRun::activeIndex() {
+  return engine_->scenes().activeBuildIndex();
+}
 
-nlohmann::json GameRun::Dump() { return engine::MakeStateDump(*engine_); }
+nlohmann::json GameRun::Dump() {
+  return engine::MakeStateDump(*engine_);
+}
 
 nlohmann::json GameRun::ObjectIn(const nlohmann::json& dump, const std::string& path) {
   for (const auto& o : dump["objects"])
@@ -97,7 +101,8 @@ nlohmann::json GameRun::FieldIn(const nlohmann::json& dump, const std::string& p
 std::vector<std::string> GameRun::Progressions(const nlohmann::json& dump) {
   std::vector<std::string> out;
   for (const auto& r : dump["analytics"])
-    if (r["call"] == "progression") out.push_back(r["status"].get<std::string>() + " " + r["name"].get<std::string>());
+    if (r["call"] == "progression")
+      out.push_back(r["status"].get<std::string>() + " " + r["name"].get<std::string>());
   return out;
 }
 

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 
@@ -18,7 +17,7 @@ struct GameRunDef {
   std::string scene = "0";  // build index or scene file
   std::string assetRoot = GF_ASSET_DIR;
   std::map<std::string, int32_t> storedSettings = {};  // written before the engine opens the file
-  std::vector<std::string> script = {};           // input-script lines ("30 down 540 600")
+  std::vector<std::string> script = {};                // input-script lines ("30 down 540 600")
   uint32_t seed = 7;
 };
 

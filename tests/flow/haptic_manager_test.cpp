@@ -1,7 +1,8 @@
 // The haptics switch read at every pulse, and what each operation asks of the library.
+#include "game/flow/haptic_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "game/flow/haptic_manager.h"
 #include "tests/flow/flow_world.h"
 
 namespace gf::game::testing {
@@ -28,16 +29,19 @@ TEST(HapticManager, PlaysOnlyWhenHapticOnReadsExactlyOne) {
     std::optional<int32_t> stored;
     bool plays;
   };
-  const Case cases[] = {
-      {"a new player", std::nullopt, true}, {"on", 1, true}, {"off", 0, false}, {"2", 2, false}, {"-1", -1, false}};
+  const Case cases[] = {{"a new player", std::nullopt, true},
+                        {"on", 1, true},
+                        {"off", 0, false},
+                        {"2", 2, false},
+                        {"-1", -1, false}};
   for (const Case& c : cases) {
     FlowWorld world;
     if (c.stored) world.settings->SetInt(kHapticOnKey, *c.stored);
     PlayEveryOperation(world.engine);
     if (c.plays) {
-      EXPECT_EQ(world.HapticsPlayed(), (Strings{"Selection", "Success", "Warning", "Failure", "LightImpact",
-                                                "MediumImpact", "HeavyImpact", "RigidImpact", "SoftImpact",
-                                                "continuous"}))
+      EXPECT_EQ(world.HapticsPlayed(),
+                (Strings{"Selection", "Success", "Warning", "Failure", "LightImpact", "MediumImpact",
+                         "HeavyImpact", "RigidImpact", "SoftImpact", "continuous"}))
           << c.what;
     } else {
       EXPECT_TRUE(world.haptics->Records().empty()) << c.what << ": no library call at all";

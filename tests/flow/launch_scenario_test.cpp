@@ -1,8 +1,8 @@
 // Launch through the real scene files: logo for 1.5 s, loading for 1.5 s plus the load, then the
 // level scene the stored counter selects, with the loading bar following the load.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/core/scene.h"
 #include "engine/ui/image.h"
@@ -76,8 +76,11 @@ TEST(LoadingScene, TheBarAndLabelMirrorTheSceneSystemsProgress) {
     const char* text;
   };
   // Out-of-range values are clamped; a broken (NaN) value shows as empty.
-  const Case cases[] = {{0.42f, 0.42f, "LOADING 42%"}, {1.f, 1.f, "LOADING 100%"}, {1.7f, 1.f, "LOADING 100%"},
-                        {-0.5f, 0.f, "LOADING 0%"},    {std::nanf(""), 0.f, "LOADING 0%"}};
+  const Case cases[] = {{0.42f, 0.42f, "LOADING 42%"},
+                        {1.f, 1.f, "LOADING 100%"},
+                        {1.7f, 1.f, "LOADING 100%"},
+                        {-0.5f, 0.f, "LOADING 0%"},
+                        {std::nanf(""), 0.f, "LOADING 0%"}};
   for (const Case& c : cases) {
     SceneSystem::instance->loadingProgress = c.progress;
     run.Frames(1);

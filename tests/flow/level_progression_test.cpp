@@ -1,9 +1,9 @@
 // The level counter: which level scene it selects and the name analytics gets.
+#include "game/flow/level_progression.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "game/flow/level_progression.h"
 
 namespace gf::game {
 namespace {
@@ -15,8 +15,12 @@ TEST(LevelProgression, SceneIndexWrapsOverTheLevelScenes) {
     int expected;
   };
   const Case cases[] = {
-      {0, 8, 3}, {4, 8, 7}, {5, 8, 3}, {12, 8, 5},  // five level scenes
-      {0, 4, 3}, {9, 4, 3},                         // a single level scene
+      {0, 8, 3},
+      {4, 8, 7},
+      {5, 8, 3},
+      {12, 8, 5},  // five level scenes
+      {0, 4, 3},
+      {9, 4, 3},  // a single level scene
       {std::numeric_limits<int32_t>::max(), 8, 3 + std::numeric_limits<int32_t>::max() % 5},
       {-1, 8, 7},  // a damaged store still selects a level scene, never the logo or loading scene
   };

@@ -34,7 +34,8 @@ TEST(LevelPress, TheFirstPressStartsPlayAndASecondRaisesNothing) {
   EXPECT_EQ(StateIn(run.Dump()), 2) << "the first press starts play";
 
   // A second OnStart would make the director play "PlayCam" again: park it elsewhere to see.
-  auto* animator = run.engine().activeScene()->FindComponent<CameraManager>()->object().Find<engine::Animator>();
+  auto* animator =
+      run.engine().activeScene()->FindComponent<CameraManager>()->object().Find<engine::Animator>();
   animator->Play("WinCam");
   run.Frames(30);
   EXPECT_EQ(animator->currentStateName(), "WinCam") << "the second press raised OnStart again";

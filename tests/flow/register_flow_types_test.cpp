@@ -1,8 +1,9 @@
 // Scene files find every flow component, with the fields designers set, by name.
+#include "game/flow/register_flow_types.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/reflection.h"
-#include "game/flow/register_flow_types.h"
 
 namespace gf::game {
 namespace {

@@ -48,7 +48,8 @@ TEST(SceneFlow, LoadingProgressIsCopiedWhileTheLevelBuilds) {
   std::vector<float> seen;
   for (int i = 0; i < kFramesPerHold + 10 && loading; ++i) {
     world.Frames(1);
-    if (loading && (seen.empty() || seen.back() != loading->loadingProgress)) seen.push_back(loading->loadingProgress);
+    if (loading && (seen.empty() || seen.back() != loading->loadingProgress))
+      seen.push_back(loading->loadingProgress);
   }
   EXPECT_EQ(seen, (std::vector<float>{0.f, 0.5f})) << "the level scene is built in two slices";
   EXPECT_EQ(world.activeIndex(), 3);
@@ -110,7 +111,8 @@ TEST(SceneFlow, ABuildWithoutLevelScenesStaysOnTheLoadingScreenAndSaysWhy) {
   world.Frames(kFramesPerHold + 5);
   EXPECT_EQ(world.activeIndex(), kLoadingSceneIndex);
   ASSERT_FALSE(world.engine.log().lines().empty());
-  EXPECT_NE(world.engine.log().lines().back().find("scene: the build holds no level scene"), std::string::npos);
+  EXPECT_NE(world.engine.log().lines().back().find("scene: the build holds no level scene"),
+            std::string::npos);
 }
 
 }  // namespace

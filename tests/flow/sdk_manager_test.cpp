@@ -1,10 +1,11 @@
 // SDK start-up in the logo and level scenes, the social SDK's hide/show pausing the game, and the
 // progression events.
+#include "game/flow/sdk_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "game/flow/level_progression.h"
 #include "game/flow/scene_system.h"
-#include "game/flow/sdk_manager.h"
 #include "tests/flow/flow_world.h"
 
 namespace gf::game::testing {
@@ -51,8 +52,10 @@ TEST(SdkStartUp, TheLogoSceneStartsBothSdksAndLaterScenesSignalActivation) {
       << "the end of initialisation signals activation";
 
   ASSERT_GE(world.FramesUntilScene(3, 400), 0);
-  EXPECT_EQ(Calls(world.social->Records()).back(), "activateApp") << "a level scene load signals one activation";
-  EXPECT_EQ(Calls(world.analytics->Records()).size(), 4u) << "analytics starts once per launch, then one start event";
+  EXPECT_EQ(Calls(world.social->Records()).back(), "activateApp")
+      << "a level scene load signals one activation";
+  EXPECT_EQ(Calls(world.analytics->Records()).size(), 4u)
+      << "analytics starts once per launch, then one start event";
   EXPECT_EQ(world.Progressions(), (Strings{"start Level_001"}));
 }
 
@@ -62,7 +65,8 @@ TEST(SdkStartUp, AFailedSocialInitialisationIsOnlyLogged) {
   world.Launch(0);
   world.Frames(2);
   bool logged = false;
-  for (const auto& line : world.engine.log().lines()) logged |= line == "sdk: the social SDK failed to initialise";
+  for (const auto& line : world.engine.log().lines())
+    logged |= line == "sdk: the social SDK failed to initialise";
   EXPECT_TRUE(logged);
   EXPECT_EQ(Calls(world.social->Records()), (Strings{"initialize", "initEnd"}));
   EXPECT_GE(world.FramesUntilScene(3, 400), 0) << "the game runs on";

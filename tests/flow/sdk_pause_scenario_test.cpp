@@ -1,12 +1,12 @@
 // The social SDK covering the game, driven by the sdk-hide / sdk-show script verbs: timed routines
 // and tweens stand still while hidden and go on when shown. In process, and through the real
 // gatefire binary with its dump files.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
 #include "engine/tween/tween_system.h"
@@ -50,14 +50,15 @@ TEST(SdkPause, HidingStandsTheLogoWaitAndATweenStillUntilShown) {
   ASSERT_GE(more, 0);
   EXPECT_NEAR(run.frame(), 90 + 120, 3) << "the wait should resume where it stood";
 
-  EXPECT_EQ(SocialCalls(run.Dump()),
-            (std::vector<std::string>{"initialize", "initEnd", "activateApp", "hideGame hidden", "hideGame shown"}));
+  EXPECT_EQ(SocialCalls(run.Dump()), (std::vector<std::string>{"initialize", "initEnd", "activateApp",
+                                                               "hideGame hidden", "hideGame shown"}));
 }
 
 // Runs the real program; returns its exit code, with stderr in `errors`.
 int RunGatefire(const std::string& args, std::string& errors) {
   const auto errPath = std::filesystem::temp_directory_path() / ("gf_flow_err_" + std::to_string(::getpid()));
-  const std::string command = std::string(GF_GATEFIRE_BIN) + " " + args + " 2>" + errPath.string() + " >/dev/null";
+  const std::string command =
+      std::string(GF_GATEFIRE_BIN) + " " + args + " 2>" + errPath.string() + " >/dev/null";
   const int status = std::system(command.c_str());
   std::ifstream in(errPath);
   errors.assign(std::istreambuf_iterator<char>(in), {});
@@ -99,8 +100,9 @@ TEST_F(Program, TheSdkVerbsPauseTheLaunchAndTheDumpShowsTheRecordedCalls) {
   EXPECT_EQ(at240["scene"]["index"], 1);
   EXPECT_EQ(last["scene"]["name"], "level_1") << "loading 1.5 s after it came, plus the load";
   EXPECT_EQ(GameRun::Progressions(last), (std::vector<std::string>{"start Level_001"}));
-  EXPECT_EQ(SocialCalls(last), (std::vector<std::string>{"initialize", "initEnd", "activateApp", "hideGame hidden",
-                                                         "hideGame shown", "activateApp"}));
+  EXPECT_EQ(SocialCalls(last),
+            (std::vector<std::string>{"initialize", "initEnd", "activateApp", "hideGame hidden",
+                                      "hideGame shown", "activateApp"}));
   EXPECT_EQ(last["haptics"], nlohmann::json::array()) << "nothing in a launch plays a haptic";
 }
 

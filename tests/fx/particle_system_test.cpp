@@ -1,10 +1,11 @@
 // Particle play time, counts, bursts, looping, colour and size over life, seeded repeatability.
+#include "engine/fx/particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
 #include "engine/fx/outline.h"
-#include "engine/fx/particle_system.h"
 #include "tests/core/test_support.h"
 
 namespace gf::engine {

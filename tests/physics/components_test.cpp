@@ -48,7 +48,8 @@ struct PhysicsScene : ::testing::Test {
   testing::LiveScene live;
   PhysicsSystem* physics = live.engine.AddSystem(std::make_unique<PhysicsSystem>());
 
-  SceneObject* Box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool dynamic, SceneObject* parent = nullptr) {
+  SceneObject* Box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool dynamic,
+                   SceneObject* parent = nullptr) {
     SceneObject* o = live.scene->CreateObject(name, parent);
     o->transform().SetPosition(pos);
     o->Attach<BoxCollider>()->SetSize(size);

@@ -152,8 +152,7 @@ TEST(EventsTest, HandlerThatRemovesTheTriggerBodyStopsItsOtherPairs) {
 
 TEST(EventsTest, LayersThatDoNotMeetNeitherCollideNorReport) {
   auto layers = LayerTable::Parse(
-      R"({"layers": {"World": 0, "Bullet": 6, "Player": 8}, "collisions": {"Bullet": ["World"]}})",
-      "test");
+      R"({"layers": {"World": 0, "Bullet": 6, "Player": 8}, "collisions": {"Bullet": ["World"]}})", "test");
   ASSERT_TRUE(layers);
   PhysicsWorld world({.layers = *layers});
   EventRecorder recorder;

@@ -1,10 +1,11 @@
 // The bullet: lifetime, hit (impact effect, push of nearby bodies), the 2-second return, and every
 // flight starting whole.
+#include "game/player/bullet.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
-#include "game/player/bullet.h"
 #include "tests/player/player_world.h"
 
 namespace gf::game::testing {
@@ -14,7 +15,8 @@ class BulletFlight : public ::testing::Test {
  protected:
   PlayerWorld world;
 
-  engine::SceneObject* Box(const std::string& name, glm::vec3 at, glm::vec3 size, bool dynamic, int32_t freeze = 0) {
+  engine::SceneObject* Box(const std::string& name, glm::vec3 at, glm::vec3 size, bool dynamic,
+                           int32_t freeze = 0) {
     engine::SceneObject* o = world.scene->CreateObject(name);
     o->transform().SetPosition(at);
     o->Attach<engine::BoxCollider>()->SetSize(size);
@@ -49,7 +51,8 @@ TEST_F(BulletFlight, ABulletThatStrikesNothingReturnsAfterItsLifetimeWithItsMode
   EXPECT_TRUE(b->isModelShown() || b->transform().Child(0)->object().IsActive());
 }
 
-TEST_F(BulletFlight, APlayerBulletHitPlaysTheEffectPushesDynamicBodiesNotFrozenOnesAndReturnsAfterTwoSeconds) {
+TEST_F(BulletFlight,
+       APlayerBulletHitPlaysTheEffectPushesDynamicBodiesNotFrozenOnesAndReturnsAfterTwoSeconds) {
   world.AddStandardPool(2, false, /*effectsReturn=*/false);
   world.Start();
   Box("Wall", {0, 0, 5}, {10, 10, 0.5f}, false);
@@ -115,7 +118,10 @@ TEST_F(BulletFlight, ResetSetsCanMultiplyByKindAndLeavesOtherKindsAlone) {
   world.AddStandardPool(1, false);
   world.Start();
   world.Frame();
-  struct Row { ObjectTypes type; bool before, after; };
+  struct Row {
+    ObjectTypes type;
+    bool before, after;
+  };
   for (Row row : {Row{ObjectTypes::PlayerBullet, false, true}, Row{ObjectTypes::EnemyBullet, true, false},
                   Row{ObjectTypes::PropParticle, true, true}, Row{ObjectTypes::PropParticle, false, false}}) {
     Bullet* b = world.pool->GetPooledObject(ObjectTypes::PlayerBullet)->Find<Bullet>();

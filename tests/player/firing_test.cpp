@@ -1,7 +1,7 @@
 // The gun's set-up and its four firing patterns, through the real frame loop.
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/physics/rigid_body.h"
 #include "game/flow/camera_manager.h"
@@ -59,7 +59,8 @@ class Firing : public ::testing::Test {
   }
   std::vector<Bullet*> Flying() {
     std::vector<Bullet*> out;
-    for (engine::SceneObject* o : world.ActiveCopies(ObjectTypes::PlayerBullet)) out.push_back(o->Find<Bullet>());
+    for (engine::SceneObject* o : world.ActiveCopies(ObjectTypes::PlayerBullet))
+      out.push_back(o->Find<Bullet>());
     return out;
   }
 };
@@ -67,7 +68,8 @@ class Firing : public ::testing::Test {
 TEST_F(Firing, GunCopiesTheEquippedSettingsAndOpensOnlyItsModelAndMuzzle) {
   world.settings->SetInt("GunToEquip", 2);
   GunSettings mp7 = Mp7Settings(4, 0.1f);
-  Build({ShotGunSettings(), SingleShotSettings(GunTypes::HammerShot), mp7, SingleShotSettings(GunTypes::Deagle)});
+  Build({ShotGunSettings(), SingleShotSettings(GunTypes::HammerShot), mp7,
+         SingleShotSettings(GunTypes::Deagle)});
   PlayerGun& gun = *world.gun;
   EXPECT_EQ(gun.equippedIndex(), 2);
   EXPECT_EQ(gun.gunType, GunTypes::Mp7);
@@ -117,14 +119,14 @@ TEST_F(Firing, ShotGunVolleyFirstBulletAlongTheMuzzleOthersWithinTheirStepBound)
 
 TEST_F(Firing, ReleasesDuringTheRecoilAreDroppedNotQueued) {
   Build({SingleShotSettings(GunTypes::Deagle)});
-  Tap();                    // fires; the recoil runs 0.3 s
+  Tap();  // fires; the recoil runs 0.3 s
   world.Frames(4);
-  Tap();                    // 0.1 s later: dropped
+  Tap();  // 0.1 s later: dropped
   world.Frames(4);
-  Tap();                    // 0.2 s later: dropped
+  Tap();  // 0.2 s later: dropped
   EXPECT_EQ(Flying().size(), 1u);
   EXPECT_TRUE(world.gun->recoiling());
-  world.Frames(12);         // the recoil is over
+  world.Frames(12);  // the recoil is over
   EXPECT_FALSE(world.gun->recoiling());
   Tap();
   EXPECT_EQ(Flying().size(), 2u);
@@ -196,7 +198,8 @@ TEST(BulletFollowView, SpaceArmsItTheShotThrowsTheTargetAndLRestoresTheDirector)
   engine::SceneObject* view = world.building->CreateObject("FollowCamera", target);
   view->Activate(false);
   const engine::TypeInfo& type = world.gun->Type();
-  type.FindField("bulletFollowCamTarget")->type->setObject(type.FindField("bulletFollowCamTarget")->address(world.gun), target);
+  type.FindField("bulletFollowCamTarget")
+      ->type->setObject(type.FindField("bulletFollowCamTarget")->address(world.gun), target);
   world.Start();
   world.Frame();
   world.BeginPlay();

@@ -1,7 +1,7 @@
 // Gun settings files and the store's records with their stored keys.
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/core/asset_library.h"
 #include "game/player/gun_settings.h"
@@ -33,7 +33,9 @@ TEST(GunSettingsFile, BadFilesAreRefusedWithALineNamingTheFault) {
       R"("bulletCapacite":4,"spread":3,"spreadStateCount":2})";
   std::string error;
   ASSERT_TRUE(ParseGunSettings(full, "ok.json", error)) << error;
-  struct Case { std::string text, expected; };
+  struct Case {
+    std::string text, expected;
+  };
   const Case cases[] = {
       {"{", "not valid JSON"},
       {R"({"gunType":1})", "missing field 'bulletType'"},

@@ -31,13 +31,15 @@ TEST(ObjectPool, PreFillsEveryEntryInactiveUnderItsNamedParent) {
   }
   // Two entries of one kind: only the first serves requests.
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(pool->GetPooledObject(ObjectTypes::PlayerBullet), pool->pooledObjectInfoList[0].pooledList[i].get());
+    EXPECT_EQ(pool->GetPooledObject(ObjectTypes::PlayerBullet),
+              pool->pooledObjectInfoList[0].pooledList[i].get());
   EXPECT_EQ(pool->GetPooledObject(ObjectTypes::PlayerBullet), nullptr);
 }
 
 TEST(ObjectPool, GrowsByExactlyTheLargestNumberInUseAtOnce) {
   PlayerWorld world;
-  ObjectPool* pool = world.AddPool(0, true, {{ObjectTypes::EnemyBullet, world.BulletTemplate(ObjectTypes::EnemyBullet)}});
+  ObjectPool* pool =
+      world.AddPool(0, true, {{ObjectTypes::EnemyBullet, world.BulletTemplate(ObjectTypes::EnemyBullet)}});
   world.Start();
   const PooledObjectInfo& entry = pool->pooledObjectInfoList[0];
   EXPECT_TRUE(entry.pooledList.empty());
@@ -56,7 +58,8 @@ TEST(ObjectPool, GrowsByExactlyTheLargestNumberInUseAtOnce) {
 
 TEST(ObjectPool, WithoutGrowthAFullKindGivesNoneUntilACopyFreesItself) {
   PlayerWorld world;
-  ObjectPool* pool = world.AddPool(2, false, {{ObjectTypes::PlayerBullet, world.BulletTemplate(ObjectTypes::PlayerBullet)}});
+  ObjectPool* pool =
+      world.AddPool(2, false, {{ObjectTypes::PlayerBullet, world.BulletTemplate(ObjectTypes::PlayerBullet)}});
   world.Start();
   engine::SceneObject* a = pool->GetPooledObject(ObjectTypes::PlayerBullet);
   engine::SceneObject* b = pool->GetPooledObject(ObjectTypes::PlayerBullet);
@@ -68,7 +71,8 @@ TEST(ObjectPool, WithoutGrowthAFullKindGivesNoneUntilACopyFreesItself) {
 
 TEST(ObjectPool, AKindWithoutAnEntryBorrowsTheFirstEntryButNeverGrowsIt) {
   PlayerWorld world;
-  ObjectPool* pool = world.AddPool(1, true, {{ObjectTypes::PlayerBullet, world.BulletTemplate(ObjectTypes::PlayerBullet)}});
+  ObjectPool* pool =
+      world.AddPool(1, true, {{ObjectTypes::PlayerBullet, world.BulletTemplate(ObjectTypes::PlayerBullet)}});
   world.Start();
   engine::SceneObject* borrowed = pool->GetPooledObject(ObjectTypes::GlassParticle);
   EXPECT_EQ(borrowed, pool->pooledObjectInfoList[0].pooledList[0].get());
@@ -78,12 +82,14 @@ TEST(ObjectPool, AKindWithoutAnEntryBorrowsTheFirstEntryButNeverGrowsIt) {
 
 TEST(ObjectPool, AnEntryOfKindNoneIsSkippedWithALogLineAndAnEmptyListGivesNone) {
   PlayerWorld world;
-  ObjectPool* pool = world.AddPool(2, true, {{ObjectTypes::None, world.BulletTemplate(ObjectTypes::PlayerBullet)}});
+  ObjectPool* pool =
+      world.AddPool(2, true, {{ObjectTypes::None, world.BulletTemplate(ObjectTypes::PlayerBullet)}});
   world.Start();
   EXPECT_FALSE(pool->pooledObjectInfoList[0].parentObject);
   EXPECT_EQ(world.scene->FindPath("/PooledObjects")->transform().ChildCount(), 0u);
   const auto& lines = world.engine.log().lines();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("pool: entry 0", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("pool: entry 0", 0) == 0; }));
 
   PlayerWorld empty;
   ObjectPool* none = empty.AddPool(2, true, {});

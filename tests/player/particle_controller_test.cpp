@@ -1,8 +1,9 @@
 // Pooled effects return themselves after their play time, the first showing of each copy included.
+#include "game/player/particle_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/fx/particle_system.h"
-#include "game/player/particle_controller.h"
 #include "tests/player/player_world.h"
 
 namespace gf::game::testing {

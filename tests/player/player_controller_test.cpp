@@ -21,7 +21,9 @@ void HitImages::Reflect(engine::TypeBuilder<HitImages>&) {}
 namespace {
 
 TEST(HitIndicator, OpacityFollowsDamageAndIsFullAtOneFifthOfHealth) {
-  struct Row { float health, alpha; };
+  struct Row {
+    float health, alpha;
+  };
   for (Row row : {Row{100, 0}, Row{50, 0.5f}, Row{21, 0.79f}, Row{20, 1}, Row{0, 1}})
     EXPECT_NEAR(HitIndicatorAlpha(row.health, 100.f), row.alpha, 1e-5f) << row.health;
 }

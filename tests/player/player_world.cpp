@@ -11,19 +11,38 @@
 namespace gf::game::testing {
 
 GunSettings ShotGunSettings() {
-  return {.gunType = GunTypes::ShotGun, .bulletType = ObjectTypes::PlayerBullet, .recoilAngle = 20.f,
-          .hitDamage = 10.f, .bulletSpeed = 30.f, .fireRate = 0.1f, .bulletCapacite = 10, .spread = 12.f,
+  return {.gunType = GunTypes::ShotGun,
+          .bulletType = ObjectTypes::PlayerBullet,
+          .recoilAngle = 20.f,
+          .hitDamage = 10.f,
+          .bulletSpeed = 30.f,
+          .fireRate = 0.1f,
+          .bulletCapacite = 10,
+          .spread = 12.f,
           .spreadStateCount = 3};
 }
 
 GunSettings SingleShotSettings(GunTypes type) {
-  return {.gunType = type, .bulletType = ObjectTypes::PlayerBullet, .recoilAngle = 15.f, .hitDamage = 25.f,
-          .bulletSpeed = 40.f, .fireRate = 0.1f, .bulletCapacite = 6, .spread = 30.f, .spreadStateCount = 2};
+  return {.gunType = type,
+          .bulletType = ObjectTypes::PlayerBullet,
+          .recoilAngle = 15.f,
+          .hitDamage = 25.f,
+          .bulletSpeed = 40.f,
+          .fireRate = 0.1f,
+          .bulletCapacite = 6,
+          .spread = 30.f,
+          .spreadStateCount = 2};
 }
 
 GunSettings Mp7Settings(int32_t bullets, float fireRate) {
-  return {.gunType = GunTypes::Mp7, .bulletType = ObjectTypes::PlayerBullet, .recoilAngle = 9.f, .hitDamage = 5.f,
-          .bulletSpeed = 35.f, .fireRate = fireRate, .bulletCapacite = bullets, .spread = 30.f,
+  return {.gunType = GunTypes::Mp7,
+          .bulletType = ObjectTypes::PlayerBullet,
+          .recoilAngle = 9.f,
+          .hitDamage = 5.f,
+          .bulletSpeed = 35.f,
+          .fireRate = fireRate,
+          .bulletCapacite = bullets,
+          .spread = 30.f,
           .spreadStateCount = 3};
 }
 
@@ -49,11 +68,12 @@ PlayerWorld::~PlayerWorld() {
   std::filesystem::remove(settingsPath);
 }
 
-std::shared_ptr<engine::ObjectTemplate> PlayerWorld::BulletTemplate(ObjectTypes bulletType, float explosionForce,
+std::shared_ptr<engine::ObjectTemplate> PlayerWorld::BulletTemplate(ObjectTypes bulletType,
+                                                                    float explosionForce,
                                                                     float explosionRadius) {
   auto holder = std::make_unique<engine::Scene>(&engine, "template");
-  engine::SceneObject* root = holder->CreateObjectForBuild(bulletType == ObjectTypes::EnemyBullet ? "EnemyBullet"
-                                                                                                   : "PlayerBullet");
+  engine::SceneObject* root =
+      holder->CreateObjectForBuild(bulletType == ObjectTypes::EnemyBullet ? "EnemyBullet" : "PlayerBullet");
   holder->CreateObjectForBuild("Model", root);
   auto* body = root->Attach<engine::RigidBody>();
   body->gravity = false;
@@ -63,8 +83,8 @@ std::shared_ptr<engine::ObjectTemplate> PlayerWorld::BulletTemplate(ObjectTypes 
   bullet->bulletType = bulletType;
   bullet->explosionForce = explosionForce;
   bullet->explosionRadius = explosionRadius;
-  auto t = std::make_shared<engine::ObjectTemplate>("templates/test_bullet_" + std::to_string(templateCount_++),
-                                                    std::move(holder), root);
+  auto t = std::make_shared<engine::ObjectTemplate>(
+      "templates/test_bullet_" + std::to_string(templateCount_++), std::move(holder), root);
   templates_.push_back(t);
   return t;
 }
@@ -73,8 +93,8 @@ std::shared_ptr<engine::ObjectTemplate> PlayerWorld::EffectTemplate(bool withCon
   auto holder = std::make_unique<engine::Scene>(&engine, "template");
   engine::SceneObject* root = holder->CreateObjectForBuild("BulletHitParticle");
   if (withController) root->Attach<ParticleController>();
-  auto t = std::make_shared<engine::ObjectTemplate>("templates/test_effect_" + std::to_string(templateCount_++),
-                                                    std::move(holder), root);
+  auto t = std::make_shared<engine::ObjectTemplate>(
+      "templates/test_effect_" + std::to_string(templateCount_++), std::move(holder), root);
   templates_.push_back(t);
   return t;
 }
@@ -136,7 +156,9 @@ void PlayerWorld::AddPlayer(glm::vec3 position, std::vector<GunSettings> guns) {
   engine::SceneObject* muzzles = building->CreateObject("Muzzles", gunObject);
   for (const char* name : {"ShotGun", "HammerShot", "Mp7", "Deagle"}) {
     building->CreateObject(name, models)->Activate(false);
-    building->CreateObject(std::string(name) + "Muzzle", muzzles)->transform().SetLocalPosition({0.f, 0.f, 1.f});
+    building->CreateObject(std::string(name) + "Muzzle", muzzles)
+        ->transform()
+        .SetLocalPosition({0.f, 0.f, 1.f});
   }
   for (size_t i = 0; i < guns.size(); ++i) {
     auto asset = std::make_shared<GunSettings>(guns[i]);
@@ -153,7 +175,9 @@ void PlayerWorld::Frames(int n, float dt) {
   for (int i = 0; i < n; ++i) engine.RunFrame(dt);
 }
 
-void PlayerWorld::BeginPlay() { EventManager::StartEvent(GameStates::InGame); }
+void PlayerWorld::BeginPlay() {
+  EventManager::StartEvent(GameStates::InGame);
+}
 
 void PlayerWorld::Press(glm::vec2 at) {
   input->next.push_back([at](engine::InputState& in) { in.PointerDown(at); });
@@ -186,7 +210,11 @@ int CountPresets(const nlohmann::json& records, const char* preset) {
 }
 }  // namespace
 
-int PlayerWorld::RigidPulses() const { return CountPresets(haptics->Records(), "RigidImpact"); }
-int PlayerWorld::FailPulses() const { return CountPresets(haptics->Records(), "Failure"); }
+int PlayerWorld::RigidPulses() const {
+  return CountPresets(haptics->Records(), "RigidImpact");
+}
+int PlayerWorld::FailPulses() const {
+  return CountPresets(haptics->Records(), "Failure");
+}
 
 }  // namespace gf::game::testing

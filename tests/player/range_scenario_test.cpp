@@ -120,7 +120,8 @@ TEST(RangeScenario, BulletFollowViewThrowsTheTemplatesTargetAndLHandsTheCameraBa
 // range), the play camera shows the gun and the part of the tower it aims at.
 TEST_P(LevelScene, ThePlayCameraKeepsTheGunAndItsAimInView) {
   // Start, then: right and up for 4 s (to the top), left and down for 5 s (to the bottom).
-  RangeRun run({.scene = GetParam(), .gunIndex = 0,
+  RangeRun run({.scene = GetParam(),
+                .gunIndex = 0,
                 .script = "5 down 540 900\n6 up\n10 down 540 900\n11 move 840 1700\n250 up\n"
                           "260 down 540 900\n261 move 240 100\n560 up\n"});
   ASSERT_TRUE(run.ok()) << run.error();
@@ -154,7 +155,8 @@ TEST_P(LevelScene, ThePlayCameraKeepsTheGunAndItsAimInView) {
   EXPECT_NEAR(run.Find(kPlayer)->transform().position().y, range->playerPosMinMaxY.y, 1e-3f) << "at the top";
   inView("at the top, a quarter turn round");
   run.Frames(310);
-  EXPECT_NEAR(run.Find(kPlayer)->transform().position().y, range->playerPosMinMaxY.x, 1e-3f) << "at the bottom";
+  EXPECT_NEAR(run.Find(kPlayer)->transform().position().y, range->playerPosMinMaxY.x, 1e-3f)
+      << "at the bottom";
   inView("at the bottom");
   bodyBelowView("at the bottom");
 }

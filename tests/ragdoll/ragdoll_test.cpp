@@ -71,7 +71,8 @@ struct RagdollScene : ::testing::Test {
     float worst = 0.f;
     for (size_t i = 0; i < r.joints.size(); ++i) {
       const glm::vec3 fromBone = r.joints[i].bone->transform().LocalToWorldPoint(anchors[i].first);
-      const glm::vec3 fromParent = r.joints[i].connectedBone->transform().LocalToWorldPoint(anchors[i].second);
+      const glm::vec3 fromParent =
+          r.joints[i].connectedBone->transform().LocalToWorldPoint(anchors[i].second);
       worst = std::max(worst, glm::distance(fromBone, fromParent));
     }
     return worst;

@@ -1,9 +1,10 @@
 // Mesh and material assets as scene files name them.
+#include "engine/render/render_assets.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/asset_library.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/render_assets.h"
 
 namespace gf::engine {
 namespace {

@@ -1,9 +1,9 @@
 // Tweens in the frame loop: loops, delay, callbacks, kills, targets that die, time scale 0.
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/tween/tween_fixture.h"
 
@@ -12,13 +12,18 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-float LocalY(SceneObject* o) { return o->transform().localPosition().y; }
+float LocalY(SceneObject* o) {
+  return o->transform().localPosition().y;
+}
 
 TEST(TweenLoops, YoYoOfTwoGoesOutAndBackThenCompletes) {
   TweenScene s;
   SceneObject* gun = s.Make("Gun");
   int done = 0;
-  s.tweens->MoveLocalYTo(gun->transform(), 4.f, 0.5f).Easing(Ease::Linear).Loops(2, LoopMode::YoYo).WhenDone([&] { ++done; });
+  s.tweens->MoveLocalYTo(gun->transform(), 4.f, 0.5f)
+      .Easing(Ease::Linear)
+      .Loops(2, LoopMode::YoYo)
+      .WhenDone([&] { ++done; });
   const float expected[] = {1.f, 2.f, 3.f, 4.f, 3.f, 2.f, 1.f, 0.f};  // every 0.125 s
   for (float y : expected) {
     s.Frames(1);
@@ -100,8 +105,10 @@ TEST(TweenCallbacks, ATweenMadeInACompletionStartsNextFrameSoKicksChain) {
   std::function<void(int)> kick = [&](int n) {
     journal.push_back("kick" + std::to_string(n));
     s.tweens->MoveLocalYTo(holder->transform(), float(n), 0.125f).WhenDone([&, n] {
-      if (n < 3) kick(n + 1);
-      else journal.push_back("return");
+      if (n < 3)
+        kick(n + 1);
+      else
+        journal.push_back("return");
     });
   };
   kick(1);
@@ -117,7 +124,10 @@ TEST(TweenKill, StopsWithoutCallbacksOrCompletesAtOnceAndOldHandlesAreHarmless) 
   TweenScene s;
   SceneObject* o = s.Make("O");
   int updates = 0, done = 0;
-  TweenHandle stopped = s.tweens->MoveLocalYTo(o->transform(), 8.f, 1.f).Easing(Ease::Linear).WhenUpdated([&] { ++updates; }).WhenDone([&] { ++done; });
+  TweenHandle stopped = s.tweens->MoveLocalYTo(o->transform(), 8.f, 1.f)
+                            .Easing(Ease::Linear)
+                            .WhenUpdated([&] { ++updates; })
+                            .WhenDone([&] { ++done; });
   s.Frames(2);
   s.tweens->Kill(stopped);
   s.Frames(4);
@@ -127,7 +137,8 @@ TEST(TweenKill, StopsWithoutCallbacksOrCompletesAtOnceAndOldHandlesAreHarmless) 
   EXPECT_FALSE(s.tweens->IsPlaying(stopped));
 
   // The freed slot goes to the next tween; the old handle must not reach it.
-  TweenHandle yoyo = s.tweens->MoveLocalYTo(o->transform(), 4.f, 1.f).Loops(3, LoopMode::YoYo).WhenDone([&] { ++done; });
+  TweenHandle yoyo =
+      s.tweens->MoveLocalYTo(o->transform(), 4.f, 1.f).Loops(3, LoopMode::YoYo).WhenDone([&] { ++done; });
   EXPECT_EQ(yoyo.slot, stopped.slot);
   s.tweens->Kill(stopped, true);
   EXPECT_TRUE(s.tweens->IsPlaying(yoyo));
@@ -161,7 +172,9 @@ class Counter : public Component {
  public:
   float value = 0.f;
 };
-void Counter::Reflect(TypeBuilder<Counter>& t) { t.Field("value", &Counter::value); }
+void Counter::Reflect(TypeBuilder<Counter>& t) {
+  t.Field("value", &Counter::value);
+}
 
 TEST(TweenTarget, DestroyedTargetOrOwnerDropsTheTweenWithoutCallingBack) {
   TweenScene s;
@@ -169,7 +182,10 @@ TEST(TweenTarget, DestroyedTargetOrOwnerDropsTheTweenWithoutCallingBack) {
   SceneObject* holder = s.Make("Holder");
   auto* counter = holder->Attach<Counter>();
   int calls = 0;
-  TweenHandle moving = s.tweens->MoveLocalYTo(panel->transform(), 5.f, 1.f).WhenUpdated([&] { ++calls; }).WhenDone([&] { ++calls; });
+  TweenHandle moving =
+      s.tweens->MoveLocalYTo(panel->transform(), 5.f, 1.f).WhenUpdated([&] { ++calls; }).WhenDone([&] {
+        ++calls;
+      });
   TweenHandle counting = s.tweens->FloatTo(
       *counter, [counter] { return counter->value; }, [counter](float v) { counter->value = v; }, 5.f, 1.f);
   s.Frames(1);
@@ -219,7 +235,8 @@ TEST(TweenTime, StandsStillAtTimeScaleZeroDelayIncluded) {
 TEST(TweenErrors, AThrowingCallbackStopsItsTweenAndIsLogged) {
   TweenScene s;
   SceneObject* o = s.Make("O");
-  TweenHandle bad = s.tweens->MoveLocalYTo(o->transform(), 4.f, 1.f).WhenUpdated([] { throw std::runtime_error("boom"); });
+  TweenHandle bad =
+      s.tweens->MoveLocalYTo(o->transform(), 4.f, 1.f).WhenUpdated([] { throw std::runtime_error("boom"); });
   TweenHandle good = s.tweens->MoveLocalYTo(s.Make("P")->transform(), 4.f, 1.f);
   s.Frames(2);
   EXPECT_FALSE(s.tweens->IsPlaying(bad));

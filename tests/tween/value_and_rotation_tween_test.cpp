@@ -1,8 +1,8 @@
 // Integer and float tweens through getters and setters; rotation modes; world-space tweens.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/math.h"
 #include "tests/tween/tween_fixture.h"
@@ -15,7 +15,9 @@ class Percentage : public Component {
  public:
   int32_t startPercentage = 0;
 };
-void Percentage::Reflect(TypeBuilder<Percentage>& t) { t.Field("startPercentage", &Percentage::startPercentage); }
+void Percentage::Reflect(TypeBuilder<Percentage>& t) {
+  t.Field("startPercentage", &Percentage::startPercentage);
+}
 
 struct CountUp {
   int32_t from, to;
@@ -30,8 +32,8 @@ TEST(IntTween, CountsUpInWholeNumbersWithTheDefaultEaseAndLandsOnTheTarget) {
     int done = 0;
     s.tweens
         ->IntTo(
-            *panel, [panel] { return panel->startPercentage; }, [panel](int32_t v) { panel->startPercentage = v; },
-            c.to, 1.f)
+            *panel, [panel] { return panel->startPercentage; },
+            [panel](int32_t v) { panel->startPercentage = v; }, c.to, 1.f)
         .Delay(0.5f)
         .WhenUpdated([&] { shown.push_back(panel->startPercentage); })
         .WhenDone([&] { ++done; });
@@ -56,28 +58,37 @@ TEST(IntTween, RoundsHalvesAwayFromZeroBothWays) {
   TweenScene s;
   SceneObject* o = s.Make("O");
   int32_t up = 0, down = 0;
-  s.tweens->IntTo(*o, [&] { return up; }, [&](int32_t v) { up = v; }, 5, 1.f).Easing(Ease::Linear);
-  s.tweens->IntTo(*o, [&] { return down; }, [&](int32_t v) { down = v; }, -5, 1.f).Easing(Ease::Linear);
+  s.tweens
+      ->IntTo(
+          *o, [&] { return up; }, [&](int32_t v) { up = v; }, 5, 1.f)
+      .Easing(Ease::Linear);
+  s.tweens
+      ->IntTo(
+          *o, [&] { return down; }, [&](int32_t v) { down = v; }, -5, 1.f)
+      .Easing(Ease::Linear);
   s.Frames(4);  // half way: 2.5 and -2.5
   EXPECT_EQ(up, 3);
   EXPECT_EQ(down, -3);
 }
 
 float AngleBetween(const glm::quat& a, const glm::quat& b) {
-  return glm::degrees(2.f * std::acos(std::min(1.f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))))));
+  return glm::degrees(2.f *
+                      std::acos(std::min(1.f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))))));
 }
 
 TEST(RotationTween, BeyondFull360FollowsTheAnglesWhileShortestTakesTheShortWay) {
   TweenScene s;
   SceneObject* beyond = s.Make("Beyond");
   SceneObject* shortest = s.Make("Shortest");
-  s.tweens->RotateLocalTo(beyond->transform(), {0.f, 720.f, 0.f}, 2.f, RotationMode::BeyondFull360).Easing(Ease::Linear);
+  s.tweens->RotateLocalTo(beyond->transform(), {0.f, 720.f, 0.f}, 2.f, RotationMode::BeyondFull360)
+      .Easing(Ease::Linear);
   s.tweens->RotateLocalTo(shortest->transform(), {0.f, 720.f, 0.f}, 2.f).Easing(Ease::Linear);
   // Eighths of the way: the beyond-360 one turns 90 degrees per 0.25 s, twice round in all.
   for (int eighth = 1; eighth <= 8; ++eighth) {
     s.Frames(2);
     const float y = 90.f * eighth;
-    EXPECT_LT(AngleBetween(beyond->transform().localRotation(), EulerToQuat({0.f, y, 0.f})), 0.05f) << "y " << y;
+    EXPECT_LT(AngleBetween(beyond->transform().localRotation(), EulerToQuat({0.f, y, 0.f})), 0.05f)
+        << "y " << y;
     EXPECT_LT(AngleBetween(shortest->transform().localRotation(), glm::quat(1, 0, 0, 0)), 0.05f)
         << "720 is where it started, so the short way stays put";
   }
@@ -88,7 +99,8 @@ TEST(RotationTween, ShortestGoesTheShortWayRoundAndBeyondTakesTheLongWayAsWritte
   SceneObject* shortest = s.Make("Shortest");
   SceneObject* beyond = s.Make("Beyond");
   s.tweens->RotateLocalTo(shortest->transform(), {0.f, 270.f, 0.f}, 1.f).Easing(Ease::Linear);
-  s.tweens->RotateLocalTo(beyond->transform(), {0.f, 270.f, 0.f}, 1.f, RotationMode::BeyondFull360).Easing(Ease::Linear);
+  s.tweens->RotateLocalTo(beyond->transform(), {0.f, 270.f, 0.f}, 1.f, RotationMode::BeyondFull360)
+      .Easing(Ease::Linear);
   s.Frames(4);
   EXPECT_NEAR(shortest->transform().localEulerDegrees().y, 315.f, 0.05f) << "via -45, not +135";
   EXPECT_NEAR(beyond->transform().localEulerDegrees().y, 135.f, 0.05f);

@@ -1,6 +1,7 @@
 // Sprites from PNG files and an image sized to its sprite's pixels.
-#include <gtest/gtest.h>
+#include "engine/ui/sprite.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "engine/ui/sprite.h"
 #include "engine/ui/ui_rect.h"
 
 namespace gf::engine {

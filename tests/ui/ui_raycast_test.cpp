@@ -1,4 +1,6 @@
 // Which elements a press finds, in which order, and when a press and release make a click.
+#include "engine/ui/ui_raycast.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_input_system.h"
-#include "engine/ui/ui_raycast.h"
 #include "tests/core/test_support.h"
 
 namespace gf::engine {
@@ -217,7 +218,9 @@ class ClickCounter : public Component {
   int count = 0;
   void Count() { ++count; }
 };
-void ClickCounter::Reflect(TypeBuilder<ClickCounter>& t) { t.Method("Count", &ClickCounter::Count); }
+void ClickCounter::Reflect(TypeBuilder<ClickCounter>& t) {
+  t.Method("Count", &ClickCounter::Count);
+}
 
 TEST_F(Clicks, DataBindingCallsAReflectedMethodAndBadBindingsAreReported) {
   SceneObject* manager = s.scene->CreateObject("Manager");

@@ -1,9 +1,10 @@
 // A panel dropping in by its anchored Y, through the real tween system.
+#include "engine/ui/ui_tweens.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
-#include "engine/ui/ui_tweens.h"
 #include "tests/core/test_support.h"
 
 namespace gf::engine {

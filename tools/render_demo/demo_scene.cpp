@@ -170,7 +170,8 @@ void AddDemoUi(const DemoContent& content, float time, UiDrawList& ui) {
   ui.AddRoundedRect(panel, 48, {0.99f, 0.98f, 0.96f, 1.f});
   ui.AddRoundedRect(ScreenRect{{panel.min.x, 720}, panel.max}, 48, {0.16f, 0.56f, 0.98f, 1.f});
   ui.AddRect(ScreenRect{{panel.min.x, 720}, {panel.max.x, 760}}, {0.16f, 0.56f, 0.98f, 1.f});
-  ui.AddText(content.fonts, "NEW GUN", {.size = 60.f, .bold = true}, ScreenRect{{panel.min.x, 720}, panel.max});
+  ui.AddText(content.fonts, "NEW GUN", {.size = 60.f, .bold = true},
+             ScreenRect{{panel.min.x, 720}, panel.max});
 
   // The gun picture: a dim locked copy, with the unlocked picture filling up from the bottom.
   const ScreenRect gun = ScreenRect::FromCenter({540, 592}, {230, 230});
@@ -180,7 +181,8 @@ void AddDemoUi(const DemoContent& content, float time, UiDrawList& ui) {
                    content.gunSprite);
 
   // The progress bar (tests measure the fill on a capture).
-  const ScreenRect bar{{DemoLayout::barLeft, DemoLayout::barBottom}, {DemoLayout::barRight, DemoLayout::barTop}};
+  const ScreenRect bar{{DemoLayout::barLeft, DemoLayout::barBottom},
+                       {DemoLayout::barRight, DemoLayout::barTop}};
   ui.AddRoundedRect({bar.min - glm::vec2(8), bar.max + glm::vec2(8)}, 32, {0.86f, 0.87f, 0.90f, 1.f});
   ui.AddFilledRect(bar, {0.22f, 0.80f, 0.36f, 1.f}, {.method = FillMethod::Horizontal, .amount = fill});
   ui.AddText(content.fonts, std::to_string(static_cast<int>(std::lround(fill * 100.f))) + "% unlocked",
