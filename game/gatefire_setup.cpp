@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/script_verbs.h"
+#include "game/destruction/register_destruction_types.h"
 #include "game/enemies/register_enemy_types.h"
 #include "game/flow/game_canvas_query.h"
 #include "game/flow/register_flow_types.h"
@@ -18,6 +19,7 @@ void SetUpGatefire(engine::Engine& engine) {
   RegisterFlowTypes();
   RegisterEnemyTypes();
   RegisterPlayerTypes();
+  RegisterDestructionTypes();
   RegisterStoreTypes();
   RegisterPlayerAssets(engine.assets());
 

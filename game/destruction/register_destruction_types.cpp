@@ -1,0 +1,10 @@
+#include "game/destruction/register_destruction_types.h"
+
+namespace gf::game {
+
+void RegisterDestructionTypes() {
+  RegisterGateTypes();
+  RegisterBuildingTypes();
+}
+
+}  // namespace gf::game
