@@ -41,6 +41,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
   cli.add_option("--at", o.screenshotAt, "Frame to take the screenshot at")->check(kWholeNonNegative);
   cli.add_option("--assets", o.assetRoot, "Asset folder (default: the game's own)")
       ->check(CLI::ExistingDirectory);
+  cli.add_flag("--bot", o.bot, "Let the player bot play: it drags, fires and goes on level after level");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -21,6 +21,7 @@ struct AppOptions {
   std::string screenshotPath;
   int64_t screenshotAt = -1;
   std::string assetRoot;  // empty: the built-in asset folder
+  bool bot = false;       // the game's player bot plays (headless or in the window)
 };
 
 // Parses argv. On bad input returns nullopt and fills `error` with one line; `exitCode` is 0 for
