@@ -64,6 +64,8 @@ Row Measure(int count) {
   }
   physics->Sync();
   row.buildMs = MsSince(buildStart);
+  // A second of play first: rays are cast in a running level, not in the frame it loaded.
+  for (int frame = 0; frame < 50; ++frame) engine.RunFrame(0.02f);
 
   // Short horizontal rays through the middle of the grid's floors, at spread-out places.
   const float extent = side * kSpacing;
@@ -86,7 +88,8 @@ Row Measure(int count) {
 }  // namespace
 
 int main() {
-  std::printf("bodies  build ms  build us/body  x 1,000-row  remove 10%% ms  x 1,000-row  ray us  x 1,000-row\n");
+  std::printf(
+      "bodies  build ms  build us/body  x 1,000-row  remove 10%% ms  x 1,000-row  ray us  x 1,000-row\n");
   Row first;
   for (int count : {1000, 2000, 4000, 8000}) {
     const Row row = Measure(count);
@@ -97,7 +100,8 @@ int main() {
                 perBody / firstPerBody, row.removeMs, perRemoved / firstPerRemoved, row.rayUs,
                 row.rayUs / first.rayUs);
   }
-  std::printf("(x 1,000-row: per-body cost of adding and removing, and the cost of one ray, against the 1,000-body "
-              "row; 1.00 means linear adding and a ray that costs the same at every size)\n");
+  std::printf(
+      "(x 1,000-row: per-body cost of adding and removing, and the cost of one ray, against the 1,000-body "
+      "row; 1.00 means linear adding and a ray that costs the same at every size)\n");
   return 0;
 }

@@ -252,8 +252,9 @@ void PhysicsSystem::ReadBackDynamicBodies() {
   }
   // Parents move before children, so a child body's pose is not dragged off by its parent's.
   if (nested)
-    std::stable_sort(readBack_.begin(), readBack_.end(),
-                     [](RigidBody* a, RigidBody* b) { return Depth(a->transform()) < Depth(b->transform()); });
+    std::stable_sort(readBack_.begin(), readBack_.end(), [](RigidBody* a, RigidBody* b) {
+      return Depth(a->transform()) < Depth(b->transform());
+    });
   const size_t movedBefore = moved_.size();
   for (RigidBody* rb : readBack_) {
     const Pose pose = world_->GetPose(rb->body_);

@@ -57,9 +57,9 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   void ReadBackDynamicBodies();
 
   std::unique_ptr<PhysicsWorld> world_;
-  std::vector<Collider*> queue_;     // colliders to (re)build; removed ones leave a null
-  std::vector<Transform*> moved_;    // watched transforms changed since the last sync
-  std::vector<BodyId> awake_;        // scratch: dynamic bodies moved by the last step
+  std::vector<Collider*> queue_;      // colliders to (re)build; removed ones leave a null
+  std::vector<Transform*> moved_;     // watched transforms changed since the last sync
+  std::vector<BodyId> awake_;         // scratch: dynamic bodies moved by the last step
   std::vector<RigidBody*> readBack_;  // scratch
   bool inStep_ = false;
 };
