@@ -95,7 +95,7 @@ void DesktopAnalytics::AppendToFile(const nlohmann::ordered_json& line) {
 }
 
 void DesktopAnalytics::Log(const std::string& message) const {
-  if (log_) log_("analytics: " + message);
+  log_("analytics: " + message);
 }
 
 }  // namespace gf::engine

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/log_sink.h"
 #include "engine/services/analytics.h"
-#include "engine/services/log_sink.h"
 
 namespace gf::engine {
 

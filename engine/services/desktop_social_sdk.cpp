@@ -43,7 +43,7 @@ void DesktopSocialSdk::HideOrShow(bool isGameShown) {
 }
 
 void DesktopSocialSdk::Log(const std::string& message) const {
-  if (log_) log_("social: " + message);
+  log_("social: " + message);
 }
 
 }  // namespace gf::engine

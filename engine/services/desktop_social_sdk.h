@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "engine/services/log_sink.h"
+#include "engine/core/log_sink.h"
 #include "engine/services/social_sdk.h"
 
 namespace gf::engine {

@@ -62,7 +62,7 @@ void RecordingHaptics::PlayContinuous(const ContinuousHaptic& haptic) {
 }
 
 void RecordingHaptics::Log(const std::string& message) const {
-  if (log_) log_("haptics: " + message);
+  log_("haptics: " + message);
 }
 
 }  // namespace gf::engine

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log_sink.h"
 #include "engine/services/haptics.h"
-#include "engine/services/log_sink.h"
 
 namespace gf::engine {
 
