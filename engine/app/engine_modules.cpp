@@ -1,6 +1,7 @@
 #include "engine/app/engine_modules.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/register_anim_types.h"
 #include "engine/app/app_options.h"

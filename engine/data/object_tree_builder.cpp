@@ -1,5 +1,7 @@
 #include "engine/data/object_tree_builder.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/layer_table.h"

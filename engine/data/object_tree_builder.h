@@ -7,7 +7,7 @@
 // A template instance has "template" and may add: name, active, layer, position, rotation, scale
 // (of the copy's root), overrides, components, children.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

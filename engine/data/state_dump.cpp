@@ -1,6 +1,7 @@
 #include "engine/data/state_dump.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
