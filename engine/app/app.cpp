@@ -5,10 +5,29 @@
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
 #include "engine/app/frame_loop.h"
+#include "engine/app/sdl_audio_output.h"
 #include "engine/app/window_run.h"
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 
 namespace gf::engine {
+
+namespace {
+
+// The window plays through the sound device; without one the game plays on silently (sounds are
+// still mixed and recorded, as headless).
+void OpenSoundDevice(Engine& engine) {
+  Audio* audio = engine.services().Get<Audio>();
+  if (!audio) return;
+  auto device = SdlAudioOutput::Open(audio->mixer().sampleRate());
+  if (!device) {
+    std::fprintf(stderr, "gatefire: %s; playing on silently\n", device.error().c_str());
+    return;
+  }
+  audio->SetOutput(std::move(device.value()));
+}
+
+}  // namespace
 
 int RunApp(int argc, char** argv, const AppHooks& hooks) {
   std::string error;
@@ -52,6 +71,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+  if (session && !options->headless) OpenSoundDevice(engine);
   if (!session) {
     FrameHooks headless;
     return RunFrameLoop(engine, loop, headless);

@@ -6,6 +6,8 @@
 #include "engine/anim/register_anim_types.h"
 #include "engine/app/app_options.h"
 #include "engine/app/showcase_components.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_system.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/register_camera_types.h"
 #include "engine/core/engine.h"
@@ -62,6 +64,10 @@ void AddDumpSections(Engine& engine) {
     auto* s = e.services().Get<DesktopSocialSdk>();
     return s ? s->Records() : nlohmann::json::array();
   });
+  sections->Add("sounds", [](Engine& e) {
+    auto* a = e.services().Get<Audio>();
+    return a ? a->DumpJson() : nlohmann::json::object();
+  });
 }
 
 }  // namespace
@@ -88,6 +94,9 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
   auto social = std::make_shared<DesktopSocialSdk>(DesktopSocialSdkDef{.log = sink});
   engine.services().Provide<DesktopSocialSdk>(social);
   engine.services().Provide<SocialSdk>(social);
+
+  // Headless the mix goes nowhere (but is still made and metered); the window opens a device.
+  engine.services().Provide<Audio>(std::make_shared<Audio>(AudioDef{.clock = &engine.time()}));
 
   AddDumpSections(engine);
   // Component types of the engine modules, for scene files.
@@ -123,6 +132,7 @@ bool InstallEngineSystems(Engine& engine, std::string& error) {
   engine.AddSystem(std::make_unique<PhysicsSystem>(
       PhysicsWorldDef{.layers = layers ? *layers : LayerTable{}, .log = engine.log().Sink()}));
   engine.AddSystem(std::make_unique<TweenSystem>());
+  if (auto* audio = engine.services().Get<Audio>()) engine.AddSystem(std::make_unique<AudioSystem>(*audio));
   return true;
 }
 

@@ -75,6 +75,7 @@ class PlayerGun : public engine::Component {
   void DisableGun(GameStates currentGameState);
 
   Bullet* TakeBullet();
+  void PlayShotSound();
   void DefineSpreadStates();
   void Recoil();
   void Mp7Recoil();
