@@ -50,9 +50,7 @@ void DeliverTo(Collider& self, Fn&& deliver) {
 }
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(LayerTable layers) {
-  PhysicsWorldDef def;
-  def.layers = std::move(layers);
+PhysicsSystem::PhysicsSystem(PhysicsWorldDef def) {
   world_ = std::make_unique<PhysicsWorld>(std::move(def));
   world_->SetContactListener(this);
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/layer_table.h"
 #include "engine/core/transform.h"
 #include "engine/physics/contact_listener.h"
-#include "engine/physics/layer_table.h"
 #include "engine/physics/physics_world.h"
 
 namespace gf::engine {
@@ -17,7 +17,8 @@ class RigidBody;
 
 class PhysicsSystem : public EngineSystem, private ContactListener, private TransformWatcher {
  public:
-  explicit PhysicsSystem(LayerTable layers = {});
+  // The world is made from `def`: the layer table and where its errors are logged.
+  explicit PhysicsSystem(PhysicsWorldDef def = {});
   ~PhysicsSystem() override;
 
   // The system of an engine; nullptr when physics was not set up.

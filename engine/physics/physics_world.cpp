@@ -150,7 +150,8 @@ class LayerPairFilter : public btOverlapFilterCallback {
   const PhysicsWorld::Impl& impl_;
 };
 
-PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def) : gravity(def.gravity), layers(def.layers) {
+PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
+    : gravity(def.gravity), layers(def.layers), log(def.log) {
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -489,11 +490,11 @@ const LayerTable& PhysicsWorld::Layers() const {
 
 BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   if (def.type == BodyType::Dynamic && !(def.mass > 0.f)) {
-    LogPhysics("dynamic body needs a positive mass, got " + std::to_string(def.mass));
+    LogPhysics(impl_->log, "dynamic body needs a positive mass, got " + std::to_string(def.mass));
     return {};
   }
   if (def.layer < 0 || def.layer >= kLayerCount) {
-    LogPhysics("body layer " + std::to_string(def.layer) + " is outside 0..31");
+    LogPhysics(impl_->log, "body layer " + std::to_string(def.layer) + " is outside 0..31");
     return {};
   }
   uint32_t slot;
@@ -577,7 +578,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
   if (!kinematic) {
     for (ColliderId collider : body->colliders) {
       if (impl_->colliders[collider.index].def.shape == ShapeKind::TriangleMesh) {
-        LogPhysics("body stays kinematic: a triangle mesh collider cannot be dynamic");
+        LogPhysics(impl_->log, "body stays kinematic: a triangle mesh collider cannot be dynamic");
         return;
       }
     }
@@ -640,7 +641,7 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
   BodySlot* body = impl_->FindBody(id);
   if (!body) return;
   if (!(mass > 0.f)) {
-    LogPhysics("body mass must be positive, got " + std::to_string(mass));
+    LogPhysics(impl_->log, "body mass must be positive, got " + std::to_string(mass));
     return;
   }
   body->mass = mass;
@@ -691,7 +692,7 @@ void PhysicsWorld::SetLayer(BodyId id, int layer) {
   BodySlot* body = impl_->FindBody(id);
   if (!body || body->layer == layer) return;
   if (layer < 0 || layer >= kLayerCount) {
-    LogPhysics("body layer " + std::to_string(layer) + " is outside 0..31");
+    LogPhysics(impl_->log, "body layer " + std::to_string(layer) + " is outside 0..31");
     return;
   }
   body->layer = layer;
@@ -756,18 +757,19 @@ void PhysicsWorld::AddExplosionForce(BodyId id, float force, glm::vec3 centre, f
 ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDef& def) {
   BodySlot* body = impl_->FindBody(bodyId);
   if (!body) {
-    LogPhysics(Describe(def) + " added to a body that does not exist");
+    LogPhysics(impl_->log, Describe(def) + " added to a body that does not exist");
     return {};
   }
   if (def.shape == ShapeKind::TriangleMesh && body->type == BodyType::Dynamic) {
-    LogPhysics("triangle mesh collider needs a static or kinematic body; use a convex hull on a dynamic one");
+    LogPhysics(impl_->log,
+               "triangle mesh collider needs a static or kinematic body; use a convex hull on a dynamic one");
     return {};
   }
   ColliderSlot candidate;
   candidate.def = def;
   std::string error;
   if (!BuildShape(candidate, error)) {
-    LogPhysics(Describe(def) + ": " + error);
+    LogPhysics(impl_->log, Describe(def) + ": " + error);
     return {};
   }
   uint32_t slot;
@@ -863,7 +865,7 @@ bool Reshape(PhysicsWorld::Impl& impl, ColliderSlot& collider, const ColliderDef
   candidate.def = def;
   std::string error;
   if (!BuildShape(candidate, error)) {
-    LogPhysics(Describe(def) + ": " + error);
+    LogPhysics(impl.log, Describe(def) + ": " + error);
     return false;
   }
   // Bullet must let go of the old shape before it is freed.

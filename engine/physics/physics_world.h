@@ -11,11 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/layer_table.h"
+#include "engine/core/log_sink.h"
 #include "engine/physics/body_def.h"
 #include "engine/physics/collider_def.h"
 #include "engine/physics/contact_listener.h"
 #include "engine/physics/joint_def.h"
-#include "engine/physics/layer_table.h"
 #include "engine/physics/physics_ids.h"
 
 namespace gf::engine {
@@ -36,6 +37,7 @@ struct RayHit {
 struct PhysicsWorldDef {
   glm::vec3 gravity{0.f, -9.81f, 0.f};
   LayerTable layers;
+  LogSink log;  // bad definitions are reported here, one line each
 };
 
 class PhysicsWorld {

@@ -134,6 +134,7 @@ struct PhysicsWorld::Impl {
 
   glm::vec3 gravity;
   LayerTable layers;
+  LogSink log;
   ContactListener* listener = nullptr;
   bool stepping = false;
 
