@@ -1,6 +1,7 @@
 #include "engine/app/engine_modules.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/register_anim_types.h"
 #include "engine/app/app_options.h"
@@ -113,16 +114,6 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
 }
 
 bool InstallEngineSystems(Engine& engine, std::string& error) {
-  const std::string layersPath = engine.assets().Resolve("layers.json");
-  LayerTable layers;
-  if (std::filesystem::exists(layersPath)) {
-    auto loaded = LayerTable::LoadFile(layersPath, &error);
-    if (!loaded) {
-      error = "gatefire: " + error;
-      return false;
-    }
-    layers = std::move(*loaded);
-  }
   if (auto* social = engine.services().Get<DesktopSocialSdk>())
     engine.AddSystem(std::make_unique<SocialSdkPump>(*social));
   engine.AddSystem(std::make_unique<UiInputSystem>());
@@ -136,7 +127,10 @@ bool InstallEngineSystems(Engine& engine, std::string& error) {
     direction = ray.direction;
     return true;
   });
-  engine.AddSystem(std::make_unique<PhysicsSystem>(std::move(layers)));
+  // Physics filters with the layer table the data module read (the one copy of layers.json).
+  const LayerTable* layers = engine.services().Get<LayerTable>();
+  engine.AddSystem(std::make_unique<PhysicsSystem>(
+      PhysicsWorldDef{.layers = layers ? *layers : LayerTable{}, .log = engine.log().Sink()}));
   engine.AddSystem(std::make_unique<TweenSystem>());
   if (auto* audio = engine.services().Get<Audio>()) engine.AddSystem(std::make_unique<AudioSystem>(*audio));
   return true;

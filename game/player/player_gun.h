@@ -13,8 +13,8 @@
 #include "engine/core/ref.h"
 #include "game/flow/game_states.h"
 #include "game/player/gun_settings.h"
-#include "game/player/gun_types.h"
 #include "game/player/object_types.h"
+#include "game/shared/gun_types.h"
 
 namespace gf::game {
 
