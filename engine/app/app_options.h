@@ -20,7 +20,8 @@ struct AppOptions {
   float dt = 1.f / 60.f;  // headless fixed frame time
   std::string screenshotPath;
   int64_t screenshotAt = -1;
-  std::string assetRoot;  // empty: the built-in asset folder
+  std::string assetRoot;   // empty: the built-in asset folder
+  bool debugDraw = false;  // show the debug-draw layer (sight rays and the like)
 };
 
 // Parses argv. On bad input returns nullopt and fills `error` with one line; `exitCode` is 0 for

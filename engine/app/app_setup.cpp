@@ -53,6 +53,7 @@ bool SetUpEngine(Engine& engine, const AppOptions& options, const AppHooks& hook
   }
   InstallInputModule(engine);
   InstallEngineServices(engine, options);
+  engine.SetDebugDraw(options.debugDraw);
   // The game registers its types and its own script verbs before the script is read.
   if (hooks.setUp) hooks.setUp(engine, options);
   if (!LoadBuildList(engine, "build.json", error)) {

@@ -81,7 +81,8 @@ void ScenePresenter::Fill(Engine& engine, FrameDescription& frame) {
   FillCamera(engine, frame);
   FillMeshes(engine, *scene, frame);
   FillParticles(*scene, frame);
-  FillDebugLines(engine, frame);
+  if (engine.debugDraw()) FillDebugLines(engine, frame);
+  FillWorldUi(*scene, frame);
   FillUi(engine, *scene, frame);
 }
 
@@ -204,6 +205,62 @@ void ScenePresenter::FillDebugLines(Engine& engine, FrameDescription& frame) {
     world = glm::scale(world, {kDebugLineWidth, kDebugLineWidth, length});
     frame.items.push_back({lineMesh_, LineMaterial(line.color.ToVec4()), world});
     ++stats_.debugLineItems;
+  }
+}
+
+namespace {
+
+// The visible part of a filled image on a world canvas: bars cut along their axis; a radial
+// sweep shows whole (no world canvas uses one).
+ScreenRect FilledPart(const ScreenRect& rect, const Image& image) {
+  if (image.imageType != ImageType::Filled) return rect;
+  const float amount = std::clamp(image.fillAmount, 0.f, 1.f);
+  ScreenRect part = rect;
+  const glm::vec2 size = rect.Size();
+  if (image.fillMethod == FillMethod::Horizontal) {
+    if (image.fillOrigin == FillOrigin::Right)
+      part.min.x = rect.max.x - size.x * amount;
+    else
+      part.max.x = rect.min.x + size.x * amount;
+  } else if (image.fillMethod == FillMethod::Vertical) {
+    if (image.fillOrigin == FillOrigin::Top)
+      part.min.y = rect.max.y - size.y * amount;
+    else
+      part.max.y = rect.min.y + size.y * amount;
+  }
+  return part;
+}
+
+}  // namespace
+
+// Images on world canvases become thin unlit boxes in the scene, each later one a hair nearer the
+// side the canvas is read from so that a bar's fill sits on its frame. The canvas's +x points to
+// the reader's left (they look along its -z), so the pixel x axis runs along its -x.
+void ScenePresenter::FillWorldUi(const Scene& scene, FrameDescription& frame) {
+  constexpr float kLayerStep = 0.004f;  // world units between drawn layers
+  constexpr float kThickness = 0.002f;
+  const Canvas* canvas = nullptr;
+  int layer = 0;
+  for (const UiElement& element : CollectUiElements(scene, UiSpace::World)) {
+    const auto* image = dynamic_cast<const Image*>(element.graphic);
+    if (!image) continue;  // labels are drawn on screen canvases only
+    if (element.canvas != canvas) {
+      canvas = element.canvas;
+      layer = 0;
+    }
+    const ScreenRect rect = FilledPart(element.rect, *image);
+    const glm::vec2 size = rect.Size();
+    const glm::vec4 color = image->DrawColor().ToVec4();
+    ++layer;
+    if (size.x <= 0.f || size.y <= 0.f || color.a <= 0.f) continue;
+    if (!lineMesh_) lineMesh_ = renderer_.CreateMesh(MakeBox());
+    const float upp = canvas->unitsPerPixel;
+    const glm::vec2 offset = rect.Center() - canvas->size() * 0.5f;
+    glm::mat4 world = canvas->transform().localToWorld();
+    world = glm::translate(world, {-offset.x * upp, offset.y * upp, layer * kLayerStep});
+    world = glm::scale(world, {size.x * upp, size.y * upp, kThickness});
+    frame.items.push_back({lineMesh_, LineMaterial(color), world});
+    ++stats_.worldUiItems;
   }
 }
 

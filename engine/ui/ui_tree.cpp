@@ -34,10 +34,11 @@ void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& c
 
 }  // namespace
 
-std::vector<UiElement> CollectUiElements(const Scene& scene) {
+std::vector<UiElement> CollectUiElements(const Scene& scene, UiSpace space) {
+  const bool world = space == UiSpace::World;
   std::vector<Canvas*> canvases;
   for (Canvas* c : scene.FindComponents<Canvas>())
-    if (c->enabled() && IsRootCanvas(*c)) canvases.push_back(c);
+    if (c->enabled() && c->worldSpace == world && IsRootCanvas(*c)) canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   std::vector<UiElement> out;

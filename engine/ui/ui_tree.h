@@ -18,8 +18,11 @@ struct UiElement {
   ScreenRect rect;                 // on the logical screen
 };
 
-// Active, enabled graphics under active, enabled root canvases. A canvas below another canvas is
-// part of its parent's tree (its own sort order is not used).
-std::vector<UiElement> CollectUiElements(const Scene& scene);
+enum class UiSpace { Screen, World };
+
+// Active, enabled graphics under active, enabled root canvases of one space: screen canvases
+// (drawn over the scene, hit by presses) or world canvases (rects in the canvas's own pixels).
+// A canvas below another canvas is part of its parent's tree (its own sort order is not used).
+std::vector<UiElement> CollectUiElements(const Scene& scene, UiSpace space = UiSpace::Screen);
 
 }  // namespace gf::engine
