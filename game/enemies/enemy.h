@@ -8,6 +8,8 @@
 // Object shape (looked up once, at creation):
 //   the enemy's object    Enemy, the upright body (RigidBody; the hit box, a trigger, as its first
 //                         BoxCollider), Animator ("Blend" float, "GunShootTrigger"), Ragdoll
+//     children 0..3       the limbs (the ragdoll's bones, colliders off while alive), the stance
+//                         (the upright body's solid collider), the muzzle flash, the eye marker
 //     child 4             the character's world-space canvas
 //       child 0           the health bar
 //         child 1         the bar's fill (a filled Image)

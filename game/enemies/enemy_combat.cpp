@@ -89,16 +89,22 @@ void Enemy::Death() {
 }
 
 // The ragdoll's dead state. While alive the character is one upright body that stands on its
-// floor, with the limbs posed by the animator and their colliders off; now the limbs take over:
-// the animator lets go of them (it would pull them back each frame), the upright body stops
-// standing, and the limbs collide and fall.
+// floor (and falls with it), with the limbs posed by the animator and their colliders off; now the
+// limbs take over: the animator lets go of them (it would pull them back each frame), the upright
+// body stays where it is and its stance goes (a stance object of its own is switched off with what
+// it shows, a solid collider on the enemy's object is disabled), and the limbs collide and fall.
 void Enemy::GoLimp() {
   if (anim) anim->SetEnabled(false);
   if (auto* body = object().Find<engine::RigidBody>()) {
     std::vector<engine::Collider*> colliders;
     object().FindAllInChildren<engine::Collider>(colliders);
-    for (engine::Collider* c : colliders)
-      if (!c->trigger && c->attachedRigidBody() == body) c->SetEnabled(false);
+    for (engine::Collider* c : colliders) {
+      if (c->trigger || c->attachedRigidBody() != body) continue;
+      if (&c->object() == &object())
+        c->SetEnabled(false);
+      else
+        c->object().Activate(false);
+    }
     body->SetKinematic(true);
   }
   if (!ragdollController) return;
