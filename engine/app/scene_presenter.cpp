@@ -227,8 +227,21 @@ void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription
         frame.ui.AddRect(rect, color, texture);
     } else if (const auto* label = dynamic_cast<const Label*>(element.graphic)) {
       if (label->text.empty()) continue;
-      if (const FontSet* fonts = Fonts(engine))
-        frame.ui.AddText(*fonts, label->text, StyleFor(*label), element.rect);
+      const FontSet* fonts = Fonts(engine);
+      if (!fonts) continue;
+      const TextStyle style = StyleFor(*label);
+      if (label->outlineWidth > 0.f) {
+        // The rim: the text in the outline colour, pushed out in eight directions underneath.
+        TextStyle rim = style;
+        rim.color = label->outlineColor.ToVec4();
+        rim.color.a *= label->DrawColor().a;
+        const float w = label->outlineWidth;
+        for (const glm::vec2 d :
+             {glm::vec2(-1, 0), glm::vec2(1, 0), glm::vec2(0, -1), glm::vec2(0, 1), glm::vec2(-0.71f, -0.71f),
+              glm::vec2(0.71f, -0.71f), glm::vec2(-0.71f, 0.71f), glm::vec2(0.71f, 0.71f)})
+          frame.ui.AddText(*fonts, label->text, rim, {element.rect.min + d * w, element.rect.max + d * w});
+      }
+      frame.ui.AddText(*fonts, label->text, style, element.rect);
     }
   }
 }
