@@ -12,10 +12,10 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "game/flow/game_states.h"
-#include "game/player/gun_damage_tuning.h"
+#include "game/shared/gun_damage_tuning.h"
 #include "game/player/gun_settings.h"
-#include "game/player/gun_types.h"
 #include "game/player/object_types.h"
+#include "game/shared/gun_types.h"
 
 namespace gf::game {
 
@@ -79,6 +79,7 @@ class PlayerGun : public engine::Component, public GunDamageTuning {
   void DisableGun(GameStates currentGameState);
 
   Bullet* TakeBullet();
+  void PlayShotSound();
   void DefineSpreadStates();
   void Recoil();
   void Mp7Recoil();

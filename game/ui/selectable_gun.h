@@ -6,7 +6,7 @@
 // Object shape: the gun's model, with a collider (receives the taps) and an Outline.
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "game/player/gun_types.h"
+#include "game/shared/gun_types.h"
 
 namespace gf::engine {
 class Outline;

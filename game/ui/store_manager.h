@@ -15,7 +15,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/data/object_template.h"
-#include "game/player/gun_types.h"
+#include "game/shared/gun_types.h"
 #include "game/ui/gun_info.h"
 
 namespace gf::game {

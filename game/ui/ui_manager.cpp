@@ -16,7 +16,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/haptic_manager.h"
 #include "game/flow/scene_system.h"
-#include "game/player/gun_damage_tuning.h"
+#include "game/shared/gun_damage_tuning.h"
 
 namespace gf::game {
 

@@ -23,8 +23,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "game/flow/game_states.h"
-#include "game/player/gun_types.h"
-#include "game/player/hit_indicator.h"
+#include "game/shared/gun_types.h"
+#include "game/shared/hit_indicator_display.h"
 
 namespace gf::engine {
 class Button;

@@ -8,7 +8,7 @@
 #include "engine/ui/label.h"
 #include "game/flow/enemy_manager.h"
 #include "game/flow/event_manager.h"
-#include "game/player/hit_indicator.h"
+#include "game/shared/hit_indicator_display.h"
 #include "game/ui/ui_manager.h"
 #include "tests/screens/screens_run.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the on-screen test panel changes on the player's gun: its hit damage, which every bullet
-// fired or multiplied after the change carries. Header only: the screens (game/ui) find the gun in
-// their scene through it without linking the player's code.
+// fired or multiplied after the change carries. Header only, below both the player and the
+// screens: the screens find the gun in their scene through it without linking the player's code.
 namespace gf::game {
 
 class GunDamageTuning {
