@@ -10,7 +10,6 @@
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
-#include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/label.h"
 #include "game/flow/event_manager.h"
@@ -56,16 +55,6 @@ engine::SceneObject* ChildObject(engine::SceneObject* parent, size_t index) {
   if (!parent) return nullptr;
   engine::Transform* child = parent->transform().Child(index);
   return child ? &child->object() : nullptr;
-}
-
-// Where the body of a bullet is now. Inside a trigger entry its object still shows the placement
-// from before the physics step (objects follow their bodies once the step's events are out), so
-// the copies start from the body's own pose, the point the bullet has really reached.
-engine::Pose BulletPose(engine::Engine& engine, const Bullet& bullet) {
-  engine::PhysicsSystem* physics = engine::PhysicsSystem::Of(engine);
-  if (bullet.rb && physics && physics->world().IsAlive(bullet.rb->bodyId()))
-    return physics->world().GetPose(bullet.rb->bodyId());
-  return {bullet.transform().position(), bullet.transform().rotation()};
 }
 
 }  // namespace
@@ -125,20 +114,21 @@ void MultiplierObject::OnTriggerEntry(const engine::TriggerHit& hit) {
   if (!bullet || bullet->bulletID == gateID || !bullet->canMultiply) return;
   if (engine::Animator* animator = HitAnimator()) animator->SetTrigger(kHitTrigger);
   bullet->bulletID = gateID;
-  MultiplyBulletSpread(*bullet);
+  MultiplyBulletSpread(*bullet, hit.point);
   if (canTurnOff) {
     canTurnOff = false;
     StartRoutine(WaitAndTurnOff());
   }
 }
 
-void MultiplierObject::MultiplyBulletSpread(Bullet& bullet) {
+// `from` is where the bullet met the gate: a fast bullet may be well past it when the step's
+// entries arrive, and copies starting there would miss a gate right behind this one.
+void MultiplierObject::MultiplyBulletSpread(Bullet& bullet, const glm::vec3& from) {
   GetBullets();
   DefineSpreadStates();
   if (multiplyValue <= 0) return;
 
-  const engine::Pose from = BulletPose(engine(), bullet);
-  const glm::vec3 f = from.rotation * engine::kWorldForward;
+  const glm::vec3 f = bullet.transform().forward();
   // Without a gun in the scene the copies keep the entering bullet's speed and damage.
   const float speed =
       playerGun ? playerGun->bulletSpeed : (bullet.rb ? glm::length(bullet.rb->velocity()) : 0.f);
@@ -162,11 +152,11 @@ void MultiplierObject::MultiplyBulletSpread(Bullet& bullet) {
     copy->transform().LookAlong(d);
     if (copy->rb) {
       // Moved as a body: a plain move would be undone when bodies are read back after the step.
-      copy->rb->Teleport(from.position);
+      copy->rb->Teleport(from);
       copy->rb->SetAngularVelocity(glm::vec3(0.f));
       copy->rb->SetVelocity(d * speed * bulletSpeedMultiplier);
     } else {
-      copy->transform().SetPosition(from.position);
+      copy->transform().SetPosition(from);
     }
     copy->damage = damage;
   }

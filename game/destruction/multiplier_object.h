@@ -88,7 +88,7 @@ class MultiplierObject : public engine::Component {
  private:
   void ReferenceSetter();
   void SetMultiplierText();
-  void MultiplyBulletSpread(Bullet& bullet);
+  void MultiplyBulletSpread(Bullet& bullet, const glm::vec3& from);
   void GetBullets();
   void DefineSpreadStates();
   engine::Routine WaitAndTurnOff();
