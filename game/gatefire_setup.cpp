@@ -7,6 +7,7 @@
 #include "game/destruction/register_destruction_types.h"
 #include "game/enemies/register_enemy_types.h"
 #include "game/flow/game_canvas_query.h"
+#include "game/flow/game_sounds.h"
 #include "game/flow/register_flow_types.h"
 #include "game/flow/sdk_script_verbs.h"
 #include "game/flow/ui_game_canvas_query.h"
@@ -22,6 +23,7 @@ void SetUpGatefire(engine::Engine& engine) {
   RegisterDestructionTypes();
   RegisterStoreTypes();
   RegisterPlayerAssets(engine.assets());
+  AddGameSounds(engine);
 
   if (auto* verbs = engine.services().Get<engine::ScriptVerbs>()) AddSdkScriptVerbs(*verbs);
 

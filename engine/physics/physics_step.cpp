@@ -82,6 +82,16 @@ constexpr float kClampPenetration = 0.01f;
 
 }  // namespace
 
+const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
+  movingScratch.clear();
+  const btAlignedObjectArray<btRigidBody*>& rigids = world->getNonStaticRigidBodies();
+  for (int i = 0; i < rigids.size(); ++i) {
+    const int slot = rigids[i]->getUserIndex();
+    if (slot >= 0 && bodies[slot].alive) movingScratch.push_back(&bodies[slot]);
+  }
+  return movingScratch;
+}
+
 void PhysicsWorld::Impl::PrepareStep() {
   for (uint32_t slot : bodiesWithForces) {
     BodySlot& body = bodies[slot];
@@ -91,12 +101,14 @@ void PhysicsWorld::Impl::PrepareStep() {
   }
   bodiesWithForces.clear();
 
-  for (BodySlot& body : bodies) {
-    if (!body.alive || !body.rigid) continue;
+  // Only bodies Bullet moves: static (and fully frozen) ones keep their frames and objects.
+  for (BodySlot* bodyPtr : MovingBodies()) {
+    BodySlot& body = *bodyPtr;
     body.previous = body.rigid->getWorldTransform();
+    const bool awake = body.rigid->isActive();
+    body.velocityBefore = awake ? body.rigid->getLinearVelocity() : btVector3(0, 0, 0);
     if (!body.hasAttached) continue;
     const btTransform frame = BodyFrame(body);
-    const bool awake = body.rigid->isActive();
     for (ColliderId id : body.colliders) {
       btCollisionObject* object = colliders[id.index].attached.get();
       if (!object) continue;
@@ -127,8 +139,9 @@ void PhysicsWorld::Step(float dt) {
 void PhysicsWorld::Impl::ClampFastBodies() {
   SolidSweepCallback callback;
   callback.impl = this;
-  for (BodySlot& body : bodies) {
-    if (!body.alive || body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+  for (BodySlot* bodyPtr : MovingBodies()) {
+    BodySlot& body = *bodyPtr;
+    if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
     const btTransform now = body.rigid->getWorldTransform();
     const btVector3 motion = now.getOrigin() - body.previous.getOrigin();
     const float distance = motion.length();
@@ -204,8 +217,9 @@ void PhysicsWorld::Impl::AddSweptTriggerPairs(std::vector<TouchingPair>& out) {
   TriggerSweepCallback callback;
   callback.impl = this;
   callback.out = &out;
-  for (BodySlot& body : bodies) {
-    if (!body.alive || body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+  for (BodySlot* bodyPtr : MovingBodies()) {
+    BodySlot& body = *bodyPtr;
+    if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
     const btTransform& now = body.rigid->getWorldTransform();
     if ((now.getOrigin() - body.previous.getOrigin()).length2() <= body.sweepThreshold * body.sweepThreshold)
       continue;

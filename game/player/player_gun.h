@@ -13,8 +13,8 @@
 #include "engine/core/ref.h"
 #include "game/flow/game_states.h"
 #include "game/player/gun_settings.h"
-#include "game/player/gun_types.h"
 #include "game/player/object_types.h"
+#include "game/shared/gun_types.h"
 
 namespace gf::game {
 
@@ -75,6 +75,7 @@ class PlayerGun : public engine::Component {
   void DisableGun(GameStates currentGameState);
 
   Bullet* TakeBullet();
+  void PlayShotSound();
   void DefineSpreadStates();
   void Recoil();
   void Mp7Recoil();

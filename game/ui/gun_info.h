@@ -6,7 +6,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/reflection.h"
-#include "game/player/gun_types.h"
+#include "game/shared/gun_types.h"
 
 namespace gf::engine {
 class SceneObject;

@@ -8,7 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "game/player/gun_types.h"
+#include "game/shared/gun_types.h"
 #include "game/ui/gun_info.h"
 
 namespace gf::game {

@@ -3,6 +3,7 @@
 
 #include <glm/gtx/rotate_vector.hpp>
 
+#include "engine/data/layer_file.h"
 #include "engine/physics/physics_world.h"
 #include "tests/physics/physics_test_util.h"
 
@@ -99,7 +100,7 @@ TEST(FastBodiesTest, TriggerEntryOfASweptBodyIsWhereItMetTheTrigger) {
 }
 
 TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
-  auto layers = LayerTable::Parse(
+  auto layers = ParseLayerTable(
       R"({"layers": {"World": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");
   ASSERT_TRUE(layers);
   PhysicsWorld world({.layers = *layers});

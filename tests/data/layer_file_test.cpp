@@ -1,4 +1,4 @@
-#include "engine/physics/layer_table.h"
+#include "engine/data/layer_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 LayerTable GameLayers() {
   std::string error;
-  auto table = LayerTable::LoadFile(std::string(GF_ASSET_DIR) + "/layers.json", &error);
+  auto table = LoadLayerTable(std::string(GF_ASSET_DIR) + "/layers.json", &error);
   EXPECT_TRUE(table) << error;
   return table ? *table : LayerTable{};
 }
@@ -56,7 +56,7 @@ class LayerTableErrorTest : public testing::TestWithParam<BadTable> {};
 
 TEST_P(LayerTableErrorTest, NamesTheFileAndTheFault) {
   std::string error;
-  EXPECT_FALSE(LayerTable::Parse(GetParam().json, "bad_layers.json", &error));
+  EXPECT_FALSE(ParseLayerTable(GetParam().json, "bad_layers.json", &error));
   EXPECT_NE(error.find("bad_layers.json"), std::string::npos) << error;
   EXPECT_NE(error.find(GetParam().expectedText), std::string::npos) << error;
 }
@@ -74,18 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LayerTableTest, MissingFileIsAnError) {
   std::string error;
-  EXPECT_FALSE(LayerTable::LoadFile("/nonexistent/layers.json", &error));
+  EXPECT_FALSE(LoadLayerTable("/nonexistent/layers.json", &error));
   EXPECT_NE(error.find("/nonexistent/layers.json"), std::string::npos) << error;
 }
 
 TEST(LayerTableTest, RowlessLayersMeetWhateverDoesNotExcludeThem) {
   auto table =
-      LayerTable::Parse(R"({"layers": {"A": 0, "B": 1, "C": 2}, "collisions": {"A": ["A", "B"]}})", "t");
+      ParseLayerTable(R"({"layers": {"A": 0, "B": 1, "C": 2}, "collisions": {"A": ["A", "B"]}})", "t");
   ASSERT_TRUE(table);
   EXPECT_TRUE(table->Collides(0, 1));
   EXPECT_FALSE(table->Collides(0, 2));
   EXPECT_TRUE(table->Collides(1, 2));
   EXPECT_TRUE(table->Collides(2, 2));
+}
+
+// Layer 0 is "World" in scene files, the dump and physics alike, also when the file leaves it out.
+TEST(LayerTableTest, LayerZeroIsWorldUnlessTheFileNamesIt) {
+  auto unnamed = ParseLayerTable(R"({"layers": {"Glass": 8}})", "t");
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(unnamed->LayerToName(0), "World");
+  EXPECT_EQ(unnamed->MaskOf({"World"}), 1u);
+  auto named = ParseLayerTable(R"({"layers": {"Ground": 0}})", "t");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->LayerToName(0), "Ground");
+  EXPECT_EQ(named->NameToLayer("World"), -1);
 }
 
 }  // namespace

@@ -1,27 +1,23 @@
-#include "engine/physics/layer_table.h"
+#include "engine/data/layer_file.h"
 
-#include <cassert>
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/physics/physics_log.h"
-
 namespace gf::engine {
 namespace {
 
-const std::string kNoName;
-
 bool Fail(const std::string& sourceName, const std::string& what, std::string* error) {
-  const std::string line = sourceName + ": " + what;
-  LogPhysics(line);
-  if (error) *error = line;
+  if (error) *error = sourceName + ": " + what;
   return false;
 }
 
 // "layers": { "World": 0, "Player": 8, ... }
-bool ReadNames(const nlohmann::json& layers, std::array<std::string, kLayerCount>& names,
-               const std::string& source, std::string* error) {
+bool ReadNames(const nlohmann::json& layers, LayerTable& table, const std::string& source,
+               std::string* error) {
+  std::array<std::string, kLayerCount> names;
   if (!layers.is_object()) return Fail(source, "\"layers\" must be an object of name: number", error);
   for (const auto& [name, number] : layers.items()) {
     if (name.empty()) return Fail(source, "\"layers\" has an empty layer name", error);
@@ -38,17 +34,17 @@ bool ReadNames(const nlohmann::json& layers, std::array<std::string, kLayerCount
           error);
     names[layer] = name;
   }
+  // Layer 0 keeps its own name when the file gives none (and no other layer took it), so a
+  // "World" mask means the same in scene files, the dump and physics.
+  if (names[0].empty() && std::find(names.begin(), names.end(), LayerTable::kLayerZeroName) == names.end())
+    names[0] = LayerTable::kLayerZeroName;
+  for (int layer = 0; layer < kLayerCount; ++layer) table.SetName(layer, names[layer]);
   return true;
 }
 
 }  // namespace
 
-LayerTable::LayerTable() {
-  names_[0] = "World";
-  collisionMasks_.fill(kAllLayers);
-}
-
-std::optional<LayerTable> LayerTable::LoadFile(const std::string& path, std::string* error) {
+std::optional<LayerTable> LoadLayerTable(const std::string& path, std::string* error) {
   std::ifstream file(path);
   if (!file) {
     Fail(path, "cannot open the layer table", error);
@@ -56,14 +52,14 @@ std::optional<LayerTable> LayerTable::LoadFile(const std::string& path, std::str
   }
   std::stringstream text;
   text << file.rdbuf();
-  return Parse(text.str(), path, error);
+  return ParseLayerTable(text.str(), path, error);
 }
 
 // Matrix rows: "collisions": { "PlayerBullet": ["World", "Enemy"], ... }. A row lists every layer
 // its layer collides with; a layer without a row collides with everything that does not exclude it.
 // When both layers have rows they must agree, so a typo cannot make the matrix one-sided.
-std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::string& source,
-                                            std::string* error) {
+std::optional<LayerTable> ParseLayerTable(std::string_view json, const std::string& source,
+                                          std::string* error) {
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(json);
@@ -76,8 +72,7 @@ std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::st
     return std::nullopt;
   }
   LayerTable table;
-  table.names_[0].clear();
-  if (!ReadNames(root["layers"], table.names_, source, error)) return std::nullopt;
+  if (!ReadNames(root["layers"], table, source, error)) return std::nullopt;
 
   if (!root.contains("collisions")) return table;
   const nlohmann::json& rows = root["collisions"];
@@ -116,8 +111,8 @@ std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::st
       const bool aSays = hasRow[a] ? ((rowMasks[a] >> b) & 1u) != 0 : true;
       const bool bSays = hasRow[b] ? ((rowMasks[b] >> a) & 1u) != 0 : true;
       if (hasRow[a] && hasRow[b] && aSays != bSays) {
-        const std::string& yes = aSays ? table.names_[a] : table.names_[b];
-        const std::string& no = aSays ? table.names_[b] : table.names_[a];
+        const std::string& yes = table.LayerToName(aSays ? a : b);
+        const std::string& no = table.LayerToName(aSays ? b : a);
         Fail(source,
              "\"collisions\" is not symmetric: \"" + yes + "\" lists \"" + no + "\" but \"" + no +
                  "\" does not list \"" + yes + "\"",
@@ -128,47 +123,6 @@ std::optional<LayerTable> LayerTable::Parse(std::string_view json, const std::st
     }
   }
   return table;
-}
-
-int LayerTable::NameToLayer(std::string_view name) const {
-  if (name.empty()) return -1;
-  for (int layer = 0; layer < kLayerCount; ++layer)
-    if (names_[layer] == name) return layer;
-  return -1;
-}
-
-const std::string& LayerTable::LayerToName(int layer) const {
-  return layer >= 0 && layer < kLayerCount ? names_[layer] : kNoName;
-}
-
-uint32_t LayerTable::MaskOf(std::initializer_list<std::string_view> names) const {
-  uint32_t mask = 0;
-  for (std::string_view name : names) {
-    const int layer = NameToLayer(name);
-    if (layer >= 0) mask |= 1u << layer;
-  }
-  return mask;
-}
-
-bool LayerTable::Collides(int a, int b) const {
-  assert(a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount && "layers are numbered 0..31");
-  return (collisionMasks_[a] >> b) & 1u;
-}
-
-void LayerTable::SetCollides(int a, int b, bool collides) {
-  assert(a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount && "layers are numbered 0..31");
-  if (collides) {
-    collisionMasks_[a] |= 1u << b;
-    collisionMasks_[b] |= 1u << a;
-  } else {
-    collisionMasks_[a] &= ~(1u << b);
-    collisionMasks_[b] &= ~(1u << a);
-  }
-}
-
-uint32_t LayerTable::CollisionMask(int layer) const {
-  assert(layer >= 0 && layer < kLayerCount && "layers are numbered 0..31");
-  return collisionMasks_[layer];
 }
 
 }  // namespace gf::engine

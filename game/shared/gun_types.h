@@ -1,6 +1,7 @@
 #pragma once
 // The guns. The value picks the firing pattern; the member names build the store's stored keys.
-// Header only: the store records (game/ui) name the guns without linking the player's code.
+// Shared by the player (firing patterns) and the store (game/ui), which sits below the player and
+// so cannot include the player's headers.
 #include <cstdint>
 
 namespace gf::game {

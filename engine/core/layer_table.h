@@ -1,10 +1,11 @@
 #pragma once
-// Physics layers: 32 numbered layers with optional names and a symmetric collision matrix, loaded
-// from assets/layers.json. A layer mask has bit i set for layer i.
+// The 32 object layers: optional names and a symmetric collision matrix. One table serves the
+// whole engine: scene files name layers through it, the state dump shows the names, and physics
+// filters pairs and rays with its matrix and masks. engine/data reads it from assets/layers.json
+// (LoadLayerTable). A layer mask has bit i set for layer i.
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,14 +16,10 @@ inline constexpr uint32_t kAllLayers = 0xffffffffu;
 
 class LayerTable {
  public:
+  static constexpr const char* kLayerZeroName = "World";
+
   // Layer 0 named "World"; every layer collides with every other.
   LayerTable();
-
-  // Expected failures (missing file, bad JSON, unknown names...) return nullopt, log one line
-  // "physics: <file>: <what>" and, when given, store that text in `error`.
-  static std::optional<LayerTable> LoadFile(const std::string& path, std::string* error = nullptr);
-  static std::optional<LayerTable> Parse(std::string_view json, const std::string& sourceName,
-                                         std::string* error = nullptr);
 
   // -1 for a name the table lacks (names are case-sensitive).
   int NameToLayer(std::string_view name) const;
@@ -30,6 +27,8 @@ class LayerTable {
   const std::string& LayerToName(int layer) const;
   // Names the table lacks add nothing, so a mask of only unknown names is 0 and finds nothing.
   uint32_t MaskOf(std::initializer_list<std::string_view> names) const;
+  // An empty name leaves the layer unnamed.
+  void SetName(int layer, std::string name);
 
   bool Collides(int layerA, int layerB) const;
   void SetCollides(int layerA, int layerB, bool collides);
