@@ -18,6 +18,7 @@
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_assets.h"
+#include "engine/render/text_mesh.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -52,6 +53,21 @@ TextStyle StyleFor(const Label& label) {
   return style;
 }
 
+// Everything that shapes a world label's mesh.
+std::string WorldLabelKey(const Label& label, const UiElement& element, bool boldFace) {
+  const glm::u8vec4 c = ToColor8(label.DrawColor().ToVec4());
+  std::string key = label.text;
+  key += '\x1f';
+  for (float v :
+       {label.fontSize, element.rect.min.x, element.rect.min.y, element.rect.max.x, element.rect.max.y,
+        element.canvas->worldSize.x, element.canvas->worldSize.y, element.canvas->pixelsPerUnit})
+    key += std::to_string(v) + ',';
+  for (int v : {int(label.bold), int(label.richText()), int(label.wrap), int(label.alignment), int(boldFace),
+                int(c.r), int(c.g), int(c.b), int(c.a)})
+    key += std::to_string(v) + ',';
+  return key;
+}
+
 // The sprite's picture centred in `rect` at its own aspect ratio.
 ScreenRect FitAspect(const ScreenRect& rect, const Sprite& sprite) {
   const glm::vec2 size = rect.Size();
@@ -82,6 +98,7 @@ void ScenePresenter::Fill(Engine& engine, FrameDescription& frame) {
   FillMeshes(engine, *scene, frame);
   FillParticles(*scene, frame);
   FillDebugLines(engine, frame);
+  FillWorldLabels(engine, *scene, frame);
   FillUi(engine, *scene, frame);
 }
 
@@ -244,6 +261,54 @@ void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription
       frame.ui.AddText(*fonts, label->text, style, element.rect);
     }
   }
+}
+
+void ScenePresenter::FillWorldLabels(Engine& engine, const Scene& scene, FrameDescription& frame) {
+  const std::vector<UiElement> elements = CollectWorldUiElements(scene);
+  if (elements.empty()) return;
+  const FontSet* fonts = Fonts(engine);
+  if (!fonts) return;
+  for (const UiElement& element : elements) {
+    const auto* label = dynamic_cast<const Label*>(element.graphic);
+    if (!label || label->text.empty() || !(element.canvas->pixelsPerUnit > 0.f)) continue;
+    const TextStyle style = StyleFor(*label);
+    // The canvas's centre is its object's origin.
+    const glm::vec2 origin = element.canvas->worldSize * 0.5f;
+    const glm::mat4 world = element.canvas->transform().localToWorld();
+    TextLayout layout;
+    bool laidOut = false;
+    for (const bool bold : {false, true}) {
+      const std::string key = WorldLabelKey(*label, element, bold);
+      MeshHandle mesh;
+      if (auto it = textMeshes_.find(key); it != textMeshes_.end()) {
+        mesh = it->second;
+      } else {
+        if (!laidOut) layout = LayoutText(*fonts, label->text, style, element.rect);
+        laidOut = true;
+        const Mesh built = MakeTextMesh(layout, bold, origin, 1.f / element.canvas->pixelsPerUnit);
+        mesh = TextMeshFor(key, built);
+      }
+      if (!mesh) continue;
+      frame.items.push_back({mesh, TextMaterial(fonts->Face(bold)), world});
+      ++stats_.worldLabelItems;
+    }
+  }
+}
+
+MeshHandle ScenePresenter::TextMeshFor(const std::string& key, const Mesh& mesh) {
+  // A face with no glyph in the text is kept as none, so it is not built again.
+  const MeshHandle handle = mesh.positions.empty() ? MeshHandle{} : renderer_.CreateMesh(mesh);
+  textMeshes_.emplace(key, handle);
+  return handle;
+}
+
+MaterialHandle ScenePresenter::TextMaterial(const Font& face) {
+  MaterialHandle& handle = textMaterials_[&face == &fonts_->bold ? 1 : 0];
+  // Alpha just below 1 puts the glyphs in the blended pass; their coverage is the atlas's alpha.
+  if (!handle)
+    handle = renderer_.CreateMaterial(
+        {.color = {1.f, 1.f, 1.f, 0.998f}, .texture = face.texture, .unlit = true, .castsShadow = false});
+  return handle;
 }
 
 MeshHandle ScenePresenter::MeshFor(const std::shared_ptr<MeshAsset>& asset) {
