@@ -9,7 +9,7 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
   t.Field("sortOrder", &Canvas::sortOrder);
   t.Field("worldSpace", &Canvas::worldSpace);
   t.Field("worldSize", &Canvas::worldSize);
-  t.Field("unitsPerPixel", &Canvas::unitsPerPixel);
+  t.Field("pixelsPerUnit", &Canvas::pixelsPerUnit);
 }
 
 glm::vec2 Canvas::size() const {

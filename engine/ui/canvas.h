@@ -1,13 +1,7 @@
 #pragma once
-// The root of a UI tree. A screen canvas covers the whole logical screen (the engine's screen size,
-// 1080x1920 by default); the UiRects below it lay out against it. Canvases with a higher sort
-// order draw above and take presses before lower ones; equal orders keep scene order (later is
-// above).
-//
-// A world canvas (worldSpace) is a panel in the 3D scene instead: `worldSize` pixels laid out the
-// same way, `unitsPerPixel` world units each, centred on the canvas's object and read from the
-// side its forward axis points to (turn its forward toward the camera to face it). It is drawn
-// with the scene, hidden behind what stands in front of it, and takes no presses.
+// The root of a UI tree. It covers the whole logical screen (the engine's screen size, 1080x1920
+// by default); the UiRects below it lay out against it. Canvases with a higher sort order draw
+// above and take presses before lower ones; equal orders keep scene order (later is above).
 #include <cstdint>
 #include <glm/vec2.hpp>
 
@@ -19,11 +13,15 @@ class Canvas : public Component {
   GF_COMPONENT(Canvas)
  public:
   int32_t sortOrder = 0;
+  // A world-space canvas lies in its object's local xy plane, centred on the object, and is read
+  // from the side its object's +z points away from (like a sign facing a camera that looks along
+  // +z). Its UI lays out on `worldSize` pixels, `pixelsPerUnit` of them to a world unit; its
+  // labels and images (as flat colour: bars and panels) are drawn, depth-tested with the scene, and presses never reach it.
   bool worldSpace = false;
-  glm::vec2 worldSize{100.f, 100.f};  // pixels, world canvases only
-  float unitsPerPixel = 0.01f;        // world canvases only
+  glm::vec2 worldSize{100.f, 100.f};
+  float pixelsPerUnit = 100.f;
 
-  // The pixels the UI lays out against: the logical screen, or a world canvas's worldSize.
+  // The pixels the UI lays out on: the logical screen, or worldSize for a world-space canvas.
   glm::vec2 size() const;
 };
 

@@ -15,14 +15,13 @@ class UiGraphic;
 struct UiElement {
   UiGraphic* graphic = nullptr;
   const Canvas* canvas = nullptr;  // the root canvas the element belongs to
-  ScreenRect rect;                 // on the logical screen
+  ScreenRect rect;                 // on the logical screen; on its canvas's worldSize for world canvases
 };
 
-enum class UiSpace { Screen, World };
-
-// Active, enabled graphics under active, enabled root canvases of one space: screen canvases
-// (drawn over the scene, hit by presses) or world canvases (rects in the canvas's own pixels).
-// A canvas below another canvas is part of its parent's tree (its own sort order is not used).
-std::vector<UiElement> CollectUiElements(const Scene& scene, UiSpace space = UiSpace::Screen);
+// Active, enabled graphics under active, enabled root canvases on the screen. A canvas below
+// another canvas is part of its parent's tree (its own sort order is not used).
+std::vector<UiElement> CollectUiElements(const Scene& scene);
+// The same for world-space canvases, with rectangles in pixels of each canvas's own worldSize.
+std::vector<UiElement> CollectWorldUiElements(const Scene& scene);
 
 }  // namespace gf::engine

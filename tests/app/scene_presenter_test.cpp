@@ -211,15 +211,18 @@ TEST(ScenePresenter, DebugLinesShowOnlyInTheDebugDrawLayer) {
 }
 
 // A health bar on a world canvas: frame and fill become boxes in the scene at the canvas, the fill
-// cut to its amount from the reader's left and in front of the frame; nothing on the screen UI.
-TEST(ScenePresenter, WorldCanvasImagesAreDrawnInTheSceneFacingTheirReader) {
+// cut to its amount from its origin and nearer the camera than its frame; nothing on the screen UI.
+TEST(ScenePresenter, WorldCanvasImagesAreDrawnInTheSceneWithTheFillNearerTheCamera) {
   PresenterWorld w;
+  SceneObject* eye = w.scene->CreateObject("Eye");
+  eye->transform().SetPosition({0.f, 2.f, -5.f});
+  eye->Attach<Camera>();
   SceneObject* canvasObject = w.scene->CreateObject("BarCanvas");
   canvasObject->transform().SetPosition({0.f, 2.f, 0.f});
   auto* canvas = canvasObject->Attach<Canvas>();
   canvas->worldSpace = true;
   canvas->worldSize = {200.f, 20.f};
-  canvas->unitsPerPixel = 0.005f;  // 1 x 0.1 units
+  canvas->pixelsPerUnit = 200.f;  // 1 x 0.1 units
   for (const char* name : {"Frame", "Fill"}) {
     SceneObject* o = w.scene->CreateObject(name, canvasObject);
     o->Attach<Image>();
@@ -238,9 +241,8 @@ TEST(ScenePresenter, WorldCanvasImagesAreDrawnInTheSceneFacingTheirReader) {
   EXPECT_NEAR(glm::length(glm::vec3(frameBox[0])), 1.f, 1e-5f);
   EXPECT_NEAR(glm::length(glm::vec3(fillBox[0])), 0.7f, 1e-5f);
   EXPECT_NEAR(frameBox[3].y, 2.f, 1e-5f);
-  // Read from +z, the reader's left is the canvas's +x: the fill starts there.
-  EXPECT_NEAR(fillBox[3].x, 0.5f - 0.35f, 1e-5f);
-  EXPECT_GT(fillBox[3].z, frameBox[3].z) << "the fill lies nearer the reader than its frame";
+  EXPECT_NEAR(fillBox[3].x, -0.5f + 0.35f, 1e-5f) << "filled from the left pixel edge, the canvas's -x";
+  EXPECT_LT(fillBox[3].z, frameBox[3].z) << "the fill lies nearer the camera than its frame";
 }
 
 TEST(ScenePresenter, ParticleMaterialTintsDiscsAndCubeLookDrawsShadedCubes) {
