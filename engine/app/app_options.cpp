@@ -39,6 +39,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
                  ->check(CLI::Range(1e-4f, 1.f));
   cli.add_option("--screenshot", o.screenshotPath, "Save a PNG of frame --at and quit");
   cli.add_option("--at", o.screenshotAt, "Frame to take the screenshot at")->check(kWholeNonNegative);
+  cli.add_flag("--debug-draw", o.debugDraw, "Show the debug-draw layer (the enemies' sight rays)");
   cli.add_option("--assets", o.assetRoot, "Asset folder (default: the game's own)")
       ->check(CLI::ExistingDirectory);
   cli.add_flag("--bot", o.bot, "Let the player bot play: it drags, fires and goes on level after level");

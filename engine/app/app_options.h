@@ -21,6 +21,7 @@ struct AppOptions {
   std::string screenshotPath;
   int64_t screenshotAt = -1;
   std::string assetRoot;   // empty: the built-in asset folder
+  bool debugDraw = false;  // show the debug-draw layer (sight rays and the like)
   bool bot = false;        // the game's player bot plays (headless or in the window)
   std::string recordPath;  // --record: the session written as an input script that replays it
   // Whether --seed and --dt were given (a recording's own seed and frame time yield to them).

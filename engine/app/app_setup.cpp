@@ -117,6 +117,7 @@ bool SetUpEngine(Engine& engine, const AppOptions& given, const AppHooks& hooks,
   InstallInputModule(engine);
   InstallEngineServices(engine, options);
   if (header.recording) PutRecordedSettings(engine, header);
+  engine.SetDebugDraw(options.debugDraw);
   // The game registers its types and its own script verbs before the script is read.
   if (hooks.setUp) hooks.setUp(engine, options);
   if (!LoadBuildList(engine, "build.json", error)) {
