@@ -10,6 +10,16 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 
+// The platform is fixed when the program is built; a phone port builds this file for its target.
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+#if defined(TARGET_OS_IOS) && TARGET_OS_IOS
+#define GF_RUNS_ON_IOS 1
+#else
+#define GF_RUNS_ON_IOS 0
+#endif
+
 namespace gf::engine {
 
 namespace {
@@ -41,6 +51,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   config.seed = options->seed;
   config.screenSize = options->screen;
   config.assetRoot = options->assetRoot.empty() ? std::string(GF_ASSET_DIR) : options->assetRoot;
+  config.isIOS = GF_RUNS_ON_IOS != 0;
   Engine engine(config);
 
   // GL is needed for the window and for screenshots (a hidden window then, when headless). The
