@@ -87,6 +87,12 @@ class PhysicsWorld {
   glm::vec3 GetCentreOfMass(BodyId body) const;
   bool IsSleeping(BodyId body) const;
   void WakeUp(BodyId body);
+  // The velocity at the start of the last step (zero for a body that was asleep then): the speed
+  // of an impact, before the solver took it away.
+  glm::vec3 GetVelocityBeforeStep(BodyId body) const;
+  // Fills `out` with the dynamic bodies the last step moved (the awake ones), in no set order.
+  // Costs the world's moving bodies, not all of them.
+  void CollectMovedBodies(std::vector<BodyId>& out) const;
 
   // A force in newtons, acting over the next step only.
   void AddForce(BodyId body, glm::vec3 force);
