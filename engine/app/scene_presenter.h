@@ -24,6 +24,7 @@ class ParticleSystem;
 struct PresenterStats {
   int meshItems = 0;        // from mesh renderers
   int debugLineItems = 0;   // thin boxes drawn for debug lines
+  int worldUiItems = 0;     // flat boxes drawn for images on world canvases
   int particleBatches = 0;  // camera-facing discs, one batch per system
   int particleCubes = 0;    // draw items for particles of systems with the cube look
   int uiElements = 0;
@@ -65,6 +66,7 @@ class ScenePresenter {
   void FillParticleCubes(const ParticleSystem& system, FrameDescription& frame);
   void FillDebugLines(Engine& engine, FrameDescription& frame);
   void FillUi(Engine& engine, const Scene& scene, FrameDescription& frame);
+  void FillWorldImages(const Scene& scene, FrameDescription& frame);
   void FillWorldLabels(Engine& engine, const Scene& scene, FrameDescription& frame);
   MeshHandle TextMeshFor(const std::string& key, const Mesh& mesh);
   MaterialHandle TextMaterial(const Font& face);
