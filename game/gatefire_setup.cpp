@@ -13,6 +13,7 @@
 #include "game/flow/ui_game_canvas_query.h"
 #include "game/player/register_player_types.h"
 #include "game/ui/register_store_types.h"
+#include "game/ui/screen_services.h"
 
 namespace gf::game {
 
@@ -27,10 +28,11 @@ void SetUpGatefire(engine::Engine& engine) {
 
   if (auto* verbs = engine.services().Get<engine::ScriptVerbs>()) AddSdkScriptVerbs(*verbs);
 
-  // The game screens set the canvas supplier; until then no press counts as over a button.
+  // The game screens name the canvas; in a scene without them no press counts as over a button.
   auto canvasQuery = std::make_shared<UiGameCanvasQuery>(engine);
   engine.services().Provide<UiGameCanvasQuery>(canvasQuery);
   engine.services().Provide<GameCanvasQuery>(canvasQuery);
+  InstallScreenServices(engine);
 }
 
 }  // namespace gf::game

@@ -307,6 +307,7 @@ void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
   hit.rigidBody = other->attachedRigidBody();
   hit.object = &other->object();
   hit.thisCollider = self;
+  hit.point = e.point;
   DeliverTo(*self, [&](Component& c) { ComponentEvents::TriggerEntry(c, hit); });
 }
 

@@ -75,6 +75,7 @@ struct TouchingPair {
   ColliderId b;
   bool trigger = false;
   bool touching = false;  // a point at distance <= 0 this tick (not merely close)
+  bool swept = false;     // found by sweeping a fast body: `point` is where its centre met the trigger
   btVector3 point{0, 0, 0};
   btVector3 normalOnA{0, 0, 0};  // from b towards a
 

@@ -14,13 +14,14 @@
 #include "game/flow/game_states.h"
 #include "game/player/gun_settings.h"
 #include "game/player/object_types.h"
+#include "game/shared/gun_damage_tuning.h"
 #include "game/shared/gun_types.h"
 
 namespace gf::game {
 
 class Bullet;
 
-class PlayerGun : public engine::Component {
+class PlayerGun : public engine::Component, public GunDamageTuning {
   GF_COMPONENT(PlayerGun)
  public:
   static constexpr float kRecoilSeconds = 0.15f;     // each way of a single-shot recoil
@@ -50,6 +51,9 @@ class PlayerGun : public engine::Component {
   void Shoot(Bullet* bullet);
   void ShootSequence();
   void CollectBullets() { currentBulletCount = bulletCapacite; }
+
+  float HitDamage() const override { return hitDamage; }
+  void SetHitDamage(float damage) override { hitDamage = damage; }
 
   // Read-only views for the screens, the tests and the dump.
   int32_t equippedIndex() const { return gunIndex; }
