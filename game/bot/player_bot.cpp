@@ -11,11 +11,13 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_rect.h"
+#include "game/destruction/multiplier_object.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_gun.h"
+#include "game/ui/ui_manager.h"
 
 namespace gf::game::bot {
 
@@ -75,7 +77,99 @@ void PlayerBot::NewScene(engine::Engine& engine, engine::Scene& scene) {
   target_.reset();
   lastShot_ = -1.0;
   alignedFrames_ = 0;
+  gates_.clear();
   level_ = ReadSetting(engine, "LevelToLoad", 0) + 1;
+}
+
+void PlayerBot::WatchGates(engine::Engine& engine) {
+  const double now = engine.time().elapsed;
+  for (MultiplierObject* gate : scene_->FindComponents<MultiplierObject>()) {
+    GateSeen& seen = gates_[gate];
+    const glm::vec3 at = gate->transform().position();
+    if (seen.time >= 0.0 && now > seen.time)
+      seen.velocity =
+          glm::mix(seen.velocity, (at - seen.position) / static_cast<float>(now - seen.time), 0.5f);
+    seen.position = at;
+    seen.time = now;
+  }
+}
+
+namespace {
+
+// The part of a gate a bullet must fly through to be multiplied, a little inside its frame.
+glm::vec2 GateHalfSize(const MultiplierObject& gate) {
+  glm::vec2 half(1.2f);
+  if (const auto* box = gate.object().Find<engine::BoxCollider>()) {
+    const glm::vec3 scale = gate.transform().worldScale();
+    half = 0.4f * glm::vec2(box->size.x * scale.x, box->size.y * scale.y);
+  }
+  return half;
+}
+
+// A person sees a gate only while its frame shows.
+bool GateShows(const MultiplierObject& gate) {
+  return gate.object().IsActiveInTree() && gate.IsLive() &&
+         (!gate.gateParent || gate.gateParent->IsActiveInTree());
+}
+
+}  // namespace
+
+bool PlayerBot::GateAboutToCross(const AimView& view, const Target& target, float bulletSpeed,
+                                 bool& worthWaiting) const {
+  worthWaiting = false;
+  const float targetAhead = MissOf(view, target.point).ahead;
+  for (MultiplierObject* gate : scene_->FindComponents<MultiplierObject>()) {
+    if (!GateShows(*gate)) continue;
+    auto seen = gates_.find(gate);
+    if (seen == gates_.end()) continue;
+    const glm::vec2 half = GateHalfSize(*gate);
+    const AimMiss now = MissOf(view, seen->second.position);
+    if (now.ahead <= 0.f || now.ahead >= targetAhead) continue;  // not between the gun and the target
+    const float flight = now.ahead / std::max(bulletSpeed, 1.f);
+    const AimMiss then = MissOf(view, seen->second.position + seen->second.velocity * flight);
+    if (std::fabs(then.sideways) < half.x && std::fabs(then.upward) < half.y) return true;
+    // Coming towards the line, and there within the wait.
+    const AimMiss soon =
+        MissOf(view, seen->second.position + seen->second.velocity * (flight + def_.gateWaitSeconds));
+    const bool crossesSideways =
+        std::fabs(then.sideways) >= half.x && (then.sideways > 0.f) != (soon.sideways > 0.f);
+    const bool crossesUpward = std::fabs(then.upward) >= half.y && (then.upward > 0.f) != (soon.upward > 0.f);
+    if ((crossesSideways && std::fabs(then.upward) < half.y) ||
+        (crossesUpward && std::fabs(then.sideways) < half.x))
+      worthWaiting = true;
+  }
+  return false;
+}
+
+std::optional<PlayerBot::Target> PlayerBot::ThroughGate(const AimView& view, const Target& target,
+                                                        float bulletSpeed) const {
+  std::optional<Target> best;
+  float bestMiss = 0.f;
+  for (MultiplierObject* gate : scene_->FindComponents<MultiplierObject>()) {
+    if (!GateShows(*gate) || gate->multiplyValue < 1) continue;
+    auto seen = gates_.find(gate);
+    if (seen == gates_.end() || glm::length(seen->second.velocity) > 0.3f) continue;  // still gates only
+    const glm::vec3 g = seen->second.position;
+    // The gun's line through the gate runs at the gate's height and bearing towards the axis.
+    const glm::vec2 fromAxis(g.x - view.axis.x, g.z - view.axis.z);
+    const glm::vec2 targetFromAxis(target.point.x - view.axis.x, target.point.z - view.axis.z);
+    if (glm::length(fromAxis) < 0.5f || glm::dot(fromAxis, targetFromAxis) <= 0.f) continue;
+    const glm::vec2 dir = glm::normalize(fromAxis);
+    const float sideways = std::fabs(dir.x * targetFromAxis.y - dir.y * targetFromAxis.x);
+    const float upward = std::fabs(target.point.y - g.y);
+    // The fan widens with the way from the gate to the target.
+    const float reach = 0.35f + std::tan(gate->spread * 0.5f * 0.0174533f) *
+                                    std::max(glm::length(fromAxis) - glm::dot(dir, targetFromAxis), 0.f);
+    const float miss = std::max(sideways, upward);
+    if (miss > reach || (best && miss >= bestMiss)) continue;
+    Target t = target;
+    t.point = g;
+    t.tolerance = GateHalfSize(*gate) * 0.5f;
+    best = t;
+    bestMiss = miss;
+  }
+  (void)bulletSpeed;
+  return best;
 }
 
 void PlayerBot::OnBeginFrame(engine::Engine& engine) {
@@ -88,7 +182,16 @@ void PlayerBot::OnBeginFrame(engine::Engine& engine) {
     return;
   }
   GameManager* game = GameManager::instance.get();
-  if (game && scene->FindComponent<GameManager>() == game) PlayLevel(engine, *game);
+  if (game && scene->FindComponent<GameManager>() == game)
+    PlayLevel(engine, *game);
+  else if (scene->FindComponent<UIManager>())
+    PlayStore(engine);  // the store after a gun unlocked: on to the next level
+}
+
+void PlayerBot::PlayStore(engine::Engine& engine) {
+  UIManager* ui = UIManager::instance.get();
+  if (ui && engine.time().elapsed - sceneStart_ >= def_.readSeconds)
+    PressButton(engine, ui->continueButton());
 }
 
 void PlayerBot::PlayLevel(engine::Engine& engine, GameManager& game) {
@@ -105,9 +208,17 @@ void PlayerBot::PlayLevel(engine::Engine& engine, GameManager& game) {
       Aim(engine);
       break;
     case GameStates::Win:
-    case GameStates::Lose:
-      if (!levelOver_) EndLevel(engine, game.currentGameState == GameStates::Win);
+    case GameStates::Lose: {
+      const bool won = game.currentGameState == GameStates::Win;
+      if (!levelOver_) {
+        EndLevel(engine, won);
+      } else if (now - phaseStart_ >= def_.panelSeconds) {
+        // The panel's button takes presses once it has grown in.
+        if (UIManager* ui = UIManager::instance.get())
+          PressButton(engine, won ? ui->nextLevelButton() : ui->restartButton());
+      }
       break;
+    }
     default:
       break;
   }
@@ -156,25 +267,30 @@ void PlayerBot::Aim(engine::Engine& engine) {
   if (!chosen || !target_ || chosen->key != target_->key) targetSince_ = now;
   target_ = chosen;
   if (!target_) return;
+  WatchGates(engine);
+  // Through a still gate whose fan reaches the target, rather than straight at it.
+  Target aim = *target_;
+  if (auto through = ThroughGate(view, aim, gun->bulletSpeed)) aim = *through;
   if (!holding_) {
     Down(engine, def_.pressPoint);
     return;
   }
 
-  const AimMiss miss = MissOf(view, target_->point);
+  const AimMiss miss = MissOf(view, aim.point);
   lastMiss_ = miss;
+  lastAimPoint_ = aim.point;
   const DragTuning tuning{.angularSensitivity = player->angularSensitivity,
                           .verticalSensitivity = player->verticalSensitivity,
                           .minRotateDistance = player->minRotateDistance,
                           .minVerticalMovementDistance = player->minVerticalMovementDistance};
   // Aim for the middle: the drag stops within half the tolerance, so the shot lands well inside.
-  const glm::vec2 offset = DragFor(miss, tuning, target_->tolerance * 0.5f);
+  const glm::vec2 offset = DragFor(miss, tuning, aim.tolerance * 0.5f);
   MoveTo(engine, def_.pressPoint + offset);
   alignedFrames_ = offset == glm::vec2(0.f) ? alignedFrames_ + 1 : 0;
   if (alignedFrames_ < 2) return;
 
   bool worthWaiting = false;
-  const bool throughGate = GateAboutToCross(engine, view, *target_, worthWaiting);
+  const bool throughGate = GateAboutToCross(view, aim, gun->bulletSpeed, worthWaiting);
   if (!throughGate && worthWaiting && now - targetSince_ < def_.gateWaitSeconds) return;
   Up(engine);
   ++shots_;
@@ -223,11 +339,6 @@ std::optional<PlayerBot::Target> PlayerBot::ChooseTarget(engine::Engine& engine,
     }
   }
   return best;
-}
-
-bool PlayerBot::GateAboutToCross(engine::Engine&, const AimView&, const Target&, bool& worthWaiting) {
-  worthWaiting = false;
-  return false;
 }
 
 }  // namespace gf::game::bot

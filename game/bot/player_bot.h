@@ -12,6 +12,7 @@
 #include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ class PlayerBot : public engine::EngineSystem {
   const std::vector<LevelResult>& results() const { return results_; }
   // How the gun's line missed the target when it last aimed (at a shot: how that shot was aimed).
   const AimMiss& lastMiss() const { return lastMiss_; }
+  const glm::vec3& lastAimPoint() const { return lastAimPoint_; }  // the enemy, its floor or a gate
   int shotsThisLevel() const { return shots_; }
 
  private:
@@ -69,15 +71,28 @@ class PlayerBot : public engine::EngineSystem {
     const void* key = nullptr;  // the enemy aimed at (for sticking with it)
   };
 
+  struct GateSeen {
+    glm::vec3 position{0.f};
+    glm::vec3 velocity{0.f};
+    double time = -1.0;
+  };
+
   void NewScene(engine::Engine& engine, engine::Scene& scene);
+  void WatchGates(engine::Engine& engine);
+  void PlayStore(engine::Engine& engine);
   void PlayLevel(engine::Engine& engine, GameManager& game);
   void Aim(engine::Engine& engine);
   void EndLevel(engine::Engine& engine, bool won);
   bool PressButton(engine::Engine& engine, engine::Button* button);
   // The enemy `keep` while it lives, else the nearest seen one (else the nearest at all).
   std::optional<Target> ChooseTarget(engine::Engine& engine, const AimView& view, const void* keep);
-  bool GateAboutToCross(engine::Engine& engine, const AimView& view, const Target& target,
-                        bool& worthWaiting);
+  // Whether a visible gate will be on the gun's line when a bullet fired now gets there, in
+  // front of the target; `worthWaiting` when one is on its way to the line.
+  bool GateAboutToCross(const AimView& view, const Target& target, float bulletSpeed,
+                        bool& worthWaiting) const;
+  // The gun's line through a still, visible gate that passes close enough to `target` for the
+  // gate's fan to reach it, if there is one.
+  std::optional<Target> ThroughGate(const AimView& view, const Target& target, float bulletSpeed) const;
 
   void Down(engine::Engine& engine, glm::vec2 at);
   void MoveTo(engine::Engine& engine, glm::vec2 at);
@@ -97,6 +112,8 @@ class PlayerBot : public engine::EngineSystem {
   double lastShot_ = -1.0;
   int alignedFrames_ = 0;
   AimMiss lastMiss_;
+  glm::vec3 lastAimPoint_{0.f};
+  std::map<const void*, GateSeen> gates_;  // by gate, where each was seen last and how it moves
   std::vector<LevelResult> results_;
 };
 
