@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Writes the level scenes from their descriptions.
+
+Each level is described in assets/scenes/levels/level_N.json: its tower (the building generator's
+arguments and how tough its parts are), the player's ring and heights, the gates, the enemies and
+how dangerous they are. This script runs the building generator for every tower and writes
+assets/scenes/level_N.json, then lists the levels in assets/build.json after the logo, loading and
+store scenes. The same descriptions always write the same files.
+
+    python3 tools/levels/make_levels.py --generator build/release/building_generator
+
+(scripts/make-levels.sh builds the generator first.) --scenes-only skips the towers.
+"""
+import argparse
+import json
+import math
+import pathlib
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+ASSETS = ROOT / "assets"
+DESCRIPTIONS = ASSETS / "scenes" / "levels"
+
+PLINTH_TOP = 0.5  # the generator's plinth; storeys stack on it
+SIDES = {  # outward direction and the yaw that makes an enemy face it
+    "east": ((1, 0), 90), "west": ((-1, 0), 270), "north": ((0, 1), 0), "south": ((0, -1), 180)}
+GATE_MOVES = {"still": 0, "circle": 1, "rise": 2, "swing": 3}
+
+# How tough each kind of part is, at toughness 1 (the level-1 values).
+PART_VALUES = {
+    "glassSolidHealth": 1, "glassShatteredTotalHealth": 24, "glassMass": 0.3,
+    "pillarsSolidHealth": 80, "pillarsShatteredTotalHealth": 60, "pillarsMass": 4,
+    "floorsSolidHealth": 60, "floorsShatteredTotalHealth": 120, "floorsMass": 5,
+    "wallsSolidHealth": 30, "wallsShatteredTotalHealth": 60, "wallMass": 3,
+    "doorsSolidHealth": 20, "doorsShatteredTotalHealth": 30, "doorMass": 1.5,
+    "railingsSolidHealth": 10, "railingsShatteredTotalHealth": 40, "railingMass": 0.4,
+    "sectionsSolidHealth": 30, "sectionsShatteredTotalHealth": 60, "sectionMass": 2,
+    "propsSolidHealth": 10, "propsShatteredTotalHealth": 10, "propMass": 1,
+}
+
+GUNS = [("shotgun", 1), ("hammer_shot", 2), ("mp7", 3), ("deagle", 4)]
+POOL = [(1, "player_bullet"), (2, "enemy_bullet"), (3, "bullet_hit_particle"), (4, "glass_particle"),
+        (5, "pillar_particle"), (6, "floor_particle"), (7, "wall_particle"), (8, "door_particle"),
+        (9, "railing_particle"), (10, "section_particle"), (11, "prop_particle")]
+
+
+def fail(message):
+    sys.exit("make_levels: " + message)
+
+
+def r(v):
+    """Rounded for readable scene files."""
+    return round(v, 3)
+
+
+def tower_top(tower):
+    return PLINTH_TOP + tower["floors"] * tower.get("storeyHeight", 3.2)
+
+
+def floor_top(tower, storey):
+    """Storey 1 stands on the plinth; the roof is storey floors + 1."""
+    return PLINTH_TOP + (storey - 1) * tower.get("storeyHeight", 3.2)
+
+
+def enemy_object(index, spec, tower, enemy_values):
+    half = {"east": tower["width"] / 2, "west": tower["width"] / 2,
+            "north": tower["depth"] / 2, "south": tower["depth"] / 2}
+    side = spec["side"]
+    if side not in SIDES:
+        fail(f"enemy {index}: unknown side '{side}' (east, west, north, south)")
+    (ox, oz), yaw = SIDES[side]
+    along = spec.get("along", 0.0)  # sideways from the middle of the side
+    if spec.get("roof"):
+        y, out = tower_top(tower), half[side] - 1.0  # behind the parapet
+    elif spec.get("balcony"):
+        y, out = floor_top(tower, spec["storey"]), half[side] + 0.6  # on the balcony's slab
+    else:
+        y, out = floor_top(tower, spec["storey"]), half[side] - 1.8  # inside, clear of the props
+    x, z = ox * out - oz * along, oz * out + ox * along
+    obj = {"template": "templates/enemy.json", "name": f"Enemy_{index + 1}",
+           "position": [r(x), r(y), r(z)], "rotation": [0, yaw, 0]}
+    values = dict(enemy_values)
+    values.update(spec.get("values", {}))
+    if values:
+        obj["overrides"] = {"": {"components": {"Enemy": values}}}
+    return obj
+
+
+def gate_object(index, spec):
+    move = spec.get("movement", "still")
+    if move not in GATE_MOVES:
+        fail(f"gate {index}: unknown movement '{move}' (still, circle, rise, swing)")
+    a = math.radians(spec["angle"])
+    d = spec.get("distance", 11.0)
+    values = {"currentMovementType": GATE_MOVES[move], "multiplyValue": spec["factor"]}
+    for key in ("rotationSpeed", "upDownSpeed", "heightMinMax", "angleMinMax", "waitDuration", "canTurnOff",
+                "turnOffDelay", "turnOnDuration", "spread"):
+        if key in spec:
+            values[key] = spec[key]
+    return {"template": "templates/gate.json", "name": spec.get("name", f"Gate_{index + 1}"),
+            "position": [r(d * math.cos(a)), r(spec["height"]), r(d * math.sin(a))],
+            "overrides": {"": {"components": {"MultiplierObject": values}}}}
+
+
+def scene_for(desc):
+    name, tower, player = desc["scene"], desc["tower"], desc["player"]
+    top = tower_top(tower)
+    toughness = desc.get("toughness", 1.0)
+    parts = {k: (v if k.endswith("Mass") else r(v * toughness)) for k, v in PART_VALUES.items()}
+    heights = player["heights"]
+    objects = [
+        {"name": "Managers", "components": [
+            {"type": "SceneSystem", "sceneType": 2},
+            {"type": "SDKManager"},
+            {"type": "GameManager", "movementBase": {"ref": "/MovementBase"}},
+            {"type": "LevelManager", "endLevelMinMaxHeight": [r(top * 0.35), r(top * 0.9)],
+             "endLevelRotationSpeed": 20, "endLevelUpDownSpeed": 30},
+            {"type": "EnemyManager"},
+            {"type": "SoundManager"},
+            {"type": "StoreManager", "unlockIncreaseAmount": 25, "gunInfoList": [
+                {"gunType": t, "gunUnlockSprite": f"sprites/gun_{g}.png", "gunLockSprite": f"sprites/gun_{g}_locked.png"}
+                for g, t in GUNS]}]},
+        {"name": "Sun", "rotation": desc.get("sun", [42, -70, 0]), "components": [{"type": "SunLight", "intensity": 1.1}]},
+        {"name": "Enemies", "children": [enemy_object(i, e, tower, desc.get("enemy", {}))
+                                         for i, e in enumerate(desc["enemies"])]},
+        {"name": "MovementBase", "position": [0, 0, 0], "children": [
+            {"template": "templates/player.json", "position": [player["radius"], player["height"], 0],
+             "overrides": {"": {"components": {"PlayerController": dict(
+                 {"movementBase": {"ref": "/MovementBase"}, "playerPosMinMaxY": heights}, **player.get("values", {}))}}}}]},
+        {"name": "ObjectPool", "components": [{"type": "ObjectPool", "pooledAmount": 20, "willGrow": True,
+                                               "glassMaterial": "materials/glass_shards.json",
+                                               "pooledObjectInfoList": [
+                                                   {"objectType": t, "objectPrefab": {"template": f"templates/{n}.json"}}
+                                                   for t, n in POOL]}]},
+        {"name": "CameraDirector", "components": [
+            {"type": "Animator", "defaultState": "PlayCam", "states": [{"name": "PlayCam"}, {"name": "WinCam"}]},
+            {"type": "StateDrivenCamera", "states": [
+                {"state": "PlayCam", "camera": {"ref": "/CameraDirector/PlayCamera", "component": "VirtualCamera"}},
+                {"state": "WinCam", "camera": {"ref": "/CameraDirector/WinCamera", "component": "VirtualCamera"}}]},
+            {"type": "CameraManager", "playVirtualCamera": {"ref": "/CameraDirector/PlayCamera"},
+             "winVirtualCamera": {"ref": "/CameraDirector/WinCamera"}}],
+         "children": [
+             {"name": "PlayCamera", "components": [{"type": "VirtualCamera", "follow": {"ref": "/MovementBase/Player"},
+                                                    "offsetSpace": 1, "followOffset": [0, 1, -4]}]},
+             {"name": "WinCamera", "components": [{"type": "VirtualCamera", "follow": {"ref": "/MovementBase"},
+                                                   "offsetSpace": 1, "followOffset": [r(player["radius"] + 12), r(top * 0.6), 0],
+                                                   "lookAt": {"ref": "/Tower"}, "lookAtOffset": [0, r(top * 0.45), 0],
+                                                   "blendInTime": 1.5}]}]},
+    ]
+    if desc.get("hint"):
+        objects.append({"template": "templates/first_time_hint.json"})
+    objects += [
+        {"name": "GameCamera", "position": [0, 1, -10], "components": [
+            {"type": "Camera", "fieldOfView": 60}, {"type": "CameraBrain", "defaultBlendTime": 1}]},
+        {"name": "Ground", "position": [0, -0.5, 0], "scale": [120, 1, 120], "components": [
+            {"type": "MeshRenderer", "mesh": "primitives/box", "material": f"materials/ground_{desc.get('ground', 'grass')}.json",
+             "castShadows": False}, {"type": "BoxCollider"}]},
+        {"name": "Gates", "components": [{"type": "MultiplierManager"}],
+         "children": [gate_object(i, g) for i, g in enumerate(desc.get("gates", []))]},
+        {"template": f"templates/tower_{name}.json", "name": "Tower", "components": [dict(
+            {"type": "BuildingManager", "rigidbodyChance": desc.get("rigidbodyChance", 75),
+             "glassPhysics": {"friction": 0.3, "bounce": 0.1}, "wallPhysics": {"friction": 0.8, "bounce": 0.05}}, **parts)]},
+        {"template": "templates/interface.json", "name": "Canvas"},
+    ]
+    return {"name": name, "objects": objects}
+
+
+def generator_args(desc):
+    t = desc["tower"]
+    args = ["--name", f"tower_{desc['scene']}", "--floors", str(t["floors"]), "--width", str(t["width"]),
+            "--depth", str(t["depth"]), "--pieces", str(t.get("pieces", 6)), "--seed", str(t.get("seed", 1))]
+    for key, flag in (("storeyHeight", "--storey-height"), ("windows", "--windows"), ("kinds", "--kinds"),
+                      ("palette", "--palette")):
+        if key in t:
+            args += [flag, str(t[key])]
+    return args
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--generator", help="the building generator program")
+    parser.add_argument("--scenes-only", action="store_true", help="write the scenes, leave the towers")
+    options = parser.parse_args()
+
+    files = sorted(DESCRIPTIONS.glob("level_*.json"), key=lambda p: int(p.stem.split("_")[1]))
+    if not files:
+        fail(f"no level descriptions in {DESCRIPTIONS}")
+    scenes = []
+    for path in files:
+        try:
+            desc = json.loads(path.read_text())
+        except json.JSONDecodeError as e:
+            fail(f"{path.relative_to(ROOT)}: {e}")
+        if desc.get("scene") != path.stem:
+            fail(f"{path.relative_to(ROOT)}: \"scene\" must be \"{path.stem}\"")
+        if not options.scenes_only:
+            if not options.generator:
+                fail("--generator PATH is needed to write the towers (or --scenes-only)")
+            subprocess.run([options.generator, *generator_args(desc), "--assets", str(ASSETS)], check=True,
+                           stdout=subprocess.DEVNULL)
+        out = ASSETS / "scenes" / f"{desc['scene']}.json"
+        out.write_text(json.dumps(scene_for(desc), indent=1) + "\n")
+        scenes.append(f"scenes/{desc['scene']}.json")
+    build = {"scenes": ["scenes/logo.json", "scenes/loading.json", "scenes/store.json", *scenes]}
+    (ASSETS / "build.json").write_text(json.dumps(build, indent=2) + "\n")
+    print(f"make_levels: wrote {len(scenes)} levels")
+
+
+if __name__ == "__main__":
+    main()
