@@ -90,7 +90,8 @@ glm::vec3 NewellNormal(const std::vector<glm::vec3>& corners, const std::vector<
   return len > 0.f ? -n / len : glm::vec3(0.f, 1.f, 0.f);
 }
 
-std::shared_ptr<MeshAsset> BuildAsset(std::vector<glm::vec3> corners, const std::vector<std::vector<uint16_t>>& faces) {
+std::shared_ptr<MeshAsset> BuildAsset(std::vector<glm::vec3> corners,
+                                      const std::vector<std::vector<uint16_t>>& faces) {
   Mesh mesh;
   size_t triangles = 0;
   for (const auto& f : faces) triangles += f.size() - 2;

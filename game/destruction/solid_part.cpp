@@ -118,7 +118,8 @@ void SolidPart::ShatteredGetHit() {
     return;
   }
   targetPartCount = shatteredPartsHealth / static_cast<float>(partPerHealth);
-  destructAmount = static_cast<int32_t>(std::trunc(static_cast<float>(shatteredPartList.size()) - targetPartCount));
+  destructAmount =
+      static_cast<int32_t>(std::trunc(static_cast<float>(shatteredPartList.size()) - targetPartCount));
   DestructParts(destructAmount);
 }
 

@@ -8,7 +8,8 @@
 namespace gf::tools {
 
 const char* KindGroupName(PartKind kind) {
-  static constexpr const char* kNames[] = {"Glass", "Pillars", "Floors", "Walls", "Doors", "Railings", "Sections", "Props"};
+  static constexpr const char* kNames[] = {"Glass", "Pillars",  "Floors",   "Walls",
+                                           "Doors", "Railings", "Sections", "Props"};
   return kNames[static_cast<int>(kind) - 1];
 }
 
@@ -82,10 +83,11 @@ class Planner {
     return static_cast<float>(lo + (hi - lo) * t);
   }
 
-  void AddPart(PartKind kind, std::string name, std::vector<Region> regions, std::vector<int> pieces, CutStyle style,
-               std::string material) {
+  void AddPart(PartKind kind, std::string name, std::vector<Region> regions, std::vector<int> pieces,
+               CutStyle style, std::string material) {
     if (!Has(kind)) return;
-    plan_.parts.push_back({kind, std::move(name), std::move(regions), std::move(pieces), style, std::move(material)});
+    plan_.parts.push_back(
+        {kind, std::move(name), std::move(regions), std::move(pieces), style, std::move(material)});
   }
   // One-region part with pieces by its largest face.
   void AddBoxPart(PartKind kind, std::string name, const Region& r, CutStyle style, std::string material,
@@ -116,8 +118,10 @@ class Planner {
     const float c = core_ * 0.5f;
     for (int k = 0; k < def_.floors; ++k)
       plan_.solids.push_back({"Core", "Core_" + std::to_string(k + 1),
-                              Box({-c, FloorTop(k), -c}, {c, FloorTop(k + 1), c}), Mat("tower_sand_core", "tower_slate_core")});
-    plan_.solids.push_back({"Core", "StairHouse", Box({-c, FloorTop(def_.floors), -c}, {c, FloorTop(def_.floors) + 2.2f, c}),
+                              Box({-c, FloorTop(k), -c}, {c, FloorTop(k + 1), c}),
+                              Mat("tower_sand_core", "tower_slate_core")});
+    plan_.solids.push_back({"Core", "StairHouse",
+                            Box({-c, FloorTop(def_.floors), -c}, {c, FloorTop(def_.floors) + 2.2f, c}),
                             Mat("tower_sand_core", "tower_slate_core")});
     for (int k = 0; k <= def_.floors; ++k) plan_.floorTops.push_back(FloorTop(k));
   }
@@ -130,9 +134,10 @@ class Planner {
     for (int i = 0; i < 4; ++i) {
       const float sx = (i & 1) ? 1.f : -1.f, sz = (i & 2) ? 1.f : -1.f;
       const glm::vec3 outer(sx * (halfW_ + kPillarProud), y1, sz * (halfD_ + kPillarProud));
-      const glm::vec3 inner(sx * (halfW_ - kPillarSize + kPillarProud), y0, sz * (halfD_ - kPillarSize + kPillarProud));
-      AddBoxPart(PartKind::Pillar, storey + "_Pillar_" + std::to_string(i + 1), Box(inner, outer), CutStyle::Chunks,
-                 Mat("tower_sand_trim", "tower_slate_trim"), 0.8f, 3);
+      const glm::vec3 inner(sx * (halfW_ - kPillarSize + kPillarProud), y0,
+                            sz * (halfD_ - kPillarSize + kPillarProud));
+      AddBoxPart(PartKind::Pillar, storey + "_Pillar_" + std::to_string(i + 1), Box(inner, outer),
+                 CutStyle::Chunks, Mat("tower_sand_trim", "tower_slate_trim"), 0.8f, 3);
     }
     for (const Side& side : kSides) PlanWallSide(k, side, y0, y1);
     // The slab above this storey, in four strips round the core.
@@ -146,7 +151,8 @@ class Planner {
     const float half = Half(side.alongAxis());
     const float start = -half + kPillarSize - kPillarProud, end = half - kPillarSize + kPillarProud;
     const float length = end - start;
-    int windows = def_.windowsPerSide > 0 ? def_.windowsPerSide : std::max(1, static_cast<int>((length - 1.f) / 2.6f));
+    int windows =
+        def_.windowsPerSide > 0 ? def_.windowsPerSide : std::max(1, static_cast<int>((length - 1.f) / 2.6f));
     windows = std::min(windows, std::max(1, static_cast<int>(length / (kWindowWidth + 0.5f))));
     const float pier = (length - windows * kWindowWidth) / static_cast<float>(windows + 1);
     const bool doorSide = k == 0 && (side.normalAxis == 0);  // the ground floor opens east and west
@@ -164,23 +170,27 @@ class Planner {
       const std::string opening = base + "_" + std::to_string(w + 1);
       if (door) {
         // The door's frame closes the gap left by its narrower width.
-        AddBoxPart(PartKind::Wall, opening + "_Jamb_L", OnSide(side, at, a, -kWallThickness, 0.f, y0, y0 + kOpeningTop),
-                   CutStyle::Chunks, wall, 1.f, 1);
+        AddBoxPart(PartKind::Wall, opening + "_Jamb_L",
+                   OnSide(side, at, a, -kWallThickness, 0.f, y0, y0 + kOpeningTop), CutStyle::Chunks, wall,
+                   1.f, 1);
         AddBoxPart(PartKind::Wall, opening + "_Jamb_R",
-                   OnSide(side, b, at + kWindowWidth, -kWallThickness, 0.f, y0, y0 + kOpeningTop), CutStyle::Chunks, wall, 1.f, 1);
+                   OnSide(side, b, at + kWindowWidth, -kWallThickness, 0.f, y0, y0 + kOpeningTop),
+                   CutStyle::Chunks, wall, 1.f, 1);
         AddBoxPart(PartKind::Door, opening + "_Door",
-                   OnSide(side, a, b, -kWallThickness * 0.5f - kDoorThickness * 0.5f, -kWallThickness * 0.5f + kDoorThickness * 0.5f,
-                          y0, y0 + kOpeningTop),
+                   OnSide(side, a, b, -kWallThickness * 0.5f - kDoorThickness * 0.5f,
+                          -kWallThickness * 0.5f + kDoorThickness * 0.5f, y0, y0 + kOpeningTop),
                    CutStyle::Chunks, "materials/building_door.json", 1.f, 4);
       } else {
-        AddBoxPart(PartKind::Wall, opening + "_Sill", OnSide(side, at, at + width, -kWallThickness, 0.f, y0, y0 + kSillHeight),
-                   CutStyle::Chunks, wall, 1.f, 2);
+        AddBoxPart(PartKind::Wall, opening + "_Sill",
+                   OnSide(side, at, at + width, -kWallThickness, 0.f, y0, y0 + kSillHeight), CutStyle::Chunks,
+                   wall, 1.f, 2);
         AddBoxPart(PartKind::Glass, opening + "_Pane",
-                   OnSide(side, a, b, -kWallThickness * 0.5f - kPaneThickness * 0.5f, -kWallThickness * 0.5f + kPaneThickness * 0.5f,
-                          y0 + kSillHeight, y0 + kOpeningTop),
+                   OnSide(side, a, b, -kWallThickness * 0.5f - kPaneThickness * 0.5f,
+                          -kWallThickness * 0.5f + kPaneThickness * 0.5f, y0 + kSillHeight, y0 + kOpeningTop),
                    CutStyle::Shards, "materials/building_glass.json", 1.5f, 4);
       }
-      AddBoxPart(PartKind::Wall, opening + "_Lintel", OnSide(side, at, at + kWindowWidth, -kWallThickness, 0.f, y0 + kOpeningTop, y1),
+      AddBoxPart(PartKind::Wall, opening + "_Lintel",
+                 OnSide(side, at, at + kWindowWidth, -kWallThickness, 0.f, y0 + kOpeningTop, y1),
                  CutStyle::Chunks, wall, 1.f, 2);
       at += kWindowWidth;
     }
@@ -188,9 +198,11 @@ class Planner {
 
   void PlanSlab(int level, float top) {
     const float c = core_ * 0.5f, y0 = top - kSlabThickness;
-    const std::string base = level == def_.floors ? std::string("Roof") : "F" + std::to_string(level + 1) + "_Floor";
+    const std::string base =
+        level == def_.floors ? std::string("Roof") : "F" + std::to_string(level + 1) + "_Floor";
     const std::string slab = Mat("tower_sand_slab", "tower_slate_slab");
-    const Region strips[] = {Box({-halfW_, y0, c}, {halfW_, top, halfD_}), Box({-halfW_, y0, -halfD_}, {halfW_, top, -c}),
+    const Region strips[] = {Box({-halfW_, y0, c}, {halfW_, top, halfD_}),
+                             Box({-halfW_, y0, -halfD_}, {halfW_, top, -c}),
                              Box({c, y0, -c}, {halfW_, top, c}), Box({-halfW_, y0, -c}, {-c, top, c})};
     static constexpr const char* kStrip[] = {"_N", "_S", "_E", "_W"};
     for (int i = 0; i < 4; ++i)
@@ -199,7 +211,8 @@ class Planner {
       for (const Side& side : kSides) {
         const float half = Half(side.alongAxis()) + kPillarProud;
         AddBoxPart(PartKind::Sections, base + "_Cornice_" + side.name,
-                   OnSide(side, -half + kPillarSize, half - kPillarSize, 0.f, kCorniceProud, top - kCorniceHeight, top),
+                   OnSide(side, -half + kPillarSize, half - kPillarSize, 0.f, kCorniceProud,
+                          top - kCorniceHeight, top),
                    CutStyle::Members, Mat("tower_sand_trim", "tower_slate_trim"), 0.7f, 3);
       }
   }
@@ -208,8 +221,9 @@ class Planner {
     const std::string base = "F" + std::to_string(k + 1) + "_Balcony_" + side.name;
     const float y = FloorTop(k);
     const float half = std::min(Half(side.alongAxis()) - kPillarSize - 0.2f, kWindowWidth * 0.5f + 0.9f);
-    AddBoxPart(PartKind::Sections, base + "_Slab", OnSide(side, -half, half, 0.f, kBalconyDepth, y - kBalconySlab, y),
-               CutStyle::Shards, Mat("tower_sand_trim", "tower_slate_trim"), 1.f, 4);
+    AddBoxPart(PartKind::Sections, base + "_Slab",
+               OnSide(side, -half, half, 0.f, kBalconyDepth, y - kBalconySlab, y), CutStyle::Shards,
+               Mat("tower_sand_trim", "tower_slate_trim"), 1.f, 4);
     const std::string metal = "materials/building_railing.json";
     // Front rail along the balcony's edge, then the two ends back to the wall.
     const float outer = kBalconyDepth - kRailBar;
@@ -224,8 +238,8 @@ class Planner {
         const float t = static_cast<float>(i) / static_cast<float>(posts);
         if (alongSide) {
           const float p = a + kBaluster * 0.5f + t * (b - a - kBaluster);
-          regions.push_back(OnSide(side, p - kBaluster * 0.5f, p + kBaluster * 0.5f, inner + 0.01f, out - 0.01f, y,
-                                   y + kRailHeight - kRailBar));
+          regions.push_back(OnSide(side, p - kBaluster * 0.5f, p + kBaluster * 0.5f, inner + 0.01f,
+                                   out - 0.01f, y, y + kRailHeight - kRailBar));
         } else {
           if (i == 0) continue;  // the wall holds the rail's inner end
           const float p = inner + kBaluster * 0.5f + t * (out - inner - kBaluster);
@@ -234,7 +248,8 @@ class Planner {
         }
         pieces.push_back(1);  // a baluster snaps off whole
       }
-      AddPart(PartKind::Railing, base + name, std::move(regions), std::move(pieces), CutStyle::Members, metal);
+      AddPart(PartKind::Railing, base + name, std::move(regions), std::move(pieces), CutStyle::Members,
+              metal);
     };
     rail("_Rail_Front", -half, half, outer, kBalconyDepth, true);
     rail("_Rail_L", -half, -half + kRailBar, 0.f, outer, false);
@@ -254,8 +269,9 @@ class Planner {
       switch ((k * 3 + i) % 3) {
         case 0: {
           const float s = Uniform(0.6f, 0.9f) * 0.5f;
-          AddPart(PartKind::Prop, name + "_Crate", {Box(at + glm::vec3(-s, 0.f, -s), at + glm::vec3(s, 2.f * s, s))}, {6},
-                  CutStyle::Chunks, "materials/prop_crate.json");
+          AddPart(PartKind::Prop, name + "_Crate",
+                  {Box(at + glm::vec3(-s, 0.f, -s), at + glm::vec3(s, 2.f * s, s))}, {6}, CutStyle::Chunks,
+                  "materials/prop_crate.json");
           break;
         }
         case 1: {
@@ -267,7 +283,8 @@ class Planner {
           const glm::vec3 h(0.6f, 0.f, 0.35f);
           std::vector<Region> table{Box(at + glm::vec3(-h.x, 0.7f, -h.z), at + glm::vec3(h.x, 0.78f, h.z))};
           for (int leg = 0; leg < 4; ++leg) {
-            const glm::vec3 c = at + glm::vec3(((leg & 1) ? 1.f : -1.f) * (h.x - 0.08f), 0.f, ((leg & 2) ? 1.f : -1.f) * (h.z - 0.08f));
+            const glm::vec3 c = at + glm::vec3(((leg & 1) ? 1.f : -1.f) * (h.x - 0.08f), 0.f,
+                                               ((leg & 2) ? 1.f : -1.f) * (h.z - 0.08f));
             table.push_back(Box(c + glm::vec3(-0.04f, 0.f, -0.04f), c + glm::vec3(0.04f, 0.7f, 0.04f)));
           }
           AddPart(PartKind::Prop, name + "_Table", std::move(table), {4, 1, 1, 1, 1}, CutStyle::Members,
@@ -296,8 +313,8 @@ class Planner {
       const float half = Half(side.alongAxis()) + kPillarProud;
       AddBoxPart(PartKind::Sections, std::string("Roof_Parapet_") + side.name,
                  OnSide(side, side.normalAxis == 0 ? -half : -half + kParapetThickness,
-                        side.normalAxis == 0 ? half : half - kParapetThickness, -kParapetThickness + kPillarProud,
-                        kPillarProud, top, top + kParapetHeight),
+                        side.normalAxis == 0 ? half : half - kParapetThickness,
+                        -kParapetThickness + kPillarProud, kPillarProud, top, top + kParapetHeight),
                  CutStyle::Chunks, Mat("tower_sand_trim", "tower_slate_trim"), 1.f, 3);
     }
   }

@@ -16,13 +16,13 @@ inline constexpr int kKindCount = 8;
 const char* KindGroupName(PartKind kind);  // "Glass", "Pillars", ...
 
 struct GeneratorDef {
-  int floors = 4;              // storeys above the plinth; the top one carries the roof
-  float width = 10.f;          // footprint along x
-  float depth = 10.f;          // footprint along z
-  float storeyHeight = 3.2f;   // floor top to floor top
-  int windowsPerSide = 0;      // 0: as many as fit (one every 2.6 units)
+  int floors = 4;             // storeys above the plinth; the top one carries the roof
+  float width = 10.f;         // footprint along x
+  float depth = 10.f;         // footprint along z
+  float storeyHeight = 3.2f;  // floor top to floor top
+  int windowsPerSide = 0;     // 0: as many as fit (one every 2.6 units)
   std::array<bool, kKindCount> kinds{true, true, true, true, true, true, true, true};
-  float pieces = 8.f;          // pieces of a 2 x 2 wall part; other parts scale with their size
+  float pieces = 8.f;  // pieces of a 2 x 2 wall part; other parts scale with their size
   uint32_t seed = 1;
   std::string palette = "sand";  // "sand" or "slate": the tower's colours
 };

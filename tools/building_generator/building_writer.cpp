@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <random>
+
+#include "tools/building_generator/piece_seeds.h"
 
 namespace gf::tools {
 
@@ -18,54 +19,10 @@ Json Vec(const glm::vec3& v) {
   return Json::array({Round(v.x), Round(v.y), Round(v.z)});
 }
 
-// Seeds for cutting one region into `count` pieces.
-class SeedMaker {
- public:
-  explicit SeedMaker(uint32_t seed) : rng_(seed) {}
-
-  std::vector<glm::vec3> Make(const Region& r, int count, CutStyle style) {
-    std::vector<glm::vec3> seeds;
-    if (count <= 1) return {r.Center()};
-    const glm::vec3 size = r.Size(), centre = r.Center();
-    const int thin = static_cast<int>(std::min_element(&size[0], &size[0] + 3) - &size[0]);
-    const int longest = static_cast<int>(std::max_element(&size[0], &size[0] + 3) - &size[0]);
-    for (int i = 0, tries = 0; static_cast<int>(seeds.size()) < count && tries < count * 200; ++tries) {
-      glm::vec3 p;
-      if (style == CutStyle::Members) {
-        // Evenly along the bar with a little slant, so cuts run across it at odd angles.
-        const float step = size[longest] / static_cast<float>(count);
-        for (int a = 0; a < 3; ++a) p[a] = centre[a] + Uniform(-0.15f, 0.15f) * size[a];
-        p[longest] = r.min[longest] + step * (static_cast<float>(i) + 0.5f + Uniform(-0.3f, 0.3f));
-      } else {
-        // Half the seeds gather round the middle: chunks there are smaller, as where a shot lands.
-        const bool gather = (seeds.size() % 2) == 1;
-        for (int a = 0; a < 3; ++a)
-          p[a] = gather ? centre[a] + Normal() * 0.2f * size[a] : Uniform(r.min[a], r.max[a]);
-        if (style == CutStyle::Shards) p[thin] = centre[thin] + Uniform(-0.05f, 0.05f) * size[thin];
-      }
-      if (!r.Contains(p)) continue;
-      seeds.push_back(p);
-      ++i;
-    }
-    return seeds;
-  }
-
- private:
-  float Uniform(float lo, float hi) {
-    const double t = static_cast<double>(rng_()) / static_cast<double>(std::mt19937::max());
-    return static_cast<float>(lo + (hi - lo) * t);
-  }
-  // Box-Muller from our own uniforms (the standard distributions differ between libraries).
-  float Normal() {
-    const float u = std::max(Uniform(0.f, 1.f), 1e-7f), v = Uniform(0.f, 1.f);
-    return std::sqrt(-2.f * std::log(u)) * std::cos(6.2831853f * v);
-  }
-  std::mt19937 rng_;
-};
-
 class Writer {
  public:
-  Writer(const GeneratorDef& def, std::string packPath) : def_(def), packPath_(std::move(packPath)), seeds_(def.seed * 7919u + 17u) {}
+  Writer(const GeneratorDef& def, std::string packPath)
+      : def_(def), packPath_(std::move(packPath)), seeds_(def.seed * 7919u + 17u) {}
 
   GeneratedBuilding Write(const BuildingPlan& plan, std::string& error) {
     GeneratedBuilding out;
@@ -79,7 +36,8 @@ class Writer {
     }
     Json solidGroups = Json::array();
     for (const SolidPlan& solid : plan.solids) {
-      auto group = std::find_if(solidGroups.begin(), solidGroups.end(), [&](const Json& g) { return g["name"] == solid.group; });
+      auto group = std::find_if(solidGroups.begin(), solidGroups.end(),
+                                [&](const Json& g) { return g["name"] == solid.group; });
       if (group == solidGroups.end()) {
         solidGroups.push_back({{"name", solid.group}, {"children", Json::array()}});
         group = solidGroups.end() - 1;
@@ -87,12 +45,15 @@ class Writer {
       Cell whole = WholeRegion(solid.region);
       const glm::vec3 at = solid.region.Center();
       Offset(whole.mesh, -at);
-      (*group)["children"].push_back({{"name", solid.name}, {"position", Vec(at)}, {"components", Json::array({Renderer(whole.mesh, solid.material)})}});
+      (*group)["children"].push_back({{"name", solid.name},
+                                      {"position", Vec(at)},
+                                      {"components", Json::array({Renderer(whole.mesh, solid.material)})}});
       ++out.solids;
     }
-    Json root = {{"name", "Building"},
-                 {"children", Json::array({{{"name", "Destructibles"}, {"children", std::move(groups)}},
-                                           {{"name", "AlwaysSolid"}, {"children", std::move(solidGroups)}}})}};
+    Json root = {
+        {"name", "Building"},
+        {"children", Json::array({{{"name", "Destructibles"}, {"children", std::move(groups)}},
+                                  {{"name", "AlwaysSolid"}, {"children", std::move(solidGroups)}}})}};
     out.templateJson = Json{{"object", std::move(root)}}.dump() + "\n";
     out.packBytes = WriteMeshPack(meshes_, error);
     return out;
@@ -101,7 +62,9 @@ class Writer {
  private:
   Json Renderer(engine::PolygonMesh mesh, const std::string& material) {
     meshes_.push_back(std::move(mesh));
-    return {{"type", "MeshRenderer"}, {"mesh", packPath_ + "#" + std::to_string(meshes_.size() - 1)}, {"material", material}};
+    return {{"type", "MeshRenderer"},
+            {"mesh", packPath_ + "#" + std::to_string(meshes_.size() - 1)},
+            {"material", material}};
   }
 
   Json PartObject(const PartPlan& part, GeneratedBuilding& out) {
@@ -129,7 +92,8 @@ class Writer {
     const int kind = static_cast<int>(part.kind) - 1;
     out.piecesOfKind[kind] += static_cast<int>(pieces.size());
     out.mostPiecesOfKind[kind] = std::max(out.mostPiecesOfKind[kind], static_cast<int>(pieces.size()));
-    Json solid = {{"name", "Mesh"}, {"components", Json::array({Renderer(std::move(intact), part.material)})}};
+    Json solid = {{"name", "Mesh"},
+                  {"components", Json::array({Renderer(std::move(intact), part.material)})}};
     return {{"name", part.name},
             {"position", Vec(at)},
             {"children", Json::array({{{"name", "Solid"}, {"children", Json::array({std::move(solid)})}},
@@ -138,7 +102,7 @@ class Writer {
 
   const GeneratorDef& def_;
   std::string packPath_;
-  SeedMaker seeds_;
+  PieceSeeds seeds_;
   std::vector<engine::PolygonMesh> meshes_;
 };
 

@@ -14,7 +14,8 @@ struct GeneratedBuilding {
   int pieces = 0;
   int solids = 0;
   int piecesOfKind[kKindCount] = {};
-  int mostPiecesOfKind[kKindCount] = {};  // the largest part of each kind: its shattered health needs that many points
+  int mostPiecesOfKind[kKindCount] =
+      {};  // the largest part of each kind: its shattered health needs that many points
 };
 
 // `packPath` is the pack's asset path as the template names it ("meshes/NAME.gfpack"). Empty

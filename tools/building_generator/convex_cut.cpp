@@ -68,7 +68,8 @@ std::vector<Cell> CutRegion(const Region& region, const std::vector<glm::vec3>& 
     walls.push_back(std::make_unique<voro::wall_plane>(p.normal.x, p.normal.y, p.normal.z, p.d));
     con.add_wall(*walls.back());
   }
-  for (size_t i = 0; i < inside.size(); ++i) con.put(static_cast<int>(i), inside[i].x, inside[i].y, inside[i].z);
+  for (size_t i = 0; i < inside.size(); ++i)
+    con.put(static_cast<int>(i), inside[i].x, inside[i].y, inside[i].z);
 
   std::vector<std::pair<int, Cell>> byId;
   voro::c_loop_all loop(con);

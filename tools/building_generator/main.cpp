@@ -37,7 +37,8 @@ bool ParseKinds(const std::string& text, std::array<bool, gf::tools::kKindCount>
       if (word == name) kinds[k - 1] = found = true;
     }
     if (!found) {
-      error = "--kinds: unknown kind '" + word + "' (glass, pillars, floors, walls, doors, railings, sections, props)";
+      error = "--kinds: unknown kind '" + word +
+              "' (glass, pillars, floors, walls, doors, railings, sections, props)";
       return false;
     }
   }
@@ -55,16 +56,23 @@ int main(int argc, char** argv) {
   app.add_option("--width", def.width, "footprint along x")->check(CLI::Range(5.f, 60.f));
   app.add_option("--depth", def.depth, "footprint along z")->check(CLI::Range(5.f, 60.f));
   app.add_option("--storey-height", def.storeyHeight, "floor top to floor top")->check(CLI::Range(2.8f, 6.f));
-  app.add_option("--windows", def.windowsPerSide, "windows per side (0: as many as fit)")->check(CLI::Range(0, 20));
-  app.add_option("--kinds", kinds, "kinds present: all, or a comma list (glass,pillars,floors,walls,doors,railings,sections,props)");
-  app.add_option("--pieces", def.pieces, "pieces of a 2 x 2 wall part; other parts scale with size")->check(CLI::Range(1.f, 200.f));
+  app.add_option("--windows", def.windowsPerSide, "windows per side (0: as many as fit)")
+      ->check(CLI::Range(0, 20));
+  app.add_option(
+      "--kinds", kinds,
+      "kinds present: all, or a comma list (glass,pillars,floors,walls,doors,railings,sections,props)");
+  app.add_option("--pieces", def.pieces, "pieces of a 2 x 2 wall part; other parts scale with size")
+      ->check(CLI::Range(1.f, 200.f));
   app.add_option("--seed", def.seed, "the same seed writes the same files");
   app.add_option("--palette", def.palette, "tower colours")->check(CLI::IsMember({"sand", "slate"}));
   app.add_option("--assets", assets, "asset folder to write into");
   CLI11_PARSE(app, argc, argv);
 
-  if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") != std::string::npos) {
-    std::fprintf(stderr, "building_generator: --name '%s': use letters, digits, _ and - only\n", name.c_str());
+  if (name.empty() ||
+      name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
+          std::string::npos) {
+    std::fprintf(stderr, "building_generator: --name '%s': use letters, digits, _ and - only\n",
+                 name.c_str());
     return 2;
   }
   std::string error;
@@ -79,17 +87,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::filesystem::path root(assets);
-  if (!WriteFile(root / packPath, building.packBytes) || !WriteFile(root / "templates" / (name + ".json"), building.templateJson)) {
+  if (!WriteFile(root / packPath, building.packBytes) ||
+      !WriteFile(root / "templates" / (name + ".json"), building.templateJson)) {
     std::fprintf(stderr, "building_generator: cannot write into %s\n", assets.c_str());
     return 1;
   }
-  std::printf("building_generator: %s: %d parts, %d pieces, %d never-breaking objects; pack %zu bytes, template %zu bytes\n",
-              name.c_str(), building.parts, building.pieces, building.solids, building.packBytes.size(),
-              building.templateJson.size());
+  std::printf(
+      "building_generator: %s: %d parts, %d pieces, %d never-breaking objects; pack %zu bytes, template %zu "
+      "bytes\n",
+      name.c_str(), building.parts, building.pieces, building.solids, building.packBytes.size(),
+      building.templateJson.size());
   std::printf("  pieces by kind:");
   for (int k = 0; k < gf::tools::kKindCount; ++k)
-    std::printf(" %s %d (at most %d a part)", gf::tools::KindGroupName(static_cast<gf::tools::PartKind>(k + 1)),
-                building.piecesOfKind[k], building.mostPiecesOfKind[k]);
+    std::printf(" %s %d (at most %d a part)",
+                gf::tools::KindGroupName(static_cast<gf::tools::PartKind>(k + 1)), building.piecesOfKind[k],
+                building.mostPiecesOfKind[k]);
   std::printf("\n");
   return 0;
 }
