@@ -44,6 +44,7 @@ struct EngineConfig {
   glm::ivec2 screenSize{1080, 1920};  // the logical screen, portrait
   std::string assetRoot;              // folder that asset paths are relative to
   bool echoLog = true;                // also print log lines to stderr
+  bool isIOS = false;                 // the platform the program runs on; the program sets it
 };
 
 struct DebugLine {
@@ -71,7 +72,8 @@ class Engine {
 
   glm::ivec2 screenSize() const { return screenSize_; }
   void SetScreenSize(glm::ivec2 size) { screenSize_ = size; }
-  bool isIOS() const { return false; }
+  // A platform fact, set by the program (EngineConfig::isIOS).
+  bool isIOS() const { return isIOS_; }
 
   template <class T>
   T* AddSystem(std::unique_ptr<T> system) {
@@ -89,9 +91,12 @@ class Engine {
   // Runs one frame of `dt` real seconds (scaled by the time scale for the game).
   void RunFrame(float dt);
 
-  // Lines drawn for one frame (debug view of sight rays and the like).
+  // Lines drawn for one frame (debug view of sight rays and the like). They are kept every frame
+  // but shown only in the debug-draw layer, which is off unless asked for (--debug-draw).
   void DrawDebugLine(const glm::vec3& from, const glm::vec3& to, Color color);
   const std::vector<DebugLine>& debugLines() const { return debugLines_; }
+  bool debugDraw() const { return debugDraw_; }
+  void SetDebugDraw(bool show) { debugDraw_ = show; }
 
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -113,6 +118,8 @@ class Engine {
   double fixedAccumulator_ = 0.0;
   std::vector<DebugLine> debugLines_;
   bool quitRequested_ = false;
+  bool isIOS_ = false;
+  bool debugDraw_ = false;
 };
 
 }  // namespace gf::engine

@@ -7,7 +7,7 @@
 // A template instance has "template" and may add: name, active, layer, position, rotation, scale
 // (of the copy's root), overrides, components, children.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,7 @@ namespace gf::engine {
 
 class Component;
 class Engine;
-class LayerNames;
+class LayerTable;
 class Scene;
 class SceneObject;
 
@@ -66,7 +66,7 @@ class ObjectTreeBuilder {
   Engine* engine_;
   Scene& target_;
   ReadContext ctx_;
-  const LayerNames* layers_;
+  const LayerTable* layers_;
   bool relativeToFirstRoot_;
   SceneObject* first_ = nullptr;
   std::vector<PendingNode> stack_;  // the next node to make is at the back

@@ -7,8 +7,6 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/render/render_log.h"
-
 namespace gf::engine {
 namespace {
 
@@ -146,15 +144,11 @@ RenderResult<Mesh> ParseMeshText(std::string_view text, const std::string& sourc
 RenderResult<Mesh> LoadMeshFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    auto result = RenderResult<Mesh>::Fail("mesh: " + path + ": cannot open the file");
-    RenderLog(result.error());
-    return result;
+    return RenderResult<Mesh>::Fail("mesh: " + path + ": cannot open the file");
   }
   std::stringstream buffer;
   buffer << file.rdbuf();
-  auto result = ParseMeshText(buffer.str(), path);
-  if (!result) RenderLog(result.error());
-  return result;
+  return ParseMeshText(buffer.str(), path);
 }
 
 std::string WriteMeshText(const Mesh& mesh) {

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/services/json_text.h"
@@ -39,7 +40,10 @@ std::string IsoTime(std::chrono::system_clock::time_point when) {
 }  // namespace
 
 DesktopAnalytics::DesktopAnalytics(DesktopAnalyticsDef def)
-    : eventsPath_(std::move(def.eventsPath)), log_(std::move(def.log)), clock_(std::move(def.clock)) {
+    : eventsPath_(std::move(def.eventsPath)),
+      log_(std::move(def.log)),
+      clock_(std::move(def.clock)),
+      records_(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
   if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
   if (eventsPath_.empty()) return;
   std::error_code ec;
@@ -53,14 +57,14 @@ DesktopAnalytics::DesktopAnalytics(DesktopAnalyticsDef def)
 
 void DesktopAnalytics::SetBuildVersion(std::string_view version) {
   buildVersion_ = ToValidUtf8(version);
-  records_.push_back({{"call", "setBuildVersion"}, {"version", buildVersion_}});
+  records_->push_back({{"call", "setBuildVersion"}, {"version", buildVersion_}});
   Log("build version " + buildVersion_);
 }
 
 void DesktopAnalytics::Initialize() {
   const bool again = initialized_;
   initialized_ = true;
-  records_.push_back({{"call", "initialize"}, {"again", again}});
+  records_->push_back({{"call", "initialize"}, {"again", again}});
   Log(again ? "initialised again (no effect)" : "initialised");
 }
 
@@ -71,11 +75,11 @@ void DesktopAnalytics::AddProgressionEvent(ProgressionStatus status, std::string
       {"call", "progression"}, {"status", statusName}, {"name", safeName}, {"initialized", initialized_}};
   if (name.empty()) {
     record["refused"] = "empty name";
-    records_.push_back(std::move(record));
+    records_->push_back(std::move(record));
     Log("progression event " + statusName + " refused: its name is empty");
     return;
   }
-  records_.push_back(std::move(record));
+  records_->push_back(std::move(record));
   Log("progression " + statusName + " " + safeName + (initialized_ ? "" : " (before initialise)"));
 
   // Ordered so each line reads time, status, name.
@@ -95,7 +99,9 @@ void DesktopAnalytics::AppendToFile(const nlohmann::ordered_json& line) {
 }
 
 void DesktopAnalytics::Log(const std::string& message) const {
-  if (log_) log_("analytics: " + message);
+  log_("analytics: " + message);
 }
+
+DesktopAnalytics::~DesktopAnalytics() = default;
 
 }  // namespace gf::engine

@@ -1,5 +1,5 @@
-// The gatefire program run headless: scripted input reaching the game, the dumps, and the one-line
-// errors with exit code 2.
+// The gatefire program run headless and in a window: scripted input reaching the game, the dumps,
+// the engine log in the dump, and the one-line errors with exit code 2.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -120,7 +120,7 @@ TEST(ScreenshotRun, SavesTheFrameAsAPngAtTheLogicalSizeAndQuits) {
   const std::string scene = std::string(GF_TEST_DIR) + "/../assets/scenes/showcase.json";
   // Mesa keeps allocations past exit that LeakSanitizer would report as the program's.
   const RunResult r =
-      RunProgram(GF_GATEFIRE_BIN, "--headless --scene '" + scene + "' --screenshot '" + png + "' --at 3",
+      RunProgram(GF_SHOWCASE_BIN, "--headless --scene '" + scene + "' --screenshot '" + png + "' --at 3",
                  "ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("saved"), std::string::npos) << r.err;
@@ -161,5 +161,52 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"--frames 1 --dump-every 5", "--dump-every needs --dump FILE"},
                       BadRun{"--frames 1 --scene 2 --dump /no/such/dir/state.json",
                              "dump: cannot write '/no/such/dir/state.json'"}));
+
+// Both modes run the same frame loop: a window writes the periodic dumps as a headless run does.
+TEST(WindowRun, WritesThePeriodicAndFinalDumps) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CI runs the suite under xvfb-run)";
+  const std::string dump = TempPath("window.json");
+  const RunResult r = RunProgram(
+      GF_PROBE_BIN, "--assets '" + kScenes + "' --scene 0 --frames 20 --dump '" + dump + "' --dump-every 10",
+      "ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const auto& [name, frame] :
+       {std::pair{"window.10.json", 10}, {"window.20.json", 20}, {"window.json", 20}}) {
+    const std::string path = TempPath(name);
+    ASSERT_TRUE(std::filesystem::exists(path)) << name;
+    EXPECT_EQ(json::parse(ReadAll(path))["frame"], frame) << name;
+    std::filesystem::remove(path);
+  }
+}
+
+// A screenshot that cannot be written is a bad run: one line, exit code 2.
+TEST(ScreenshotRun, AnUnwritableFileIsOneLineAndExitCodeTwo) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CI runs the suite under xvfb-run)";
+  const RunResult r =
+      RunProgram(GF_PROBE_BIN,
+                 "--headless --assets '" + kScenes + "' --scene 0 --screenshot /no/such/dir/shot.png --at 2",
+                 "ASAN_OPTIONS=detect_leaks=0");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("gatefire: --screenshot: render: cannot write /no/such/dir/shot.png"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "more than one line: " << r.err;
+}
+
+// Physics errors reach the engine log, so the dump shows them: a hinge whose limits cross.
+TEST(EngineLog, ABadJointsErrorLineIsInTheDump) {
+  const std::string dump = TempPath("bad_hinge.json");
+  const RunResult r = RunProgram(GF_PROBE_BIN, "--headless --assets '" + kScenes + "' --scene '" + kScenes +
+                                                   "/log/bad_hinge.json' --frames 3 --dump '" + dump + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const json end = json::parse(ReadAll(dump));
+  std::filesystem::remove(dump);
+  int lines = 0;
+  for (const auto& line : end["log"]) {
+    const std::string text = line.get<std::string>();
+    if (text.rfind("physics: ", 0) == 0 && text.find("is above upper limit") != std::string::npos) ++lines;
+  }
+  EXPECT_EQ(lines, 1) << end["log"].dump();
+}
 
 }  // namespace

@@ -94,7 +94,9 @@ TEST_P(LevelScene, FirstTapStartsPlayAndFiresAtTheTower) {
   EXPECT_TRUE(Hit(bullet)) << "the tower stops the bullet";
   // The tower's face, or the balcony in front of it (its railing stands 1.2 out).
   EXPECT_LT(bullet->transform().position().x, 7.5f);
-  EXPECT_EQ(run.InUse(ObjectTypes::BulletHitParticle).size(), 1u);
+  // The level's still gate stands in the line of fire: one spark for the bullet and each copy.
+  EXPECT_GT(run.InUse(ObjectTypes::PlayerBullet).size(), 1u);
+  EXPECT_EQ(run.InUse(ObjectTypes::BulletHitParticle).size(), run.InUse(ObjectTypes::PlayerBullet).size());
 }
 
 // Space in a level scene also refreshes the enemy list, which wins a level without enemies; the
