@@ -6,7 +6,6 @@
 #include <glm/geometric.hpp>
 
 #include "engine/physics/collider.h"
-#include "engine/physics/layer_table.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "game/destruction/building_manager.h"
