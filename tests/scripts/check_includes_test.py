@@ -11,7 +11,7 @@ script = os.path.join(here, "..", "..", "scripts", "check_includes.py")
 run = subprocess.run([sys.executable, script, os.path.join(here, "wrong_include")], capture_output=True, text=True)
 expected = [
     "includes: engine/core/a.h:3: engine/core includes engine/physics/b.h (allowed: nothing)",
-    "includes: engine/physics/b.h:3: a header includes <nlohmann/json.hpp>; "
+    "includes: engine/physics/b.h:2: a header includes <nlohmann/json.hpp>; "
     "use <nlohmann/json_fwd.hpp> and include the whole in the .cpp",
     "includes: game/ui/c.h:3: game/ui includes game/player/d.h (allowed: engine/*)",
     "includes: game/ui/c.h:4: game/ui includes tests/x.h (allowed: engine/*)",
