@@ -41,7 +41,8 @@ def row_for(module, allowed):
 
 def permits(patterns, target):
     for p in patterns:
-        if p == target or (p.endswith("/*") and target.startswith(p[:-1]) and target.count("/") == 1):
+        # "game/*": any subsystem, and the game's own start-up at game/ (gatefire_setup).
+        if p == target or (p.endswith("/*") and (target == p[:-2] or (target.startswith(p[:-1]) and target.count("/") == 1))):
             return True
     return False
 
