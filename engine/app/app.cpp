@@ -65,7 +65,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
                     .dumpEvery = options->dumpEvery};
   std::unique_ptr<WindowSession> session;
   if (!options->headless || screenshot) {
-    auto opened = WindowSession::Open({.hidden = options->headless}, engine.log().Sink());
+    auto opened = WindowSession::Open(
+        {.hidden = options->headless, .logicalSize = glm::vec2(options->screen)}, engine.log().Sink());
     if (opened) {
       session = std::move(opened.value());
     } else if (screenshot) {

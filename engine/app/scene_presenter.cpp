@@ -92,6 +92,7 @@ void ScenePresenter::Fill(Engine& engine, FrameDescription& frame) {
   frame.items.clear();
   frame.particles.clear();
   frame.ui.Clear();
+  frame.logicalSize = glm::vec2(engine.screenSize());
   stats_ = {};
   const Scene* scene = engine.activeScene();
   if (!scene) return;
