@@ -127,17 +127,18 @@ TEST(Pieces, AReleasedBodyFallsAtOnceAndBurstsOnEnteringAnEnemy) {
   BuildingRun b({{"rigidbodyChance", 100}});
   ASSERT_TRUE(b.run->ok()) << b.run->error();
   b.run->Frames(1);
-  // Enemies' hit boxes: one under the side wall, one across the top of its pieces.
-  auto addEnemy = [&](const char* name, glm::vec3 at) {
+  // Enemies' hit boxes: one under the side wall, one across the top of its second piece (a piece
+  // still overlapping an enemy when it is freed meets it as a new pair, so the first is kept clear).
+  auto addEnemy = [&](const char* name, glm::vec3 at, float width) {
     engine::SceneObject* enemy = b.run->scene().CreateObject(name);
     enemy->transform().SetPosition(at);
     auto* box = enemy->Attach<engine::BoxCollider>();
-    box->SetSize({3.f, 0.6f, 1.f});
+    box->SetSize({width, 0.6f, 1.f});
     box->SetTrigger(true);
     enemy->Attach<Enemy>();
   };
-  addEnemy("Below", {10.f, 0.5f, 0.f});
-  addEnemy("Across", {10.f, 3.f, 0.f});
+  addEnemy("Below", {10.f, 0.5f, 0.f}, 3.f);
+  addEnemy("Across", {10.75f, 3.f, 0.f}, 0.4f);
   b.Hit(ObjectTypes::PlayerBullet, {10.25f, 2.f, 3.f}, {0.f, 0.f, -1.f}, 30.f);  // shown, nothing released
   ASSERT_TRUE(b.Pieces("Walls/SideWall")->IsActive());
   b.run->Frames(30);
