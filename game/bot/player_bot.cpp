@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_rect.h"
 #include "game/destruction/multiplier_object.h"
+#include "game/destruction/solid_part.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/game_manager.h"
@@ -78,6 +79,7 @@ void PlayerBot::NewScene(engine::Engine& engine, engine::Scene& scene) {
   lastShot_ = -1.0;
   alignedFrames_ = 0;
   gates_.clear();
+  sight_.clear();
   level_ = ReadSetting(engine, "LevelToLoad", 0) + 1;
 }
 
@@ -263,7 +265,10 @@ void PlayerBot::Aim(engine::Engine& engine) {
   // Stay with one enemy until it falls, or until it has cost too long without a shot.
   const void* keep =
       target_ && now - std::max(targetSince_, lastShot_) <= def_.giveUpSeconds ? target_->key : nullptr;
-  std::optional<Target> chosen = ChooseTarget(engine, view, keep);
+  // The heights the gun's line can be brought to.
+  const float muzzleAbovePlayer = view.muzzle.y - player->transform().position().y;
+  const glm::vec2 reach = player->playerPosMinMaxY + glm::vec2(muzzleAbovePlayer);
+  std::optional<Target> chosen = ChooseTarget(engine, view, keep, reach);
   if (!chosen || !target_ || chosen->key != target_->key) targetSince_ = now;
   target_ = chosen;
   if (!target_) return;
@@ -272,7 +277,8 @@ void PlayerBot::Aim(engine::Engine& engine) {
   Target aim = *target_;
   if (auto through = ThroughGate(view, aim, gun->bulletSpeed)) aim = *through;
   if (!holding_) {
-    Down(engine, def_.pressPoint);
+    // A breath between shots, as a thumb lifts and comes down again.
+    if (lastShot_ < 0.0 || now - lastShot_ >= def_.shotPause) Down(engine, def_.pressPoint);
     return;
   }
 
@@ -299,20 +305,34 @@ void PlayerBot::Aim(engine::Engine& engine) {
 }
 
 std::optional<PlayerBot::Target> PlayerBot::ChooseTarget(engine::Engine& engine, const AimView& view,
-                                                         const void* keep) {
+                                                         const void* keep, glm::vec2 reach) {
   const int32_t mask = SightMask(engine);
-  // A seen enemy is aimed at its chest; one out of sight is reached through the floor it stands on.
+  const float ringRadius = glm::length(glm::vec2(view.muzzle.x - view.axis.x, view.muzzle.z - view.axis.z));
+  // Looked at from where the gun would stand to shoot it (on the player's ring, at its bearing and
+  // height): an enemy in the open is aimed at its chest, as is one behind something that breaks
+  // (the shots open the way); one behind what never breaks is reached through its floor.
   auto targetFor = [&](const Enemy& enemy, bool& visible) {
     const glm::vec3 chest = HitBoxCentre(enemy);
-    engine::RaycastHit hit;
-    const glm::vec3 to = chest - view.muzzle;
-    const float distance = glm::length(to);
-    visible = distance > 0.f &&
-              engine::Physics::Raycast(engine, view.muzzle, to / distance, distance + 1.f, mask, hit) &&
-              IsOn(hit.object, enemy.object());
+    glm::vec2 bearing(chest.x - view.axis.x, chest.z - view.axis.z);
+    bearing = glm::length(bearing) > 1e-3f ? glm::normalize(bearing) : glm::vec2(1.f, 0.f);
+    const glm::vec3 from(view.axis.x + bearing.x * ringRadius, chest.y, view.axis.z + bearing.y * ringRadius);
+    // A look ten times a second is enough (as the enemies look for the player).
+    SightSeen& seen = sight_[&enemy];
+    if (seen.time < 0.0 || engine.time().elapsed - seen.time >= 0.1) {
+      engine::RaycastHit hit;
+      const glm::vec3 to = chest - from;
+      const float distance = glm::length(to);
+      const bool struck =
+          distance > 0.f && engine::Physics::Raycast(engine, from, to / distance, distance + 1.f, mask, hit);
+      seen.visible = struck && IsOn(hit.object, enemy.object());
+      seen.breaksOpen = struck && hit.object && hit.object->FindInParents<SolidPart>();
+      seen.time = engine.time().elapsed;
+    }
+    visible = seen.visible;
+    const bool breaksOpen = seen.breaksOpen;
     Target t;
     t.key = &enemy;
-    if (visible) {
+    if (visible || breaksOpen) {
       t.point = chest;
       t.tolerance = {0.22f, 0.5f};
     } else {
@@ -328,11 +348,16 @@ std::optional<PlayerBot::Target> PlayerBot::ChooseTarget(engine::Engine& engine,
     if (!enemy->isAlive || !enemy->object().IsActiveInTree()) continue;
     bool visible = false;
     Target t = targetFor(*enemy, visible);
-    if (enemy == keep) return t;
-    // A person swings to the nearest enemy in sight before any hidden one.
+    // Out of the gun's heights: the line goes as near as it can, and another enemy comes first.
+    const bool reachable = t.point.y >= reach.x - t.tolerance.y && t.point.y <= reach.y + t.tolerance.y;
+    t.point.y = std::clamp(t.point.y, reach.x, std::max(reach.x, reach.y));
+    if (enemy == keep && reachable) return t;
+    // A person deals first with whoever is shooting at them, then swings to the nearest enemy in
+    // sight before any hidden one.
     const AimMiss miss = MissOf(view, t.point);
     const float cost = std::fabs(miss.sideways) / std::max(miss.radius, 1.f) +
-                       std::fabs(miss.upward) * 0.05f + (visible ? 0.f : 10.f);
+                       std::fabs(miss.upward) * 0.05f + (visible ? 0.f : 10.f) +
+                       (enemy->isPlayerDetected ? -20.f : 0.f);
     if (!best || cost < bestCost) {
       best = t;
       bestCost = cost;

@@ -50,6 +50,7 @@ struct PlayerBotDef {
   float panelSeconds = 1.6f;           // the win or lose panel dropping in before its button
   float giveUpSeconds = 4.f;           // on one target without a shot: pick another
   float gateWaitSeconds = 1.2f;        // the longest wait for a gate to come round
+  float shotPause = 0.3f;              // from a release to the next press
   std::function<void(const std::string&)> report;
 };
 
@@ -71,6 +72,11 @@ class PlayerBot : public engine::EngineSystem {
     const void* key = nullptr;  // the enemy aimed at (for sticking with it)
   };
 
+  struct SightSeen {
+    bool visible = false;
+    bool breaksOpen = false;  // what stands in the way is a part that shots break
+    double time = -1.0;
+  };
   struct GateSeen {
     glm::vec3 position{0.f};
     glm::vec3 velocity{0.f};
@@ -85,7 +91,9 @@ class PlayerBot : public engine::EngineSystem {
   void EndLevel(engine::Engine& engine, bool won);
   bool PressButton(engine::Engine& engine, engine::Button* button);
   // The enemy `keep` while it lives, else the nearest seen one (else the nearest at all).
-  std::optional<Target> ChooseTarget(engine::Engine& engine, const AimView& view, const void* keep);
+  // `reach`: the lowest and highest the gun's line can go.
+  std::optional<Target> ChooseTarget(engine::Engine& engine, const AimView& view, const void* keep,
+                                     glm::vec2 reach);
   // Whether a visible gate will be on the gun's line when a bullet fired now gets there, in
   // front of the target; `worthWaiting` when one is on its way to the line.
   bool GateAboutToCross(const AimView& view, const Target& target, float bulletSpeed,
@@ -113,7 +121,9 @@ class PlayerBot : public engine::EngineSystem {
   int alignedFrames_ = 0;
   AimMiss lastMiss_;
   glm::vec3 lastAimPoint_{0.f};
-  std::map<const void*, GateSeen> gates_;  // by gate, where each was seen last and how it moves
+  std::map<const void*, GateSeen> gates_;
+  std::map<const void*, SightSeen>
+      sight_;  // by enemy, the latest look at it  // by gate, where each was seen last and how it moves
   std::vector<LevelResult> results_;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/data/object_copy.h"
 #include "engine/physics/physics.h"
 #include "game/flow/constant_container.h"
+#include "game/flow/game_sounds.h"
 #include "game/player/bullet.h"
 
 namespace gf::game {
@@ -77,6 +78,13 @@ void SolidPart::MakeEnemyPlatform() {
   enemyPlatform = copy;
 }
 
+namespace {
+// Glass rings as it breaks; everything else comes down as debris.
+void PlayBreakSound(engine::Engine& engine, DestructibleTypes type) {
+  PlayGameSound(engine, type == DestructibleTypes::Glass ? GameSound::GlassBreak : GameSound::WallDebris);
+}
+}  // namespace
+
 void SolidPart::OnTriggerEntry(const engine::TriggerHit& hit) {
   if (!hit.object) return;
   if (destructibleType == DestructibleTypes::Prop) {
@@ -84,11 +92,15 @@ void SolidPart::OnTriggerEntry(const engine::TriggerHit& hit) {
     if (engine::RigidBody* body = opponentRB.get(); body && glm::length(body->velocity()) > kPropBreakSpeed) {
       EnableShatteredPart();
       DestructAll();
+      PlayBreakSound(engine(), destructibleType);
     }
     return;
   }
   Bullet* bullet = hit.object->FindInParents<Bullet>();
   if (!bullet) return;
+  // A hit that breaks the part open or knocks pieces loose is heard.
+  const size_t piecesBefore = shatteredPartList.size();
+  const bool wasWhole = solidHealth > 0.f;
   if (solidHealth > 0.f) {
     solidHealth -= bullet->damage;
     if (solidHealth <= 0.f) EnableShatteredPart();
@@ -98,6 +110,8 @@ void SolidPart::OnTriggerEntry(const engine::TriggerHit& hit) {
   } else {
     DestructAll();
   }
+  if (shatteredPartList.size() < piecesBefore || (wasWhole && solidHealth <= 0.f))
+    PlayBreakSound(engine(), destructibleType);
   bullet->BulletHitBehaviour();
 }
 

@@ -246,3 +246,32 @@ TEST(Recording, BadHeaderAndFrameLinesAreOneLineErrors) {
 
 }  // namespace
 }  // namespace gf::engine
+
+namespace gf::engine {
+namespace {
+
+// The bot plays level 1 for a while with --record; the recording plays back twice to one state,
+// the bot's own.
+TEST(Recording, ABotSessionPlaysBackTwiceToTheSameState) {
+  Folder folder;
+  ASSERT_EQ(
+      Gatefire(folder, "--headless --bot --scene 3 --frames 600 --seed 3 --settings '" + folder / "s.db" +
+                           "' --record '" + folder / "bot.txt" + "' --dump '" + folder / "bot.json" + "'")
+          .exitCode,
+      0);
+  const std::string recording = ReadAll(folder / "bot.txt");
+  EXPECT_NE(recording.find(" down "), std::string::npos) << "the bot pressed";
+  EXPECT_NE(recording.find(" up"), std::string::npos) << "and released";
+  for (const char* dump : {"a.json", "b.json"})
+    ASSERT_EQ(
+        Gatefire(folder, "--headless --input '" + folder / "bot.txt" + "' --dump '" + folder / dump + "'")
+            .exitCode,
+        0);
+  const json a = Game(folder / "a.json");
+  EXPECT_EQ(a, Game(folder / "b.json"));
+  EXPECT_EQ(a["frame"], 600);
+  EXPECT_EQ(a["objects"], Game(folder / "bot.json")["objects"]) << "the playback is the bot's game";
+}
+
+}  // namespace
+}  // namespace gf::engine

@@ -54,7 +54,9 @@ TEST(BotAim, FiresThroughAStillGateWhoseFanReachesTheEnemy) {
   auto* bot = run.engine().AddSystem(std::make_unique<bot::PlayerBot>(bot::PlayerBotDef{}));
   run.Frames(1);
   engine::Scene& scene = *run.engine().activeScene();
-  const glm::vec3 gate = scene.FindPath("/Gates/StillGate")->transform().position();
+  engine::SceneObject* still = scene.FindPath("/Gates/StillGate");
+  ASSERT_NE(still, nullptr);
+  const glm::vec3 gate = still->transform().position();
   engine::SceneObject* target = scene.CreateObject("Target");
   target->SetLayer(engine::Physics::NameToLayer(run.engine(), "Enemy"));
   const glm::vec3 dir = glm::normalize(glm::vec3(gate.x, 0.f, gate.z));
