@@ -46,6 +46,7 @@ class VirtualCamera : public Component {
 
  protected:
   void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   bool standby_ = false;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -59,6 +61,12 @@ class Scene {
   template <class T>
   std::vector<T*> FindComponents() const;
 
+  // State a module keeps per scene, so per-frame code need not search the scene (the live
+  // cameras, which register themselves as they activate): one T per scene, made on first use and
+  // freed with the scene. Not the scene's own state, so a const scene hands it out too.
+  template <class T>
+  T& Local() const;
+
   // Frame phases, called by the engine.
   void Start();  // Building -> Live: OnCreate and OnActivate for active objects, then OnStart
   void PhysicsStep();
@@ -98,6 +106,7 @@ class Scene {
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
+  mutable std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;
 };
 
 }  // namespace gf::engine
@@ -119,6 +128,13 @@ T* Scene::FindComponent() const {
   for (SceneObject* r : roots_)
     if (walk(*r)) break;
   return found;
+}
+
+template <class T>
+T& Scene::Local() const {
+  std::shared_ptr<void>& slot = locals_[std::type_index(typeid(T))];
+  if (!slot) slot = std::make_shared<T>();
+  return *static_cast<T*>(slot.get());
 }
 
 template <class T>
