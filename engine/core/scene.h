@@ -4,6 +4,7 @@
 // A scene is Building while a loader fills it (no hooks run), Live while it is the running scene,
 // and Gone once replaced (its objects disabled and destroyed). Scenes that hold templates stay
 // Building for ever: their objects are prototypes that are copied, never run.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,19 @@ class Scene {
   void AddRoot(SceneObject* o);
   void RemoveRoot(SceneObject* o);
   void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
+  // A list of objects lent for the length of one call; nested calls get lists of their own.
+  class ScratchList {
+   public:
+    explicit ScratchList(Scene& scene);
+    ~ScratchList();
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
+    std::vector<SceneObject*>& get() { return *list_; }
+
+   private:
+    Scene& scene_;
+    std::vector<SceneObject*>* list_;
+  };
   void BringToLife(const std::vector<SceneObject*>& nodes);
   bool HooksAllowed(const SceneObject& o) const;
   void EnsureCreated(Component& c);
@@ -107,6 +121,8 @@ class Scene {
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
   mutable std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;
+  std::deque<std::vector<SceneObject*>> scratch_;  // a deque: lent lists stay put as it grows
+  size_t scratchInUse_ = 0;
 };
 
 }  // namespace gf::engine

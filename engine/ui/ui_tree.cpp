@@ -26,10 +26,9 @@ void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& c
   } else if (const UiRect* rect = object.Find<UiRect>()) {
     frame = rect->FrameIn(parentFrame);
   }
-  std::vector<UiGraphic*> graphics;
-  object.FindAll<UiGraphic>(graphics);
-  for (UiGraphic* g : graphics)
-    if (g->enabled()) out.push_back({g, &canvas, frame.ToScreen()});
+  for (const auto& component : object.components())
+    if (auto* g = dynamic_cast<UiGraphic*>(component.get()); g && !g->isDestroyed() && g->enabled())
+      out.push_back({g, &canvas, frame.ToScreen()});
   for (const Transform* child : object.transform().children()) Walk(child->object(), frame, canvas, out);
 }
 
