@@ -1,22 +1,22 @@
 #include "engine/input/scripted_input.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/input_file.h"
 
 namespace gf::engine {
 
 std::unique_ptr<ScriptedInput> ScriptedInput::Load(const std::string& filePath, const ScriptVerbs& verbs,
                                                    std::string& error) {
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) {
-    error = "input: cannot open the input script '" + filePath + "'";
+  std::string text, problem;
+  if (!ReadInputFile(filePath, text, problem)) {
+    error = "input: " + filePath + ": " + problem;
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), filePath, verbs, error);
+  return Parse(text, filePath, verbs, error);
 }
 
 std::unique_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view text, const std::string& fileName,
@@ -35,9 +35,13 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view text, const
       return nullptr;
     };
     char* end = nullptr;
+    errno = 0;
     const long long frame = std::strtoll(parts[0].c_str(), &end, 10);
-    if (*end != '\0' || frame < 0)
+    if (*end != '\0' || frame < 0 || parts[0][0] == '-' || parts[0][0] == '+')
       return fail("expected a frame number 0 or more first, found '" + parts[0] + "'");
+    if (errno == ERANGE || frame > kMaxScriptFrame)
+      return fail("frame " + parts[0] + " is beyond the last frame a run can reach (" +
+                  std::to_string(kMaxScriptFrame) + ")");
     if (parts.size() < 2) return fail("a verb must follow the frame number");
     const std::string& verb = parts[1];
     const ScriptVerbParser* parser = verbs.Find(verb);

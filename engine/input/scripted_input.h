@@ -19,6 +19,9 @@ namespace gf::engine {
 
 class ScriptedInput : public EngineSystem {
  public:
+  // The last frame a script may name: the same bound as --frames.
+  static constexpr int64_t kMaxScriptFrame = kMaxRunFrames;
+
   struct Event {
     int64_t frame;
     int line;  // 1-based, for messages

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "engine/core/input_file.h"
 #include "engine/render/render_log.h"
 
 namespace gf::engine {
@@ -144,15 +144,13 @@ RenderResult<Mesh> ParseMeshText(std::string_view text, const std::string& sourc
 }
 
 RenderResult<Mesh> LoadMeshFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    auto result = RenderResult<Mesh>::Fail("mesh: " + path + ": cannot open the file");
+  std::string text, problem;
+  if (!ReadInputFile(path, text, problem)) {
+    auto result = RenderResult<Mesh>::Fail("mesh: " + path + ": " + problem);
     RenderLog(result.error());
     return result;
   }
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  auto result = ParseMeshText(buffer.str(), path);
+  auto result = ParseMeshText(text, path);
   if (!result) RenderLog(result.error());
   return result;
 }

@@ -3,6 +3,8 @@
 // Header only: the store records (game/ui) name the guns without linking the player's code.
 #include <cstdint>
 
+#include "engine/core/enum_range.h"
+
 namespace gf::game {
 
 enum class GunTypes : int32_t {
@@ -12,6 +14,7 @@ enum class GunTypes : int32_t {
   Mp7 = 3,         // a timed burst
   Deagle = 4,      // one shot
 };
+GF_ENUM_RANGE(GunTypes, None, Deagle)
 
 // The member name, letter for letter ("ShotGun", "Mp7"); "None" for unknown values.
 constexpr const char* GunTypeName(GunTypes type) {
