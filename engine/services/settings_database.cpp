@@ -194,20 +194,12 @@ SettingsDatabase::OpenResult SettingsDatabase::Open(const std::filesystem::path&
   std::unique_ptr<SettingsDatabase> database(new SettingsDatabase());
   int code = SQLITE_OK;
   if (readOnly) {
-    // A WAL file needs its -shm beside it, which a read-only folder cannot get. With no log waiting
-    // to be replayed the file is complete, and may be read as immutable.
+    // With no log waiting to be replayed the file is complete and is read as immutable, so SQLite
+    // makes no -wal or -shm beside it. A waiting log must be read too, and needs its -shm.
     std::error_code ec;
     const bool logWaiting = std::filesystem::exists(path.native() + "-wal", ec);
-    code = sqlite3_open_v2(ReadOnlyUri(path, false).c_str(), &database->db_,
+    code = sqlite3_open_v2(ReadOnlyUri(path, !logWaiting).c_str(), &database->db_,
                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (code == SQLITE_OK && !logWaiting &&
-        sqlite3_exec(database->db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) !=
-            SQLITE_OK) {
-      sqlite3_close_v2(database->db_);
-      database->db_ = nullptr;
-      code = sqlite3_open_v2(ReadOnlyUri(path, true).c_str(), &database->db_,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    }
   } else {
     code = sqlite3_open_v2(path.c_str(), &database->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   }
