@@ -44,19 +44,19 @@ const CLI::Validator kFrameSeconds(
     },
     "SECONDS");
 
-// Why the game could not write a file at `path` later (the dump, the screenshot), found before the
-// first frame rather than after the whole run. Leaves no file behind.
+// Why the game could not write a file at `path` after the run, found before the first frame.
+// Leaves no file behind.
 std::string OutputPathProblem(const std::string& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (std::filesystem::exists(status)) {
-    if (std::filesystem::is_directory(status)) return "is a folder";
-    if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
-    if (access(path.c_str(), W_OK) != 0) return std::string("cannot be written: ") + std::strerror(errno);
+    if (std::filesystem::is_directory(status)) return "it is a folder";
+    if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+    if (access(path.c_str(), W_OK) != 0) return std::strerror(errno);
     return {};
   }
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::string("cannot be written: ") + std::strerror(errno);
+  if (fd < 0) return std::strerror(errno);
   close(fd);
   unlink(path.c_str());
   return {};
@@ -70,7 +70,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
   cli.add_flag("--headless", o.headless, "Run the frame loop without a window or GL");
   cli.add_option("--frames", o.frames, "Number of frames to run, then exit")->check(kFrameCount);
   cli.add_option("--scene", o.scene, "Build index or scene file path to start in (default 0)");
-  cli.add_option("--seed", o.seed, "Seed of the random generator");
+  auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator");
   cli.add_option("--settings", o.settingsPath, "Stored settings file (default under the user's data folder)");
   cli.add_option("--input", o.inputScript, "Scripted input file (FRAME VERB ARGS per line)")
       ->check(CLI::ExistingFile);
@@ -79,11 +79,16 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
                  "Also dump every K frames (FILE with .FRAME before .json: state.60.json)")
       ->check(kFrameCount);
   cli.add_option("--screen", screen, "Logical screen size WxH (default 1080x1920)");
-  cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")->check(kFrameSeconds);
+  auto* dt =
+      cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")->check(kFrameSeconds);
   cli.add_option("--screenshot", o.screenshotPath, "Save a PNG of frame --at and quit");
   cli.add_option("--at", o.screenshotAt, "Frame to take the screenshot at")->check(kFrameCount);
+  cli.add_flag("--debug-draw", o.debugDraw, "Show the debug-draw layer (the enemies' sight rays)");
   cli.add_option("--assets", o.assetRoot, "Asset folder (default: the game's own)")
       ->check(CLI::ExistingDirectory);
+  cli.add_flag("--bot", o.bot, "Let the player bot play: it drags, fires and goes on level after level");
+  cli.add_option("--record", o.recordPath,
+                 "Write the session (window, bot or script) as an input script that --input plays back");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -95,6 +100,13 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
     exitCode = 2;
     return std::nullopt;
   }
+  o.seedGiven = seed->count() > 0;
+  o.dtGiven = dt->count() > 0;
+  if (!o.recordPath.empty() && o.recordPath == o.inputScript) {
+    error = "gatefire: --record: '" + o.recordPath + "' is the --input script; record into another file";
+    exitCode = 2;
+    return std::nullopt;
+  }
   const auto usage = [&](const std::string& what) {
     error = "gatefire: " + what;
     exitCode = 2;
@@ -102,13 +114,12 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
   };
   if (cli.count("--settings") > 0 && o.settingsPath.empty())
     return usage("--settings: expected a file path, got an empty value");
-  for (const auto& [option, path] : {std::pair{"--dump", &o.dumpPath}, {"--screenshot", &o.screenshotPath}}) {
-    if (cli.count(option) > 0 && path->empty())
-      return usage(std::string(option) + ": expected a file path, got an empty value");
-    if (path->empty()) continue;
-    if (std::string problem = OutputPathProblem(*path); !problem.empty())
-      return usage(std::string(option) + ": " + *path + " " + problem);
-  }
+  // The dump is written after the last frame; a path it cannot be written to is found now.
+  if (cli.count("--dump") > 0 && o.dumpPath.empty())
+    return usage("--dump: expected a file path, got an empty value");
+  if (!o.dumpPath.empty())
+    if (std::string problem = OutputPathProblem(o.dumpPath); !problem.empty())
+      return usage("--dump: cannot write '" + o.dumpPath + "': " + problem);
   if (!screen.empty()) {
     int w = 0, h = 0;
     char rest = 0;

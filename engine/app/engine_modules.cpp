@@ -1,10 +1,13 @@
 #include "engine/app/engine_modules.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/register_anim_types.h"
 #include "engine/app/app_options.h"
 #include "engine/app/showcase_components.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_system.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/register_camera_types.h"
 #include "engine/core/engine.h"
@@ -61,6 +64,10 @@ void AddDumpSections(Engine& engine) {
     auto* s = e.services().Get<DesktopSocialSdk>();
     return s ? s->Records() : nlohmann::json::array();
   });
+  sections->Add("sounds", [](Engine& e) {
+    auto* a = e.services().Get<Audio>();
+    return a ? a->DumpJson() : nlohmann::json::object();
+  });
 }
 
 }  // namespace
@@ -88,6 +95,9 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
   engine.services().Provide<DesktopSocialSdk>(social);
   engine.services().Provide<SocialSdk>(social);
 
+  // Headless the mix goes nowhere (but is still made and metered); the window opens a device.
+  engine.services().Provide<Audio>(std::make_shared<Audio>(AudioDef{.clock = &engine.time()}));
+
   AddDumpSections(engine);
   // Component types of the engine modules, for scene files.
 
@@ -104,16 +114,6 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
 }
 
 bool InstallEngineSystems(Engine& engine, std::string& error) {
-  const std::string layersPath = engine.assets().Resolve("layers.json");
-  LayerTable layers;
-  if (std::filesystem::exists(layersPath)) {
-    auto loaded = LayerTable::LoadFile(layersPath, &error);
-    if (!loaded) {
-      error = "gatefire: " + error;
-      return false;
-    }
-    layers = std::move(*loaded);
-  }
   if (auto* social = engine.services().Get<DesktopSocialSdk>())
     engine.AddSystem(std::make_unique<SocialSdkPump>(*social));
   engine.AddSystem(std::make_unique<UiInputSystem>());
@@ -127,8 +127,12 @@ bool InstallEngineSystems(Engine& engine, std::string& error) {
     direction = ray.direction;
     return true;
   });
-  engine.AddSystem(std::make_unique<PhysicsSystem>(std::move(layers)));
+  // Physics filters with the layer table the data module read (the one copy of layers.json).
+  const LayerTable* layers = engine.services().Get<LayerTable>();
+  engine.AddSystem(std::make_unique<PhysicsSystem>(
+      PhysicsWorldDef{.layers = layers ? *layers : LayerTable{}, .log = engine.log().Sink()}));
   engine.AddSystem(std::make_unique<TweenSystem>());
+  if (auto* audio = engine.services().Get<Audio>()) engine.AddSystem(std::make_unique<AudioSystem>(*audio));
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_assets.h"
+#include "engine/render/text_mesh.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -52,6 +53,21 @@ TextStyle StyleFor(const Label& label) {
   return style;
 }
 
+// Everything that shapes a world label's mesh.
+std::string WorldLabelKey(const Label& label, const UiElement& element, bool boldFace) {
+  const glm::u8vec4 c = ToColor8(label.DrawColor().ToVec4());
+  std::string key = label.text;
+  key += '\x1f';
+  for (float v :
+       {label.fontSize, element.rect.min.x, element.rect.min.y, element.rect.max.x, element.rect.max.y,
+        element.canvas->worldSize.x, element.canvas->worldSize.y, element.canvas->pixelsPerUnit})
+    key += std::to_string(v) + ',';
+  for (int v : {int(label.bold), int(label.richText()), int(label.wrap), int(label.alignment), int(boldFace),
+                int(c.r), int(c.g), int(c.b), int(c.a)})
+    key += std::to_string(v) + ',';
+  return key;
+}
+
 // The sprite's picture centred in `rect` at its own aspect ratio.
 ScreenRect FitAspect(const ScreenRect& rect, const Sprite& sprite) {
   const glm::vec2 size = rect.Size();
@@ -81,7 +97,9 @@ void ScenePresenter::Fill(Engine& engine, FrameDescription& frame) {
   FillCamera(engine, frame);
   FillMeshes(engine, *scene, frame);
   FillParticles(*scene, frame);
-  FillDebugLines(engine, frame);
+  if (engine.debugDraw()) FillDebugLines(engine, frame);
+  FillWorldImages(*scene, frame);
+  FillWorldLabels(engine, *scene, frame);
   FillUi(engine, *scene, frame);
 }
 
@@ -207,6 +225,65 @@ void ScenePresenter::FillDebugLines(Engine& engine, FrameDescription& frame) {
   }
 }
 
+namespace {
+
+// The visible part of a filled image on a world canvas: bars cut along their axis; a radial
+// sweep shows whole (no world canvas uses one).
+ScreenRect FilledPart(const ScreenRect& rect, const Image& image) {
+  if (image.imageType != ImageType::Filled) return rect;
+  const float amount = std::clamp(image.fillAmount, 0.f, 1.f);
+  ScreenRect part = rect;
+  const glm::vec2 size = rect.Size();
+  if (image.fillMethod == FillMethod::Horizontal) {
+    if (image.fillOrigin == FillOrigin::Right)
+      part.min.x = rect.max.x - size.x * amount;
+    else
+      part.max.x = rect.min.x + size.x * amount;
+  } else if (image.fillMethod == FillMethod::Vertical) {
+    if (image.fillOrigin == FillOrigin::Top)
+      part.min.y = rect.max.y - size.y * amount;
+    else
+      part.max.y = rect.min.y + size.y * amount;
+  }
+  return part;
+}
+
+}  // namespace
+
+// Images on world canvases become thin unlit boxes in the scene, in the canvas's plane (pixel x
+// along its +x, y along its +y, centred on its object), each later one a hair nearer the camera so
+// that a bar's fill sits on its frame from whichever side it is seen.
+void ScenePresenter::FillWorldImages(const Scene& scene, FrameDescription& frame) {
+  constexpr float kLayerStep = 0.004f;  // world units between drawn layers
+  constexpr float kThickness = 0.002f;
+  const Canvas* canvas = nullptr;
+  float towardCamera = 1.f;
+  int layer = 0;
+  for (const UiElement& element : CollectWorldUiElements(scene)) {
+    const auto* image = dynamic_cast<const Image*>(element.graphic);
+    if (!image) continue;  // labels: FillWorldLabels
+    if (element.canvas != canvas) {
+      canvas = element.canvas;
+      layer = 0;
+      const Transform& t = canvas->transform();
+      towardCamera = glm::dot(frame.camera.position - t.position(), t.forward()) < 0.f ? -1.f : 1.f;
+    }
+    ++layer;
+    const ScreenRect rect = FilledPart(element.rect, *image);
+    const glm::vec2 size = rect.Size();
+    const glm::vec4 color = image->DrawColor().ToVec4();
+    if (size.x <= 0.f || size.y <= 0.f || color.a <= 0.f || !(canvas->pixelsPerUnit > 0.f)) continue;
+    if (!lineMesh_) lineMesh_ = renderer_.CreateMesh(MakeBox());
+    const float unitsPerPixel = 1.f / canvas->pixelsPerUnit;
+    const glm::vec2 offset = (rect.Center() - canvas->worldSize * 0.5f) * unitsPerPixel;
+    glm::mat4 world = canvas->transform().localToWorld();
+    world = glm::translate(world, {offset.x, offset.y, towardCamera * layer * kLayerStep});
+    world = glm::scale(world, {size.x * unitsPerPixel, size.y * unitsPerPixel, kThickness});
+    frame.items.push_back({lineMesh_, LineMaterial(color), world});
+    ++stats_.worldUiItems;
+  }
+}
+
 void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription& frame) {
   for (const UiElement& element : CollectUiElements(scene)) {
     ++stats_.uiElements;
@@ -227,10 +304,71 @@ void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription
         frame.ui.AddRect(rect, color, texture);
     } else if (const auto* label = dynamic_cast<const Label*>(element.graphic)) {
       if (label->text.empty()) continue;
-      if (const FontSet* fonts = Fonts(engine))
-        frame.ui.AddText(*fonts, label->text, StyleFor(*label), element.rect);
+      const FontSet* fonts = Fonts(engine);
+      if (!fonts) continue;
+      const TextStyle style = StyleFor(*label);
+      if (label->outlineWidth > 0.f) {
+        // The rim: the text in the outline colour, pushed out in eight directions underneath.
+        TextStyle rim = style;
+        rim.color = label->outlineColor.ToVec4();
+        rim.color.a *= label->DrawColor().a;
+        const float w = label->outlineWidth;
+        for (const glm::vec2 d :
+             {glm::vec2(-1, 0), glm::vec2(1, 0), glm::vec2(0, -1), glm::vec2(0, 1), glm::vec2(-0.71f, -0.71f),
+              glm::vec2(0.71f, -0.71f), glm::vec2(-0.71f, 0.71f), glm::vec2(0.71f, 0.71f)})
+          frame.ui.AddText(*fonts, label->text, rim, {element.rect.min + d * w, element.rect.max + d * w});
+      }
+      frame.ui.AddText(*fonts, label->text, style, element.rect);
     }
   }
+}
+
+void ScenePresenter::FillWorldLabels(Engine& engine, const Scene& scene, FrameDescription& frame) {
+  const std::vector<UiElement> elements = CollectWorldUiElements(scene);
+  if (elements.empty()) return;
+  const FontSet* fonts = Fonts(engine);
+  if (!fonts) return;
+  for (const UiElement& element : elements) {
+    const auto* label = dynamic_cast<const Label*>(element.graphic);
+    if (!label || label->text.empty() || !(element.canvas->pixelsPerUnit > 0.f)) continue;
+    const TextStyle style = StyleFor(*label);
+    // The canvas's centre is its object's origin.
+    const glm::vec2 origin = element.canvas->worldSize * 0.5f;
+    const glm::mat4 world = element.canvas->transform().localToWorld();
+    TextLayout layout;
+    bool laidOut = false;
+    for (const bool bold : {false, true}) {
+      const std::string key = WorldLabelKey(*label, element, bold);
+      MeshHandle mesh;
+      if (auto it = textMeshes_.find(key); it != textMeshes_.end()) {
+        mesh = it->second;
+      } else {
+        if (!laidOut) layout = LayoutText(*fonts, label->text, style, element.rect);
+        laidOut = true;
+        const Mesh built = MakeTextMesh(layout, bold, origin, 1.f / element.canvas->pixelsPerUnit);
+        mesh = TextMeshFor(key, built);
+      }
+      if (!mesh) continue;
+      frame.items.push_back({mesh, TextMaterial(fonts->Face(bold)), world});
+      ++stats_.worldLabelItems;
+    }
+  }
+}
+
+MeshHandle ScenePresenter::TextMeshFor(const std::string& key, const Mesh& mesh) {
+  // A face with no glyph in the text is kept as none, so it is not built again.
+  const MeshHandle handle = mesh.positions.empty() ? MeshHandle{} : renderer_.CreateMesh(mesh);
+  textMeshes_.emplace(key, handle);
+  return handle;
+}
+
+MaterialHandle ScenePresenter::TextMaterial(const Font& face) {
+  MaterialHandle& handle = textMaterials_[&face == &fonts_->bold ? 1 : 0];
+  // Alpha just below 1 puts the glyphs in the blended pass; their coverage is the atlas's alpha.
+  if (!handle)
+    handle = renderer_.CreateMaterial(
+        {.color = {1.f, 1.f, 1.f, 0.998f}, .texture = face.texture, .unlit = true, .castsShadow = false});
+  return handle;
 }
 
 MeshHandle ScenePresenter::MeshFor(const std::shared_ptr<MeshAsset>& asset) {

@@ -24,9 +24,11 @@ class ParticleSystem;
 struct PresenterStats {
   int meshItems = 0;        // from mesh renderers
   int debugLineItems = 0;   // thin boxes drawn for debug lines
+  int worldUiItems = 0;     // flat boxes drawn for images on world canvases
   int particleBatches = 0;  // camera-facing discs, one batch per system
   int particleCubes = 0;    // draw items for particles of systems with the cube look
   int uiElements = 0;
+  int worldLabelItems = 0;  // label meshes drawn on world-space canvases
 };
 
 class ScenePresenter {
@@ -64,6 +66,10 @@ class ScenePresenter {
   void FillParticleCubes(const ParticleSystem& system, FrameDescription& frame);
   void FillDebugLines(Engine& engine, FrameDescription& frame);
   void FillUi(Engine& engine, const Scene& scene, FrameDescription& frame);
+  void FillWorldImages(const Scene& scene, FrameDescription& frame);
+  void FillWorldLabels(Engine& engine, const Scene& scene, FrameDescription& frame);
+  MeshHandle TextMeshFor(const std::string& key, const Mesh& mesh);
+  MaterialHandle TextMaterial(const Font& face);
 
   MeshHandle MeshFor(const std::shared_ptr<MeshAsset>& asset);
   MaterialHandle MaterialFor(Engine& engine, const std::shared_ptr<MaterialAsset>& asset,
@@ -87,6 +93,10 @@ class ScenePresenter {
   std::unordered_map<const MaterialAsset*, CubeMaterials> cubeMaterials_;  // keyed like materials_
   MaterialHandle fallbackMaterial_;  // for mesh renderers without a material
   MeshHandle lineMesh_;
+  // Labels on world-space canvases, by text, style and rectangle: meant for texts that seldom
+  // change (a gate's factor), since the renderer keeps every mesh it is given.
+  std::unordered_map<std::string, MeshHandle> textMeshes_;
+  MaterialHandle textMaterials_[2];  // regular, bold
   std::unique_ptr<FontSet> fonts_;
   bool fontsTried_ = false;
   PresenterStats stats_;

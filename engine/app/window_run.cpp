@@ -4,9 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/app/app_options.h"
 #include "engine/core/engine.h"
-#include "engine/data/state_dump.h"
 
 namespace gf::engine {
 
@@ -18,10 +16,10 @@ constexpr float kMaxFrameTime = 0.1f;
 // Feeds the window's events to the engine's input at the start of each frame, in arrival order.
 class WindowInputSource : public EngineSystem {
  public:
-  explicit WindowInputSource(WindowInputQueue& queue) : queue_(queue) {}
+  explicit WindowInputSource(std::shared_ptr<WindowInputQueue> queue) : queue_(std::move(queue)) {}
   void OnBeginFrame(Engine& engine) override {
     InputState& input = engine.input();
-    for (const WindowEvent& e : queue_.events) switch (e.type) {
+    for (const WindowEvent& e : queue_->events) switch (e.type) {
         case WindowEventType::PointerDown:
           input.PointerDown(e.position);
           break;
@@ -37,20 +35,20 @@ class WindowInputSource : public EngineSystem {
         default:
           break;
       }
-    queue_.events.clear();
+    queue_->events.clear();
   }
 
  private:
-  WindowInputQueue& queue_;
+  std::shared_ptr<WindowInputQueue> queue_;
 };
 
 }  // namespace
 
-RenderResult<std::unique_ptr<WindowSession>> WindowSession::Open(const WindowConfig& config) {
+RenderResult<std::unique_ptr<WindowSession>> WindowSession::Open(const WindowConfig& config, LogSink log) {
   using Result = RenderResult<std::unique_ptr<WindowSession>>;
   auto window = SdlWindow::Create(config);
   if (!window) return Result::Fail(window.error());
-  auto renderer = GlRenderer::Create();
+  auto renderer = GlRenderer::Create({.log = std::move(log)});
   if (!renderer) return Result::Fail(renderer.error());
   auto session = std::unique_ptr<WindowSession>(new WindowSession());
   session->window_ = std::move(window.value());
@@ -70,55 +68,45 @@ std::string SaveScreenshot(Renderer& renderer, const FrameDescription& frame, gl
   return SavePngFile(image.value(), path);
 }
 
-int RunWindowed(Engine& engine, WindowSession& session, const AppOptions& options) {
-  const bool screenshot = !options.screenshotPath.empty();
-  FrameDescription frame;
-  std::vector<WindowEvent> events;
-  auto last = std::chrono::steady_clock::now();
-  for (;;) {
-    events.clear();
-    session.window().PollEvents(events);
-    bool close = false;
-    for (WindowEvent& e : events) {
-      if (e.type == WindowEventType::CloseRequested)
-        close = true;
-      else if (e.type != WindowEventType::Resized && e.type != WindowEventType::KeyUp)
-        session.input().events.push_back(std::move(e));
-    }
-    if (close) break;
+WindowFrames::WindowFrames(WindowSession& session, WindowFramesDef def)
+    : session_(session), def_(std::move(def)), last_(std::chrono::steady_clock::now()) {}
 
-    const auto now = std::chrono::steady_clock::now();
-    const float real = std::chrono::duration<float>(now - last).count();
-    last = now;
-    engine.RunFrame(screenshot ? options.dt : std::clamp(real, 0.f, kMaxFrameTime));
-    session.presenter().Fill(engine, frame);
+bool WindowFrames::BeforeFrame(Engine& engine, float& dt) {
+  events_.clear();
+  session_.window().PollEvents(events_);
+  bool close = false;
+  for (WindowEvent& e : events_) {
+    if (e.type == WindowEventType::CloseRequested)
+      close = true;
+    else if (e.type != WindowEventType::Resized && e.type != WindowEventType::KeyUp)
+      session_.input().events.push_back(std::move(e));
+  }
+  if (close) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const float real = std::chrono::duration<float>(now - last_).count();
+  last_ = now;
+  if (def_.screenshotPath.empty()) dt = std::clamp(real, 0.f, kMaxFrameTime);
+  return true;
+}
 
-    const int64_t done = engine.time().framesDone;
-    if (screenshot && done >= options.screenshotAt) {
-      const std::string error =
-          SaveScreenshot(session.renderer(), frame, engine.screenSize(), options.screenshotPath);
-      if (!error.empty()) {
-        std::fprintf(stderr, "gatefire: %s\n", error.c_str());
-        return 1;
-      }
-      std::fprintf(stderr, "gatefire: saved %s at frame %lld\n", options.screenshotPath.c_str(),
-                   static_cast<long long>(done));
-      break;
+FrameOutcome WindowFrames::AfterFrame(Engine& engine) {
+  session_.presenter().Fill(engine, frame_);
+  const int64_t done = engine.time().framesDone;
+  if (!def_.screenshotPath.empty() && done >= def_.screenshotAt) {
+    const std::string error =
+        SaveScreenshot(session_.renderer(), frame_, engine.screenSize(), def_.screenshotPath);
+    if (!error.empty()) {
+      std::fprintf(stderr, "gatefire: --screenshot: %s\n", error.c_str());
+      return FrameOutcome::Failed;
     }
-    session.renderer().SetOutputSize(session.window().DrawableSize());
-    session.renderer().RenderFrame(frame);
-    session.window().Present();
-    if (engine.quitRequested()) break;
-    if (!screenshot && options.frames >= 0 && done >= options.frames) break;
+    std::fprintf(stderr, "gatefire: saved %s at frame %lld\n", def_.screenshotPath.c_str(),
+                 static_cast<long long>(done));
+    return FrameOutcome::Stop;
   }
-  if (!options.dumpPath.empty()) {
-    std::string error;
-    if (!WriteStateDump(engine, options.dumpPath, error)) {
-      std::fprintf(stderr, "gatefire: %s\n", error.c_str());
-      return 2;
-    }
-  }
-  return 0;
+  session_.renderer().SetOutputSize(session_.window().DrawableSize());
+  session_.renderer().RenderFrame(frame_);
+  session_.window().Present();
+  return FrameOutcome::Continue;
 }
 
 }  // namespace gf::engine

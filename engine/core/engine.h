@@ -89,9 +89,12 @@ class Engine {
   // Runs one frame of `dt` real seconds (scaled by the time scale for the game).
   void RunFrame(float dt);
 
-  // Lines drawn for one frame (debug view of sight rays and the like).
+  // Lines drawn for one frame (debug view of sight rays and the like). They are kept every frame
+  // but shown only in the debug-draw layer, which is off unless asked for (--debug-draw).
   void DrawDebugLine(const glm::vec3& from, const glm::vec3& to, Color color);
   const std::vector<DebugLine>& debugLines() const { return debugLines_; }
+  bool debugDraw() const { return debugDraw_; }
+  void SetDebugDraw(bool show) { debugDraw_ = show; }
 
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -113,6 +116,7 @@ class Engine {
   double fixedAccumulator_ = 0.0;
   std::vector<DebugLine> debugLines_;
   bool quitRequested_ = false;
+  bool debugDraw_ = false;
 };
 
 }  // namespace gf::engine

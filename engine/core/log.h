@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/log_sink.h"
+
 namespace gf::engine {
 
 class Log {
@@ -12,6 +14,10 @@ class Log {
   static constexpr size_t kMaxKeptLines = 10000;
 
   void Write(std::string_view line);
+  // A sink into this log, for the modules' def structs. The log must outlive what holds it.
+  LogSink Sink() {
+    return [this](std::string_view line) { Write(line); };
+  }
   const std::vector<std::string>& lines() const { return lines_; }
   void SetEcho(bool echoToStderr) { echo_ = echoToStderr; }
   void Clear() { lines_.clear(); }

@@ -26,6 +26,9 @@ struct TriggerHit {
   RigidBody* rigidBody = nullptr;
   SceneObject* object = nullptr;
   Collider* thisCollider = nullptr;
+  // The centre of the solid collider as it met the trigger: where a fast body swept into or
+  // through the trigger during the step crossed its surface, otherwise its centre after the step.
+  glm::vec3 point{0.f};
 };
 
 }  // namespace gf::engine

@@ -35,7 +35,9 @@ class SceneObject {
   int layer() const { return layer_; }
   void SetLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are numbered 0 to 31");
+    if (layer_ == layer) return;
     layer_ = layer;
+    transform_.ReportChange();
   }
 
   Transform& transform() { return transform_; }

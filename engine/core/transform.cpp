@@ -8,6 +8,24 @@
 
 namespace gf::engine {
 
+Transform::~Transform() {
+  if (watcher_) watcher_->OnTransformGone(*this);
+}
+
+void Transform::Watch(TransformWatcher& watcher) {
+  assert((!watcher_ || watcher_ == &watcher) && "Transform::Watch: one watcher per transform");
+  watcher_ = &watcher;
+  ++watchCount_;
+}
+
+void Transform::Unwatch() {
+  assert(watchCount_ > 0 && "Transform::Unwatch without a Watch");
+  if (watchCount_ > 0 && --watchCount_ == 0) {
+    watcher_ = nullptr;
+    changeReported_ = false;
+  }
+}
+
 Transform* Transform::Find(std::string_view childName) const {
   for (Transform* c : children_)
     if (c->object().name() == childName) return c;
@@ -82,6 +100,7 @@ void Transform::MarkDirty() {
   // Always walks the whole subtree: every descendant's world placement (and version) changes.
   ++version_;
   dirty_ = true;
+  ReportChange();
   for (Transform* c : children_) c->MarkDirty();
 }
 

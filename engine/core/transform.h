@@ -12,10 +12,25 @@
 namespace gf::engine {
 
 class SceneObject;
+class Transform;
+
+// Told about changes of watched transforms (see Transform::Watch).
+class TransformWatcher {
+ public:
+  // The first change of the transform's world placement, or of its object's layer, since the
+  // watcher last called ClearChanged.
+  virtual void OnTransformChanged(Transform& transform) = 0;
+  // A watched transform is being destroyed while still watched.
+  virtual void OnTransformGone(Transform& transform) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(owner) {}
+  ~Transform();
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -74,11 +89,25 @@ class Transform {
   // mirror it).
   uint64_t version() const { return version_; }
 
+  // Change watch, for systems that mirror objects (physics keeps a list of what moved instead of
+  // walking every body). Watches are counted and must all name the same watcher; the watcher hears
+  // of a change once until it calls ClearChanged.
+  void Watch(TransformWatcher& watcher);
+  void Unwatch();
+  bool changeReported() const { return changeReported_; }
+  void ClearChanged() { changeReported_ = false; }
+
  private:
   friend class SceneObject;
   friend class Scene;
   void MarkDirty();
   void DetachFromParent();
+  void ReportChange() {
+    if (watcher_ && !changeReported_) {
+      changeReported_ = true;
+      watcher_->OnTransformChanged(*this);
+    }
+  }
 
   SceneObject& owner_;
   Transform* parent_ = nullptr;
@@ -89,6 +118,9 @@ class Transform {
   mutable glm::mat4 world_{1.f};
   mutable bool dirty_ = true;
   uint64_t version_ = 0;
+  TransformWatcher* watcher_ = nullptr;
+  uint32_t watchCount_ = 0;
+  bool changeReported_ = false;
 };
 
 }  // namespace gf::engine

@@ -2,9 +2,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
-#include "engine/data/layer_names.h"
+#include "engine/data/layer_file.h"
 #include "engine/data/object_template.h"
 #include "engine/data/scene_file_builder.h"
 #include "engine/data/state_dump.h"
@@ -20,13 +21,17 @@ bool InstallDataModule(Engine& engine, std::string& error) {
     return std::make_unique<SceneFileBuilder>(en, entry, buildIndex);
   });
   if (!engine.services().Get<DumpSections>()) engine.services().Provide(std::make_shared<DumpSections>());
-  if (!engine.services().Get<LayerNames>()) {
-    auto layers = std::make_shared<LayerNames>();
+  // The one layer table: scene files, the dump and physics all read this copy.
+  if (!engine.services().Get<LayerTable>()) {
     const std::string file = engine.assets().Resolve("layers.json");
     std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec);
+    auto layers = std::make_shared<LayerTable>();
+    if (std::filesystem::exists(file, ec)) {
+      auto loaded = LoadLayerTable(file, &error);
+      if (!loaded) return false;
+      *layers = std::move(*loaded);
+    }
     engine.services().Provide(layers);
-    if (exists && !layers->LoadFile(file, error)) return false;
   }
   return true;
 }

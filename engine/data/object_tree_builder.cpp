@@ -1,12 +1,14 @@
 #include "engine/data/object_tree_builder.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/layer_table.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/json_file.h"
-#include "engine/data/layer_names.h"
 #include "engine/data/object_copy.h"
 #include "engine/data/object_template.h"
 
@@ -22,7 +24,7 @@ const char* const kInstanceMembers[] = {"template",   "name",     "active", "lay
                                         "components", "children", nullptr};
 const char* const kOverrideMembers[] = {"active", "layer",      "position", "rotation",
                                         "scale",  "components", nullptr};
-const LayerNames kDefaultLayers;
+const LayerTable kDefaultLayers;
 }  // namespace
 
 ObjectTreeBuilder::ObjectTreeBuilder(Engine* engine, Scene& target, std::string file,
@@ -31,7 +33,7 @@ ObjectTreeBuilder::ObjectTreeBuilder(Engine* engine, Scene& target, std::string 
   ctx_.engine = engine;
   ctx_.file = std::move(file);
   ctx_.root.scene = &target;
-  const LayerNames* provided = engine ? engine->services().Get<LayerNames>() : nullptr;
+  const LayerTable* provided = engine ? engine->services().Get<LayerTable>() : nullptr;
   layers_ = provided ? provided : &kDefaultLayers;
 }
 
@@ -190,10 +192,10 @@ bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const s
   if (auto it = node.find("layer"); it != node.end()) {
     const std::string layerPath = JsonPathMember(path, "layer");
     if (it->is_string()) {
-      auto index = layers_->Find(it->get<std::string>());
-      if (!index) return Fail(layerPath, "unknown layer name \"" + it->get<std::string>() + "\"", error);
-      o.SetLayer(*index);
-    } else if (it->is_number_unsigned() && it->get<uint64_t>() < LayerNames::kCount) {
+      const int index = layers_->NameToLayer(it->get<std::string>());
+      if (index < 0) return Fail(layerPath, "unknown layer name \"" + it->get<std::string>() + "\"", error);
+      o.SetLayer(index);
+    } else if (it->is_number_unsigned() && it->get<uint64_t>() < static_cast<uint64_t>(kLayerCount)) {
       o.SetLayer(static_cast<int>(it->get<uint64_t>()));
     } else {
       return Fail(layerPath, "expected a layer name or a number 0..31, found " + DescribeJson(*it), error);

@@ -8,7 +8,7 @@
 // (of the copy's root), overrides, components, children.
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace gf::engine {
 
 class Component;
 class Engine;
-class LayerNames;
+class LayerTable;
 class Scene;
 class SceneObject;
 
@@ -79,7 +79,7 @@ class ObjectTreeBuilder {
   Engine* engine_;
   Scene& target_;
   ReadContext ctx_;
-  const LayerNames* layers_;
+  const LayerTable* layers_;
   bool relativeToFirstRoot_;
   SceneObject* first_ = nullptr;
   std::vector<std::string> rootPaths_;

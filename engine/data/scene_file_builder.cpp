@@ -1,6 +1,7 @@
 #include "engine/data/scene_file_builder.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -15,26 +16,29 @@ const char* const kSceneMembers[] = {"name", "objects", nullptr};
 }
 
 SceneFileBuilder::SceneFileBuilder(Engine& engine, SceneEntry entry, int buildIndex)
-    : engine_(engine), entry_(std::move(entry)), buildIndex_(buildIndex) {}
+    : engine_(engine),
+      entry_(std::move(entry)),
+      buildIndex_(buildIndex),
+      doc_(std::make_unique<nlohmann::json>()) {}
 
 SceneFileBuilder::~SceneFileBuilder() = default;
 
 bool SceneFileBuilder::Open(std::string& error) {
   const std::string& file = entry_.path;
-  if (!ReadJsonFile(engine_.assets().Resolve(file), file, doc_, error)) return false;
-  if (!doc_.is_object()) {
-    error = file + ": a scene file is {\"objects\": [...]}, found " + DescribeJson(doc_);
+  if (!ReadJsonFile(engine_.assets().Resolve(file), file, *doc_, error)) return false;
+  if (!doc_->is_object()) {
+    error = file + ": a scene file is {\"objects\": [...]}, found " + DescribeJson(*doc_);
     return false;
   }
-  if (!CheckMembers(doc_, kSceneMembers, file, "", "a scene file", error)) return false;
-  auto objects = doc_.find("objects");
-  if (objects == doc_.end() || !objects->is_array()) {
+  if (!CheckMembers(*doc_, kSceneMembers, file, "", "a scene file", error)) return false;
+  auto objects = doc_->find("objects");
+  if (objects == doc_->end() || !objects->is_array()) {
     error = file + ": objects: expected an array of objects" +
-            (objects == doc_.end() ? std::string(", found none") : ", found " + DescribeJson(*objects));
+            (objects == doc_->end() ? std::string(", found none") : ", found " + DescribeJson(*objects));
     return false;
   }
   std::string name = std::filesystem::path(file).stem().string();
-  if (auto n = doc_.find("name"); n != doc_.end()) {
+  if (auto n = doc_->find("name"); n != doc_->end()) {
     if (!n->is_string()) {
       error = file + ": name: expected a string, found " + DescribeJson(*n);
       return false;

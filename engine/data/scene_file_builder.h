@@ -2,7 +2,7 @@
 // The scene loader behind SceneManager: reads a scene file {"name"?: ..., "objects": [...]} and
 // builds it a slice per Step, so an asynchronous load shows progress over several frames.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "engine/core/scene_manager.h"
@@ -28,7 +28,7 @@ class SceneFileBuilder : public SceneBuilder {
   Engine& engine_;
   SceneEntry entry_;
   int buildIndex_;
-  nlohmann::json doc_;
+  std::unique_ptr<nlohmann::json> doc_;  // the file, read at the first Step
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<ObjectTreeBuilder> tree_;
   bool done_ = false;

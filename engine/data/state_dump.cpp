@@ -1,12 +1,13 @@
 #include "engine/data/state_dump.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/layer_table.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
-#include "engine/data/layer_names.h"
 #include "engine/data/value_writer.h"
 
 namespace gf::engine {
@@ -28,7 +29,7 @@ static json Triple(const glm::vec3& v) {
 }
 
 json DumpObjects(const Scene& scene) {
-  const LayerNames* layers = scene.hasEngine() ? scene.engine().services().Get<LayerNames>() : nullptr;
+  const LayerTable* layers = scene.hasEngine() ? scene.engine().services().Get<LayerTable>() : nullptr;
   json objects = json::array();
   scene.ForEachObject([&](SceneObject& o) {
     json comps = json::array();
@@ -44,7 +45,8 @@ json DumpObjects(const Scene& scene) {
                   {"position", Triple(o.transform().position())},
                   {"rotation", Triple(o.transform().eulerDegrees())},
                   {"components", std::move(comps)}};
-    if (layers && !layers->NameOf(o.layer()).empty()) entry["layerName"] = layers->NameOf(o.layer());
+    if (layers && !layers->LayerToName(o.layer()).empty())
+      entry["layerName"] = layers->LayerToName(o.layer());
     objects.push_back(std::move(entry));
   });
   return objects;

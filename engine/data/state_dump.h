@@ -4,7 +4,7 @@
 // enabled flag, every reflected field, hidden ones included), the log lines, and the sections
 // other modules add (settings, haptics, analytics, social calls).
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>

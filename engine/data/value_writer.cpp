@@ -1,5 +1,7 @@
 #include "engine/data/value_writer.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/reflection.h"

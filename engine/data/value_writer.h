@@ -2,7 +2,7 @@
 // Writes reflected values as JSON in the same shapes the scene loader reads, so a dumped value can
 // be pasted into a scene file: references as {"ref": "/Path"} (plus "component" for component
 // references), assets as their path, rotations as Euler degrees, colours as [r, g, b, a].
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace gf::engine {
 

@@ -41,6 +41,7 @@ class Collider : public Component {
   ColliderId collider_;
   BodyId staticBody_;  // its own static body, when no RigidBody carries it
   uint64_t syncedVersion_ = ~0ull;
+  size_t queueIndex_ = 0;  // its place in the system's build queue while queued_
   bool queued_ = false;
 };
 

@@ -17,7 +17,7 @@ struct CollisionEvent {
   void* otherUserData = nullptr;
   void* selfBodyUserData = nullptr;
   void* otherBodyUserData = nullptr;
-  glm::vec3 point{0.f};   // world contact point; for triggers the solid collider's centre
+  glm::vec3 point{0.f};   // world contact point; for triggers the solid collider's centre (see TriggerHit)
   glm::vec3 normal{0.f};  // contacts only: points from `other` towards `self`
   bool selfIsTrigger = false;
 };

@@ -175,7 +175,7 @@ void PhysicsWorld::Impl::RemoveAllJoints() {
 
 JointId PhysicsWorld::CreateJoint(const JointDef& def) {
   if (const std::string error = Check(*impl_, def); !error.empty()) {
-    LogPhysics(std::string(KindName(def.kind)) + ": " + error);
+    LogPhysics(impl_->log, std::string(KindName(def.kind)) + ": " + error);
     return {};
   }
   uint32_t slot;

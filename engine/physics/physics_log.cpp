@@ -1,11 +1,13 @@
 #include "engine/physics/physics_log.h"
 
-#include <cstdio>
+#include <string>
 
 namespace gf::engine {
 
-void LogPhysics(std::string_view message) {
-  std::fprintf(stderr, "physics: %.*s\n", static_cast<int>(message.size()), message.data());
+void LogPhysics(const LogSink& log, std::string_view message) {
+  std::string line = "physics: ";
+  line += message;
+  log(line);
 }
 
 }  // namespace gf::engine

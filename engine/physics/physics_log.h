@@ -1,9 +1,12 @@
 #pragma once
-// One-line error reports of the physics module, prefixed "physics: ". Internal to engine/physics.
+// One-line error reports of the physics module, prefixed "physics: ", into the world's log sink
+// (PhysicsWorldDef::log). Internal to engine/physics.
 #include <string_view>
+
+#include "engine/core/log_sink.h"
 
 namespace gf::engine {
 
-void LogPhysics(std::string_view message);
+void LogPhysics(const LogSink& log, std::string_view message);
 
 }  // namespace gf::engine

@@ -33,6 +33,7 @@ struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback {
   const PhysicsWorld::Impl* impl = nullptr;
   const btCollisionObject* self = nullptr;
   ColliderId solid;
+  btVector3 from{0, 0, 0}, to{0, 0, 0};  // the swept collider's centre at the step's start and end
   std::vector<TouchingPair>* out = nullptr;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -41,8 +42,12 @@ struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback {
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
     const ColliderId trigger = impl->ResolveCollider(result.m_hitCollisionObject, -1);
-    if (trigger.IsValid())
-      out->push_back(MakePair(trigger, solid, true, true, result.m_hitPointLocal, btVector3(0, 0, 0)));
+    if (trigger.IsValid()) {
+      TouchingPair pair =
+          MakePair(trigger, solid, true, true, from.lerp(to, result.m_hitFraction), btVector3(0, 0, 0));
+      pair.swept = true;
+      out->push_back(pair);
+    }
     return 1.f;  // keep sweeping: every trigger on the way counts
   }
 };
@@ -77,6 +82,16 @@ constexpr float kClampPenetration = 0.01f;
 
 }  // namespace
 
+const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
+  movingScratch.clear();
+  const btAlignedObjectArray<btRigidBody*>& rigids = world->getNonStaticRigidBodies();
+  for (int i = 0; i < rigids.size(); ++i) {
+    const int slot = rigids[i]->getUserIndex();
+    if (slot >= 0 && bodies[slot].alive) movingScratch.push_back(&bodies[slot]);
+  }
+  return movingScratch;
+}
+
 void PhysicsWorld::Impl::PrepareStep() {
   for (uint32_t slot : bodiesWithForces) {
     BodySlot& body = bodies[slot];
@@ -86,12 +101,14 @@ void PhysicsWorld::Impl::PrepareStep() {
   }
   bodiesWithForces.clear();
 
-  for (BodySlot& body : bodies) {
-    if (!body.alive || !body.rigid) continue;
+  // Only bodies Bullet moves: static (and fully frozen) ones keep their frames and objects.
+  for (BodySlot* bodyPtr : MovingBodies()) {
+    BodySlot& body = *bodyPtr;
     body.previous = body.rigid->getWorldTransform();
+    const bool awake = body.rigid->isActive();
+    body.velocityBefore = awake ? body.rigid->getLinearVelocity() : btVector3(0, 0, 0);
     if (!body.hasAttached) continue;
     const btTransform frame = BodyFrame(body);
-    const bool awake = body.rigid->isActive();
     for (ColliderId id : body.colliders) {
       btCollisionObject* object = colliders[id.index].attached.get();
       if (!object) continue;
@@ -122,8 +139,9 @@ void PhysicsWorld::Step(float dt) {
 void PhysicsWorld::Impl::ClampFastBodies() {
   SolidSweepCallback callback;
   callback.impl = this;
-  for (BodySlot& body : bodies) {
-    if (!body.alive || body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+  for (BodySlot* bodyPtr : MovingBodies()) {
+    BodySlot& body = *bodyPtr;
+    if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
     const btTransform now = body.rigid->getWorldTransform();
     const btVector3 motion = now.getOrigin() - body.previous.getOrigin();
     const float distance = motion.length();
@@ -199,8 +217,9 @@ void PhysicsWorld::Impl::AddSweptTriggerPairs(std::vector<TouchingPair>& out) {
   TriggerSweepCallback callback;
   callback.impl = this;
   callback.out = &out;
-  for (BodySlot& body : bodies) {
-    if (!body.alive || body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+  for (BodySlot* bodyPtr : MovingBodies()) {
+    BodySlot& body = *bodyPtr;
+    if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
     const btTransform& now = body.rigid->getWorldTransform();
     if ((now.getOrigin() - body.previous.getOrigin()).length2() <= body.sweepThreshold * body.sweepThreshold)
       continue;
@@ -211,6 +230,8 @@ void PhysicsWorld::Impl::AddSweptTriggerPairs(std::vector<TouchingPair>& out) {
       btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
                                         : btTransform::getIdentity();
       callback.solid = ColliderIdOf(body.compoundChildren[child]);
+      callback.from = (body.previous * local).getOrigin();
+      callback.to = (now * local).getOrigin();
       callback.m_closestHitFraction = 1.f;
       world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), body.previous * local,
                              now * local, callback);
@@ -240,10 +261,11 @@ void PhysicsWorld::Impl::DispatchNewPairs() {
       event.otherBodyUserData = bodies[other->body.index].userData;
       event.selfIsTrigger = self->def.trigger;
       if (pair.trigger) {
-        // The solid side's centre: where the entering thing is.
+        // The solid side's centre: where the entering thing is, or, for a fast body that the step
+        // carried into or through the trigger, where it met the trigger on its way.
         const ColliderSlot& solid = self->def.trigger ? *other : *self;
         const btTransform frame = BodyFrame(bodies[solid.body.index]) * solid.localFrame;
-        event.point = ToGlm(frame.getOrigin());
+        event.point = ToGlm(pair.swept ? pair.point : frame.getOrigin());
         listener->OnTriggerEntry(event);
       } else {
         event.point = ToGlm(pair.point);

@@ -50,9 +50,7 @@ void DeliverTo(Collider& self, Fn&& deliver) {
 }
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(LayerTable layers) {
-  PhysicsWorldDef def;
-  def.layers = std::move(layers);
+PhysicsSystem::PhysicsSystem(PhysicsWorldDef def) {
   world_ = std::make_unique<PhysicsWorld>(std::move(def));
   world_->SetContactListener(this);
 }
@@ -84,22 +82,25 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
   def.linearDamping = std::clamp(rb.linearDamping, 0.f, 1.f);
   def.angularDamping = std::clamp(rb.angularDamping, 0.f, 1.f);
   def.userData = &rb;
+  if (world_->IsAlive(rb.body_)) RemoveBody(rb);
   rb.body_ = world_->CreateBody(def);
+  if (!rb.body_.IsValid()) return;
   rb.syncedVersion_ = t.version();
-  if (std::find(bodies_.begin(), bodies_.end(), &rb) == bodies_.end()) bodies_.push_back(&rb);
-  // Parents move before children when poses are read back.
-  std::stable_sort(bodies_.begin(), bodies_.end(),
-                   [](RigidBody* a, RigidBody* b) { return Depth(a->transform()) < Depth(b->transform()); });
+  t.Watch(*this);
   QueueCollidersOf(rb);
 }
 
 void PhysicsSystem::RemoveBody(RigidBody& rb) {
+  if (!world_->IsAlive(rb.body_)) {
+    rb.body_ = {};
+    return;
+  }
   std::vector<Collider*> carried;
-  for (Collider* c : colliders_)
-    if (world_->IsAlive(c->collider_) && world_->GetBody(c->collider_) == rb.body_) carried.push_back(c);
+  for (ColliderId id : world_->GetColliders(rb.body_))
+    if (Collider* c = ColliderOf(id)) carried.push_back(c);
   world_->RemoveBody(rb.body_);
   rb.body_ = {};
-  std::erase(bodies_, &rb);
+  Unwatch(rb.transform());
   // What it carried becomes static, or joins a body further up, at the next step.
   for (Collider* c : carried) {
     c->collider_ = {};
@@ -108,34 +109,50 @@ void PhysicsSystem::RemoveBody(RigidBody& rb) {
 }
 
 void PhysicsSystem::QueueCollider(Collider& c) {
-  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
   if (c.queued_) return;
   c.queued_ = true;
+  c.queueIndex_ = queue_.size();
   queue_.push_back(&c);
 }
 
+// Every collider whose body this now is sits at or below the body's object: the ones still queued,
+// and the ones built before the body existed (as static geometry or on a body further up).
 void PhysicsSystem::QueueCollidersOf(RigidBody& rb) {
   std::vector<Collider*> found;
   rb.object().FindAllInChildren<Collider>(found, false);
   for (Collider* c : found)
     if (c->IsLive() && c->attachedRigidBody() == &rb) QueueCollider(*c);
-  // Colliders whose body is now this one but that were built before it existed.
-  for (Collider* c : colliders_)
-    if (c->staticBody_.IsValid() && c->attachedRigidBody() == &rb) QueueCollider(*c);
 }
 
 void PhysicsSystem::DropCollider(Collider& c) {
   if (world_->IsAlive(c.collider_)) world_->RemoveCollider(c.collider_);
-  if (world_->IsAlive(c.staticBody_)) world_->RemoveBody(c.staticBody_);
+  if (world_->IsAlive(c.staticBody_)) {
+    world_->RemoveBody(c.staticBody_);
+    Unwatch(c.transform());
+  }
   c.collider_ = {};
   c.staticBody_ = {};
 }
 
 void PhysicsSystem::RemoveCollider(Collider& c) {
   DropCollider(c);
+  if (c.queued_) queue_[c.queueIndex_] = nullptr;
   c.queued_ = false;
-  std::erase(colliders_, &c);
-  std::erase(queue_, &c);
+}
+
+void PhysicsSystem::Unwatch(Transform& t) {
+  const bool listed = t.changeReported();
+  t.Unwatch();
+  // Still listed only while something else on the object watches it.
+  if (listed && !t.changeReported()) std::erase(moved_, &t);
+}
+
+void PhysicsSystem::OnTransformChanged(Transform& t) {
+  moved_.push_back(&t);
+}
+
+void PhysicsSystem::OnTransformGone(Transform& t) {
+  if (t.changeReported()) std::erase(moved_, &t);
 }
 
 void PhysicsSystem::BuildCollider(Collider& c) {
@@ -172,52 +189,80 @@ void PhysicsSystem::BuildCollider(Collider& c) {
     c.staticBody_ = world_->CreateBody(body);
     c.collider_ = world_->AddCollider(c.staticBody_, def);
     c.syncedVersion_ = ct.version();
+    ct.Watch(*this);
   }
 }
 
 void PhysicsSystem::Sync() {
   if (inStep_) return;
-  auto queue = std::move(queue_);
-  queue_.clear();
-  for (Collider* c : queue) {
-    c->queued_ = false;
-    if (c->IsLive()) BuildCollider(*c);
+  if (!queue_.empty()) {
+    auto queue = std::move(queue_);
+    queue_.clear();
+    for (Collider* c : queue) {
+      if (!c) continue;
+      c->queued_ = false;
+      if (c->IsLive()) BuildCollider(*c);
+    }
   }
   PlaceMovedBodies();
 }
 
+// Only the objects that moved or changed layer since the last sync.
 void PhysicsSystem::PlaceMovedBodies() {
-  for (RigidBody* rb : bodies_) {
-    if (!world_->IsAlive(rb->body_)) continue;
-    const Transform& t = rb->transform();
-    if (t.version() != rb->syncedVersion_) {
-      world_->SetPose(rb->body_, {t.position(), t.rotation()});
-      rb->syncedVersion_ = t.version();
+  if (moved_.empty()) return;
+  auto moved = std::move(moved_);
+  moved_.clear();
+  std::vector<Collider*> colliders;
+  for (Transform* t : moved) {
+    t->ClearChanged();
+    SceneObject& o = t->object();
+    if (RigidBody* rb = o.Find<RigidBody>(); rb && world_->IsAlive(rb->body_)) {
+      if (t->version() != rb->syncedVersion_) {
+        world_->SetPose(rb->body_, {t->position(), t->rotation()});
+        rb->syncedVersion_ = t->version();
+      }
+      if (world_->GetLayer(rb->body_) != o.layer()) world_->SetLayer(rb->body_, o.layer());
     }
-    if (world_->GetLayer(rb->body_) != rb->object().layer())
-      world_->SetLayer(rb->body_, rb->object().layer());
-    rb->preStepVelocity_ = world_->IsSleeping(rb->body_) ? glm::vec3(0.f) : world_->GetVelocity(rb->body_);
-  }
-  for (Collider* c : colliders_) {
-    if (!world_->IsAlive(c->staticBody_)) continue;
-    const Transform& t = c->transform();
-    if (t.version() != c->syncedVersion_) {
-      world_->SetPose(c->staticBody_, {t.position(), t.rotation()});
-      c->syncedVersion_ = t.version();
+    colliders.clear();
+    o.FindAll<Collider>(colliders);
+    for (Collider* c : colliders) {
+      if (!world_->IsAlive(c->staticBody_)) continue;
+      if (t->version() != c->syncedVersion_) {
+        world_->SetPose(c->staticBody_, {t->position(), t->rotation()});
+        c->syncedVersion_ = t->version();
+      }
+      if (world_->GetLayer(c->staticBody_) != o.layer()) world_->SetLayer(c->staticBody_, o.layer());
     }
-    if (world_->GetLayer(c->staticBody_) != c->object().layer())
-      world_->SetLayer(c->staticBody_, c->object().layer());
   }
+  moved.clear();
+  if (moved_.empty()) moved_ = std::move(moved);  // keep the storage
 }
 
 void PhysicsSystem::ReadBackDynamicBodies() {
-  for (RigidBody* rb : bodies_) {
-    if (!world_->IsAlive(rb->body_) || rb->kinematic || world_->IsSleeping(rb->body_)) continue;
+  world_->CollectMovedBodies(awake_);
+  readBack_.clear();
+  bool nested = false;
+  for (BodyId id : awake_) {
+    auto* rb = static_cast<RigidBody*>(world_->GetBodyUserData(id));
+    if (!rb || rb->kinematic) continue;
+    readBack_.push_back(rb);
+    nested = nested || rb->transform().parent() != nullptr;
+  }
+  // Parents move before children, so a child body's pose is not dragged off by its parent's.
+  if (nested)
+    std::stable_sort(readBack_.begin(), readBack_.end(), [](RigidBody* a, RigidBody* b) {
+      return Depth(a->transform()) < Depth(b->transform());
+    });
+  const size_t movedBefore = moved_.size();
+  for (RigidBody* rb : readBack_) {
     const Pose pose = world_->GetPose(rb->body_);
     rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
+    rb->syncedVersion_ = rb->transform().version();
   }
-  // Versions last: moving a parent body also moves the objects of bodies below it.
-  for (RigidBody* rb : bodies_) rb->syncedVersion_ = rb->transform().version();
+  // Bodies below a body that was read back moved with it: that is physics' doing, not code's.
+  for (size_t i = movedBefore; i < moved_.size(); ++i)
+    if (RigidBody* rb = moved_[i]->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
+      rb->syncedVersion_ = moved_[i]->version();
 }
 
 void PhysicsSystem::OnFixedStep(Engine&, float dt) {
@@ -241,8 +286,11 @@ void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
   contact.thisCollider = self;
   contact.point = e.point;
   contact.normal = e.normal;
-  contact.relativeVelocity = (otherRb ? otherRb->preStepVelocity_ : glm::vec3(0.f)) -
-                             (selfRb ? selfRb->preStepVelocity_ : glm::vec3(0.f));
+  // Speeds from before the step: the impact, not what the solver left of it.
+  const auto before = [&](RigidBody* rb) {
+    return rb ? world_->GetVelocityBeforeStep(rb->body_) : glm::vec3(0.f);
+  };
+  contact.relativeVelocity = before(otherRb) - before(selfRb);
   DeliverTo(*self, [&](Component& c) { ComponentEvents::Contact(c, contact); });
 }
 
@@ -255,6 +303,7 @@ void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
   hit.rigidBody = other->attachedRigidBody();
   hit.object = &other->object();
   hit.thisCollider = self;
+  hit.point = e.point;
   DeliverTo(*self, [&](Component& c) { ComponentEvents::TriggerEntry(c, hit); });
 }
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/layer_table.h"
+#include "engine/core/transform.h"
 #include "engine/physics/contact_listener.h"
-#include "engine/physics/layer_table.h"
 #include "engine/physics/physics_world.h"
 
 namespace gf::engine {
@@ -14,9 +15,10 @@ namespace gf::engine {
 class Collider;
 class RigidBody;
 
-class PhysicsSystem : public EngineSystem, private ContactListener {
+class PhysicsSystem : public EngineSystem, private ContactListener, private TransformWatcher {
  public:
-  explicit PhysicsSystem(LayerTable layers = {});
+  // The world is made from `def`: the layer table and where its errors are logged.
+  explicit PhysicsSystem(PhysicsWorldDef def = {});
   ~PhysicsSystem() override;
 
   // The system of an engine; nullptr when physics was not set up.
@@ -27,6 +29,7 @@ class PhysicsSystem : public EngineSystem, private ContactListener {
 
   // Brings the world in line with the components: builds queued colliders and bodies, and places
   // bodies whose objects were moved by code. Runs before every step and query; not inside a step.
+  // Costs what changed since the last sync: the queued colliders and the moved objects.
   void Sync();
 
   void OnFixedStep(Engine& engine, float dt) override;
@@ -46,15 +49,19 @@ class PhysicsSystem : public EngineSystem, private ContactListener {
  private:
   void OnContactEnter(const CollisionEvent& event) override;
   void OnTriggerEntry(const CollisionEvent& event) override;
+  void OnTransformChanged(Transform& transform) override;
+  void OnTransformGone(Transform& transform) override;
   void BuildCollider(Collider& c);
   void DropCollider(Collider& c);
+  void Unwatch(Transform& t);
   void PlaceMovedBodies();
   void ReadBackDynamicBodies();
 
   std::unique_ptr<PhysicsWorld> world_;
-  std::vector<RigidBody*> bodies_;
-  std::vector<Collider*> colliders_;  // enabled colliders (built or queued)
-  std::vector<Collider*> queue_;
+  std::vector<Collider*> queue_;      // colliders to (re)build; removed ones leave a null
+  std::vector<Transform*> moved_;     // watched transforms changed since the last sync
+  std::vector<BodyId> awake_;         // scratch: dynamic bodies moved by the last step
+  std::vector<RigidBody*> readBack_;  // scratch
   bool inStep_ = false;
 };
 

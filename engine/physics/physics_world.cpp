@@ -150,7 +150,8 @@ class LayerPairFilter : public btOverlapFilterCallback {
   const PhysicsWorld::Impl& impl_;
 };
 
-PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def) : gravity(def.gravity), layers(def.layers) {
+PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
+    : gravity(def.gravity), layers(def.layers), log(def.log) {
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -305,12 +306,37 @@ void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
   }
 }
 
+// Rebuilding a body runs in phases, so changes that need only some of them (a material, a layer)
+// skip the rest: sort the colliders, shape the rigid body, give it its type, its surface, set up the
+// attached objects, and add everything back to the world at the body's frame.
 void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
   BodySlot& body = bodies[slot];
   WakeAroundBody(body);
   const btTransform frame = BodyFrame(body);
   RemoveFromWorld(body);
+  SortColliders(body);
+  if (body.rigid) {
+    ShapeRigidBody(body);
+    ApplyBodyType(body);
+  }
+  ConfigureAttached(body, slot);
+  ApplySurface(body);
+  AddToWorld(body, slot, frame);
+  WakeAroundBody(body);
+}
 
+// Pairs are filtered when objects enter the broadphase: a body whose layer or type changed goes out
+// and back in, keeping its shape.
+void PhysicsWorld::Impl::RefilterBody(uint32_t slot) {
+  BodySlot& body = bodies[slot];
+  WakeAroundBody(body);
+  const btTransform frame = BodyFrame(body);
+  RemoveFromWorld(body);
+  AddToWorld(body, slot, frame);
+  WakeAroundBody(body);
+}
+
+void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
   body.compoundChildren.clear();
   body.hasAttached = false;
   for (ColliderId id : body.colliders) {
@@ -325,81 +351,92 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
       collider.attached.reset();
     }
   }
+}
 
+void PhysicsWorld::Impl::ShapeRigidBody(BodySlot& body) {
+  btRigidBody& rigid = *body.rigid;
+  // Centre of mass: middle of the solid colliders' bounds, in the body frame.
+  body.centreOfMassLocal = btVector3(0, 0, 0);
+  if (!body.compoundChildren.empty()) {
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (uint32_t child : body.compoundChildren) {
+      btVector3 min, max;
+      colliders[child].shape->getAabb(colliders[child].localFrame, min, max);
+      lo.setMin(min);
+      hi.setMax(max);
+    }
+    body.centreOfMassLocal = (lo + hi) * 0.5f;
+  }
+  btCollisionShape* shape = &emptyShape;
+  body.compound.reset();
+  if (body.compoundChildren.size() == 1 &&
+      IsIdentity(colliders[body.compoundChildren[0]].localFrame.getRotation())) {
+    shape = colliders[body.compoundChildren[0]].shape.get();
+  } else if (!body.compoundChildren.empty()) {
+    body.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.compoundChildren.size()));
+    for (uint32_t child : body.compoundChildren) {
+      btTransform childFrame = colliders[child].localFrame;
+      childFrame.setOrigin(childFrame.getOrigin() - body.centreOfMassLocal);
+      body.compound->addChildShape(childFrame, colliders[child].shape.get());
+    }
+    shape = body.compound.get();
+  }
+  rigid.setCollisionShape(shape);
+  rigid.setUserIndex3(body.compoundChildren.empty() ? ObjectRole::NoSolid : 0);
+
+  // Continuous collision: a body moving more than its own half thickness in a step is swept
+  // (physics_step.cpp). Bullet's own CCD is left off: it let a 200 units/s ball through a
+  // 0.2-thick wall hit square on.
+  body.sweepThreshold = 0.f;
+  rigid.setCcdMotionThreshold(0.f);
+  if (shape != &emptyShape) {
+    btVector3 min, max;
+    shape->getAabb(btTransform::getIdentity(), min, max);
+    // minAxis() is the index of the thinnest axis, not its length.
+    const btVector3 size = max - min;
+    body.sweepThreshold = 0.5f * size[size.minAxis()];
+  }
+}
+
+void PhysicsWorld::Impl::ApplyBodyType(BodySlot& body) {
+  btRigidBody& rigid = *body.rigid;
+  btCollisionShape* shape = rigid.getCollisionShape();
+  int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (body.type == BodyType::Kinematic) {
+    rigid.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    rigid.setMassProps(0.f, btVector3(0, 0, 0));
+    rigid.setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    rigid.setCollisionFlags(flags);
+    btVector3 inertia(0, 0, 0);
+    if (shape != &emptyShape)
+      shape->calculateLocalInertia(body.mass, inertia);
+    else
+      inertia = btVector3(1, 1, 1) * (0.4f * body.mass * 0.25f);  // a 0.5-radius ball
+    rigid.setMassProps(body.mass, inertia);
+    rigid.forceActivationState(ACTIVE_TAG);
+    rigid.activate(true);
+  }
+  rigid.updateInertiaTensor();
+}
+
+// Friction and bounce: a rigid body takes its first solid collider's, attached objects their own.
+void PhysicsWorld::Impl::ApplySurface(BodySlot& body) {
   if (body.rigid) {
-    btRigidBody& rigid = *body.rigid;
-    // Centre of mass: middle of the solid colliders' bounds, in the body frame.
-    body.centreOfMassLocal = btVector3(0, 0, 0);
-    if (!body.compoundChildren.empty()) {
-      btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-      for (uint32_t child : body.compoundChildren) {
-        btVector3 min, max;
-        colliders[child].shape->getAabb(colliders[child].localFrame, min, max);
-        lo.setMin(min);
-        hi.setMax(max);
-      }
-      body.centreOfMassLocal = (lo + hi) * 0.5f;
-    }
-    btCollisionShape* shape = &emptyShape;
-    body.compound.reset();
-    if (body.compoundChildren.size() == 1 &&
-        IsIdentity(colliders[body.compoundChildren[0]].localFrame.getRotation())) {
-      shape = colliders[body.compoundChildren[0]].shape.get();
-    } else if (!body.compoundChildren.empty()) {
-      body.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.compoundChildren.size()));
-      for (uint32_t child : body.compoundChildren) {
-        btTransform childFrame = colliders[child].localFrame;
-        childFrame.setOrigin(childFrame.getOrigin() - body.centreOfMassLocal);
-        body.compound->addChildShape(childFrame, colliders[child].shape.get());
-      }
-      shape = body.compound.get();
-    }
-    rigid.setCollisionShape(shape);
-    rigid.setUserIndex3(body.compoundChildren.empty() ? ObjectRole::NoSolid : 0);
-
     const PhysicsMaterial material =
         body.compoundChildren.empty() ? PhysicsMaterial{} : colliders[body.compoundChildren[0]].def.material;
-    rigid.setFriction(material.friction);
-    rigid.setRestitution(material.bounce);
-
-    int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
-    if (body.type == BodyType::Kinematic) {
-      rigid.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-      rigid.setMassProps(0.f, btVector3(0, 0, 0));
-      rigid.setActivationState(DISABLE_DEACTIVATION);
-    } else {
-      rigid.setCollisionFlags(flags);
-      btVector3 inertia(0, 0, 0);
-      if (shape != &emptyShape)
-        shape->calculateLocalInertia(body.mass, inertia);
-      else
-        inertia = btVector3(1, 1, 1) * (0.4f * body.mass * 0.25f);  // a 0.5-radius ball
-      rigid.setMassProps(body.mass, inertia);
-      rigid.forceActivationState(ACTIVE_TAG);
-      rigid.activate(true);
-    }
-    rigid.updateInertiaTensor();
-
-    // Continuous collision: a body moving more than its own half thickness in a step is swept
-    // (physics_step.cpp). Bullet's own CCD is left off: it let a 200 units/s ball through a
-    // 0.2-thick wall hit square on.
-    body.sweepThreshold = 0.f;
-    rigid.setCcdMotionThreshold(0.f);
-    if (body.type == BodyType::Dynamic && shape != &emptyShape) {
-      btVector3 min, max;
-      shape->getAabb(btTransform::getIdentity(), min, max);
-      // minAxis() is the index of the thinnest axis, not its length.
-      const btVector3 size = max - min;
-      body.sweepThreshold = 0.5f * size[size.minAxis()];
-    }
-    SetBodyFrame(body, frame);
-    world->addRigidBody(&rigid, -1, -1);
-    ApplyMotionSettings(body);
-    RefreshJointsOf(slot);
-  } else {
-    body.staticPose = frame;
+    body.rigid->setFriction(material.friction);
+    body.rigid->setRestitution(material.bounce);
   }
+  for (ColliderId id : body.colliders) {
+    ColliderSlot& collider = colliders[id.index];
+    if (!collider.attached) continue;
+    collider.attached->setFriction(collider.def.material.friction);
+    collider.attached->setRestitution(collider.def.material.bounce);
+  }
+}
 
+void PhysicsWorld::Impl::ConfigureAttached(BodySlot& body, uint32_t slot) {
   for (ColliderId id : body.colliders) {
     ColliderSlot& collider = colliders[id.index];
     if (!collider.attached) continue;
@@ -408,8 +445,6 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
     object.setUserIndex(static_cast<int>(slot));
     object.setUserIndex2(static_cast<int>(id.index));
     object.setUserIndex3(collider.def.trigger ? ObjectRole::Trigger : 0);
-    object.setFriction(collider.def.material.friction);
-    object.setRestitution(collider.def.material.bounce);
     int flags = collider.def.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     if (body.type == BodyType::Static) {
       flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -419,11 +454,26 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
       object.forceActivationState(body.type == BodyType::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     }
     object.setCollisionFlags(flags);
+  }
+}
+
+void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTransform& frame) {
+  if (body.rigid) {
+    SetBodyFrame(body, frame);
+    world->addRigidBody(body.rigid.get(), -1, -1);
+    ApplyMotionSettings(body);  // adding a body resets its gravity
+    RefreshJointsOf(slot);
+  } else {
+    body.staticPose = frame;
+  }
+  for (ColliderId id : body.colliders) {
+    ColliderSlot& collider = colliders[id.index];
+    if (!collider.attached) continue;
+    btCollisionObject& object = *collider.attached;
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
     world->addCollisionObject(&object, -1, -1);
   }
-  WakeAroundBody(body);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,11 +490,11 @@ const LayerTable& PhysicsWorld::Layers() const {
 
 BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   if (def.type == BodyType::Dynamic && !(def.mass > 0.f)) {
-    LogPhysics("dynamic body needs a positive mass, got " + std::to_string(def.mass));
+    LogPhysics(impl_->log, "dynamic body needs a positive mass, got " + std::to_string(def.mass));
     return {};
   }
   if (def.layer < 0 || def.layer >= kLayerCount) {
-    LogPhysics("body layer " + std::to_string(def.layer) + " is outside 0..31");
+    LogPhysics(impl_->log, "body layer " + std::to_string(def.layer) + " is outside 0..31");
     return {};
   }
   uint32_t slot;
@@ -469,6 +519,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.compoundChildren.clear();
   body.compound.reset();
   body.pendingForce = btVector3(0, 0, 0);
+  body.velocityBefore = btVector3(0, 0, 0);
   body.centreOfMassLocal = btVector3(0, 0, 0);
   body.rigid.reset();
   const btTransform frame(ToBt(glm::normalize(def.rotation)), ToBt(def.position));
@@ -527,7 +578,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
   if (!kinematic) {
     for (ColliderId collider : body->colliders) {
       if (impl_->colliders[collider.index].def.shape == ShapeKind::TriangleMesh) {
-        LogPhysics("body stays kinematic: a triangle mesh collider cannot be dynamic");
+        LogPhysics(impl_->log, "body stays kinematic: a triangle mesh collider cannot be dynamic");
         return;
       }
     }
@@ -590,7 +641,7 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
   BodySlot* body = impl_->FindBody(id);
   if (!body) return;
   if (!(mass > 0.f)) {
-    LogPhysics("body mass must be positive, got " + std::to_string(mass));
+    LogPhysics(impl_->log, "body mass must be positive, got " + std::to_string(mass));
     return;
   }
   body->mass = mass;
@@ -641,11 +692,11 @@ void PhysicsWorld::SetLayer(BodyId id, int layer) {
   BodySlot* body = impl_->FindBody(id);
   if (!body || body->layer == layer) return;
   if (layer < 0 || layer >= kLayerCount) {
-    LogPhysics("body layer " + std::to_string(layer) + " is outside 0..31");
+    LogPhysics(impl_->log, "body layer " + std::to_string(layer) + " is outside 0..31");
     return;
   }
   body->layer = layer;
-  impl_->RebuildBody(id.index);  // pairs are filtered when objects enter the broadphase
+  impl_->RefilterBody(id.index);
 }
 
 void* PhysicsWorld::GetBodyUserData(BodyId id) const {
@@ -673,6 +724,18 @@ void PhysicsWorld::WakeUp(BodyId id) {
   if (BodySlot* body = impl_->FindBody(id)) impl_->Wake(*body);
 }
 
+glm::vec3 PhysicsWorld::GetVelocityBeforeStep(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body && body->rigid ? ToGlm(body->velocityBefore) : glm::vec3(0.f);
+}
+
+void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
+  out.clear();
+  for (const BodySlot* body : impl_->MovingBodies())
+    if (body->type == BodyType::Dynamic && body->rigid->isActive())
+      out.push_back(impl_->BodyIdOf(static_cast<uint32_t>(body - impl_->bodies.data())));
+}
+
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
   BodySlot* body = impl_->FindBody(id);
   if (!body || body->type != BodyType::Dynamic) return;
@@ -694,18 +757,19 @@ void PhysicsWorld::AddExplosionForce(BodyId id, float force, glm::vec3 centre, f
 ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDef& def) {
   BodySlot* body = impl_->FindBody(bodyId);
   if (!body) {
-    LogPhysics(Describe(def) + " added to a body that does not exist");
+    LogPhysics(impl_->log, Describe(def) + " added to a body that does not exist");
     return {};
   }
   if (def.shape == ShapeKind::TriangleMesh && body->type == BodyType::Dynamic) {
-    LogPhysics("triangle mesh collider needs a static or kinematic body; use a convex hull on a dynamic one");
+    LogPhysics(impl_->log,
+               "triangle mesh collider needs a static or kinematic body; use a convex hull on a dynamic one");
     return {};
   }
   ColliderSlot candidate;
   candidate.def = def;
   std::string error;
   if (!BuildShape(candidate, error)) {
-    LogPhysics(Describe(def) + ": " + error);
+    LogPhysics(impl_->log, Describe(def) + ": " + error);
     return {};
   }
   uint32_t slot;
@@ -786,7 +850,7 @@ void PhysicsWorld::SetMaterial(ColliderId id, PhysicsMaterial material) {
   ColliderSlot* collider = impl_->FindCollider(id);
   if (!collider) return;
   collider->def.material = material;
-  impl_->RebuildBody(collider->body.index);
+  impl_->ApplySurface(impl_->bodies[collider->body.index]);
 }
 
 glm::vec3 PhysicsWorld::GetBoxSize(ColliderId id) const {
@@ -801,7 +865,7 @@ bool Reshape(PhysicsWorld::Impl& impl, ColliderSlot& collider, const ColliderDef
   candidate.def = def;
   std::string error;
   if (!BuildShape(candidate, error)) {
-    LogPhysics(Describe(def) + ": " + error);
+    LogPhysics(impl.log, Describe(def) + ": " + error);
     return false;
   }
   // Bullet must let go of the old shape before it is freed.

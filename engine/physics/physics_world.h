@@ -11,11 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/layer_table.h"
+#include "engine/core/log_sink.h"
 #include "engine/physics/body_def.h"
 #include "engine/physics/collider_def.h"
 #include "engine/physics/contact_listener.h"
 #include "engine/physics/joint_def.h"
-#include "engine/physics/layer_table.h"
 #include "engine/physics/physics_ids.h"
 
 namespace gf::engine {
@@ -36,6 +37,7 @@ struct RayHit {
 struct PhysicsWorldDef {
   glm::vec3 gravity{0.f, -9.81f, 0.f};
   LayerTable layers;
+  LogSink log;  // bad definitions are reported here, one line each
 };
 
 class PhysicsWorld {
@@ -85,6 +87,12 @@ class PhysicsWorld {
   glm::vec3 GetCentreOfMass(BodyId body) const;
   bool IsSleeping(BodyId body) const;
   void WakeUp(BodyId body);
+  // The velocity at the start of the last step (zero for a body that was asleep then): the speed
+  // of an impact, before the solver took it away.
+  glm::vec3 GetVelocityBeforeStep(BodyId body) const;
+  // Fills `out` with the dynamic bodies the last step moved (the awake ones), in no set order.
+  // Costs the world's moving bodies, not all of them.
+  void CollectMovedBodies(std::vector<BodyId>& out) const;
 
   // A force in newtons, acting over the next step only.
   void AddForce(BodyId body, glm::vec3 force);

@@ -58,6 +58,7 @@ struct BodySlot {
   float sweepThreshold = 0.f;  // dynamic bodies moving farther than this in a step are swept
   btVector3 pendingForce{0, 0, 0};
   btTransform previous = btTransform::getIdentity();  // rigid frame at the start of the step
+  btVector3 velocityBefore{0, 0, 0};                  // linear velocity at the start of the step
 };
 
 // A touching pair found in one tick. `a` < `b`; for contacts the point and normal are as seen by `a`.
@@ -66,6 +67,7 @@ struct TouchingPair {
   ColliderId b;
   bool trigger = false;
   bool touching = false;  // a point at distance <= 0 this tick (not merely close)
+  bool swept = false;     // found by sweeping a fast body: `point` is where its centre met the trigger
   btVector3 point{0, 0, 0};
   btVector3 normalOnA{0, 0, 0};  // from b towards a
 
@@ -98,6 +100,15 @@ struct PhysicsWorld::Impl {
   void SetBodyFrame(BodySlot& body, const btTransform& frame);
   // Rebuilds a body's Bullet objects from its slot: shape, mass, flags, attached objects.
   void RebuildBody(uint32_t slot);
+  // Takes the body out of the world and back in (pairs are filtered on the way in).
+  void RefilterBody(uint32_t slot);
+  // The phases of RebuildBody (physics_world.cpp).
+  void SortColliders(BodySlot& body);
+  void ShapeRigidBody(BodySlot& body);
+  void ApplyBodyType(BodySlot& body);
+  void ApplySurface(BodySlot& body);
+  void ConfigureAttached(BodySlot& body, uint32_t slot);
+  void AddToWorld(BodySlot& body, uint32_t slot, const btTransform& frame);
   void RemoveFromWorld(BodySlot& body);
   void ApplyMotionSettings(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
@@ -105,6 +116,9 @@ struct PhysicsWorld::Impl {
   void Wake(BodySlot& body);
 
   // Step machinery (physics_step.cpp).
+  // The bodies Bullet moves (dynamic and kinematic ones in the world), from Bullet's own list so
+  // that the cost follows them and not every body. Refilled by each call; do not nest.
+  const std::vector<BodySlot*>& MovingBodies();
   void PrepareStep();
   void ClampFastBodies();
   void CollectTouchingPairs();
@@ -121,6 +135,7 @@ struct PhysicsWorld::Impl {
 
   glm::vec3 gravity;
   LayerTable layers;
+  LogSink log;
   ContactListener* listener = nullptr;
   bool stepping = false;
 
@@ -140,6 +155,7 @@ struct PhysicsWorld::Impl {
   std::vector<JointSlot> joints;
   std::vector<uint32_t> freeJoints;
 
+  std::vector<BodySlot*> movingScratch;
   std::vector<TouchingPair> previousPairs;  // sorted
   std::vector<TouchingPair> currentPairs;
   std::vector<TouchingPair> newPairs;

@@ -58,7 +58,6 @@ class RigidBody : public Component {
   BodyId body_;
   glm::vec3 pendingVelocity_{0.f};  // set before the body exists
   glm::vec3 pendingAngularVelocity_{0.f};
-  glm::vec3 preStepVelocity_{0.f};  // for the impact speed of contacts
   uint64_t syncedVersion_ = ~0ull;  // transform version the body was last placed from
 };
 

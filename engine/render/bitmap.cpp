@@ -6,8 +6,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "engine/render/render_log.h"
-
 namespace gf::engine {
 
 Bitmap Bitmap::Filled(int width, int height, glm::u8vec4 color) {
@@ -34,10 +32,7 @@ RenderResult<Bitmap> LoadPngFile(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
-    auto result =
-        RenderResult<Bitmap>::Fail("render: cannot load image " + path + ": " + stbi_failure_reason());
-    RenderLog(result.error());
-    return result;
+    return RenderResult<Bitmap>::Fail("render: cannot load image " + path + ": " + stbi_failure_reason());
   }
   Bitmap image;
   image.width = w;

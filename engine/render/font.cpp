@@ -8,15 +8,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/render/render_log.h"
-
 namespace gf::engine {
 namespace {
 
 constexpr int kFirstAscii = 32, kLastAscii = 126, kFirstLatin1 = 160, kLastLatin1 = 255;
 
 RenderResult<Font> FailFont(std::string error) {
-  RenderLog(error);
   return RenderResult<Font>::Fail(std::move(error));
 }
 
@@ -147,7 +144,6 @@ RenderResult<std::string> FindFontFile(const std::string& fileName) {
   }
   std::string error = "text: font " + fileName + " not found (looked in " + looked +
                       "; install fonts-dejavu-core or set GF_FONT_DIR)";
-  RenderLog(error);
   return RenderResult<std::string>::Fail(std::move(error));
 }
 

@@ -15,7 +15,6 @@
 #include "engine/render/draw_batches.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_shader_sources.h"
-#include "engine/render/render_log.h"
 #include "engine/render/screen_fit.h"
 
 namespace gf::engine {
@@ -60,7 +59,7 @@ void BindInstanceAttributes(GLuint instanceBuffer, std::uint32_t first) {
 }  // namespace
 
 struct GlRenderer::State {
-  GlRendererConfig config;
+  GlRendererDef config;
   Programs programs;
   std::vector<GlMesh> meshes;
   std::vector<GLuint> textures;
@@ -138,7 +137,7 @@ struct GlRenderer::State {
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 
-RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererConfig& config) {
+RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererDef& config) {
   using Result = RenderResult<std::unique_ptr<GlRenderer>>;
   if (epoxy_gl_version() < 30)
     return Result::Fail("render: no usable GL context is current (need GL 3.3 or GLES 3.0)");
@@ -158,10 +157,7 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererCon
   };
   for (const Source& s : sources) {
     auto program = BuildGlProgram(s.name, s.vertex, s.fragment);
-    if (!program) {
-      RenderLog(program.error());
-      return Result::Fail(program.error());
-    }
+    if (!program) return Result::Fail(program.error());
     *s.out = program.value();
   }
 
@@ -224,7 +220,6 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererCon
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     const std::string error =
         "render: the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")";
-    RenderLog(error);
     return Result::Fail(error);
   }
   return Result::Ok(std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state))));
@@ -232,7 +227,7 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererCon
 
 MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
   if (std::string problem = mesh.Validate(); !problem.empty()) {
-    RenderLog("render: mesh \"" + mesh.name + "\" refused: it " + problem);
+    state_->config.log("render: mesh \"" + mesh.name + "\" refused: it " + problem);
     return {};
   }
   std::vector<float> vertices;

@@ -5,18 +5,20 @@
 // gradient and distant surfaces fog into it.
 #include <memory>
 
+#include "engine/core/log_sink.h"
 #include "engine/render/renderer.h"
 
 namespace gf::engine {
 
-struct GlRendererConfig {
+struct GlRendererDef {
   int shadowMapSize = 1024;  // texels per side; the sun covers DirectionalLight::shadowRadius
+  LogSink log;               // refused meshes are reported here, one line each
 };
 
 class GlRenderer final : public Renderer {
  public:
   // Fails (with the shader log or what is missing) when the context cannot run our shaders.
-  static RenderResult<std::unique_ptr<GlRenderer>> Create(const GlRendererConfig& config = {});
+  static RenderResult<std::unique_ptr<GlRenderer>> Create(const GlRendererDef& def = {});
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/input_file.h"
-#include "engine/render/render_log.h"
 
 namespace gf::engine {
 namespace {
@@ -145,14 +144,8 @@ RenderResult<Mesh> ParseMeshText(std::string_view text, const std::string& sourc
 
 RenderResult<Mesh> LoadMeshFile(const std::string& path) {
   std::string text, problem;
-  if (!ReadInputFile(path, text, problem)) {
-    auto result = RenderResult<Mesh>::Fail("mesh: " + path + ": " + problem);
-    RenderLog(result.error());
-    return result;
-  }
-  auto result = ParseMeshText(text, path);
-  if (!result) RenderLog(result.error());
-  return result;
+  if (!ReadInputFile(path, text, problem)) return RenderResult<Mesh>::Fail("mesh: " + path + ": " + problem);
+  return ParseMeshText(text, path);
 }
 
 std::string WriteMeshText(const Mesh& mesh) {

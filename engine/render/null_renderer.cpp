@@ -2,13 +2,11 @@
 
 #include <cassert>
 
-#include "engine/render/render_log.h"
-
 namespace gf::engine {
 
 MeshHandle NullRenderer::CreateMesh(const Mesh& mesh) {
   if (std::string problem = mesh.Validate(); !problem.empty()) {
-    RenderLog("render: mesh \"" + mesh.name + "\" refused: it " + problem);
+    log_("render: mesh \"" + mesh.name + "\" refused: it " + problem);
     return {};
   }
   meshBounds_.push_back(mesh.bounds);

@@ -1,15 +1,22 @@
 #pragma once
 // The headless renderer: keeps what it was given and counts each frame, so tests can check the
 // draw list without a GPU.
+#include <utility>
 #include <vector>
 
+#include "engine/core/log_sink.h"
 #include "engine/render/draw_batches.h"
 #include "engine/render/renderer.h"
 
 namespace gf::engine {
 
+struct NullRendererDef {
+  LogSink log;  // refused meshes are reported here, one line each
+};
+
 class NullRenderer final : public Renderer {
  public:
+  explicit NullRenderer(NullRendererDef def = {}) : log_(std::move(def.log)) {}
   MeshHandle CreateMesh(const Mesh& mesh) override;
   TextureHandle CreateTexture(const Bitmap& image, const TextureOptions& options = {}) override;
   MaterialHandle CreateMaterial(const Material& material) override;
@@ -34,6 +41,7 @@ class NullRenderer final : public Renderer {
   RenderStats stats_;
   BatchedItems batched_;
   int framesDone_ = 0;
+  LogSink log_;
 };
 
 }  // namespace gf::engine

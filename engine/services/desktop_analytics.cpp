@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/services/json_text.h"
@@ -40,7 +41,10 @@ std::string IsoTime(std::chrono::system_clock::time_point when) {
 }  // namespace
 
 DesktopAnalytics::DesktopAnalytics(DesktopAnalyticsDef def)
-    : eventsPath_(std::move(def.eventsPath)), log_(std::move(def.log)), clock_(std::move(def.clock)) {
+    : eventsPath_(std::move(def.eventsPath)),
+      log_(std::move(def.log)),
+      clock_(std::move(def.clock)),
+      records_(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
   if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
   if (eventsPath_.empty()) return;
   std::error_code ec;
@@ -54,14 +58,14 @@ DesktopAnalytics::DesktopAnalytics(DesktopAnalyticsDef def)
 
 void DesktopAnalytics::SetBuildVersion(std::string_view version) {
   buildVersion_ = ToValidUtf8(version);
-  AppendRecord(records_, {{"call", "setBuildVersion"}, {"version", buildVersion_}});
+  AppendRecord(*records_, {{"call", "setBuildVersion"}, {"version", buildVersion_}});
   Log("build version " + buildVersion_);
 }
 
 void DesktopAnalytics::Initialize() {
   const bool again = initialized_;
   initialized_ = true;
-  AppendRecord(records_, {{"call", "initialize"}, {"again", again}});
+  AppendRecord(*records_, {{"call", "initialize"}, {"again", again}});
   Log(again ? "initialised again (no effect)" : "initialised");
 }
 
@@ -72,11 +76,11 @@ void DesktopAnalytics::AddProgressionEvent(ProgressionStatus status, std::string
       {"call", "progression"}, {"status", statusName}, {"name", safeName}, {"initialized", initialized_}};
   if (name.empty()) {
     record["refused"] = "empty name";
-    AppendRecord(records_, std::move(record));
+    AppendRecord(*records_, std::move(record));
     Log("progression event " + statusName + " refused: its name is empty");
     return;
   }
-  AppendRecord(records_, std::move(record));
+  AppendRecord(*records_, std::move(record));
   Log("progression " + statusName + " " + safeName + (initialized_ ? "" : " (before initialise)"));
 
   // Ordered so each line reads time, status, name.
@@ -96,7 +100,9 @@ void DesktopAnalytics::AppendToFile(const nlohmann::ordered_json& line) {
 }
 
 void DesktopAnalytics::Log(const std::string& message) const {
-  if (log_) log_("analytics: " + message);
+  log_("analytics: " + message);
 }
+
+DesktopAnalytics::~DesktopAnalytics() = default;
 
 }  // namespace gf::engine

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "engine/core/log_sink.h"
 #include "engine/services/analytics.h"
-#include "engine/services/log_sink.h"
 
 namespace gf::engine {
 
@@ -27,13 +28,14 @@ struct DesktopAnalyticsDef {
 class DesktopAnalytics final : public Analytics {
  public:
   explicit DesktopAnalytics(DesktopAnalyticsDef def = {});
+  ~DesktopAnalytics() override;
 
   void SetBuildVersion(std::string_view version) override;
   void Initialize() override;
   void AddProgressionEvent(ProgressionStatus status, std::string_view name) override;
 
   // Array of call objects, oldest first. No wall-clock time here, so dumps of seeded runs repeat.
-  const nlohmann::json& Records() const { return records_; }
+  const nlohmann::json& Records() const { return *records_; }
   bool IsInitialized() const { return initialized_; }
   // False when the events file could not be opened or written (logged once).
   bool IsWritingFile() const { return file_.is_open(); }
@@ -48,7 +50,7 @@ class DesktopAnalytics final : public Analytics {
   std::ofstream file_;
   std::string buildVersion_;
   bool initialized_ = false;
-  nlohmann::json records_ = nlohmann::json::array();
+  std::unique_ptr<nlohmann::json> records_;  // an array
 };
 
 }  // namespace gf::engine

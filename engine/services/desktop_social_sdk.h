@@ -1,9 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
-#include "engine/services/log_sink.h"
+#include "engine/core/log_sink.h"
 #include "engine/services/social_sdk.h"
 
 namespace gf::engine {
@@ -22,6 +23,7 @@ struct DesktopSocialSdkDef {
 class DesktopSocialSdk final : public SocialSdk {
  public:
   explicit DesktopSocialSdk(DesktopSocialSdkDef def = {});
+  ~DesktopSocialSdk() override;
 
   bool IsInitialized() const override { return initialized_; }
   void Initialize(InitEndCallback onInitEnd, HideGameCallback onHideGame) override;
@@ -36,7 +38,7 @@ class DesktopSocialSdk final : public SocialSdk {
 
   // Array of call objects, oldest first, e.g. {"call":"initialize"}, {"call":"initEnd",
   // "initialized":true}, {"call":"activateApp","initialized":true}, {"call":"hideGame","isGameShown":false}.
-  const nlohmann::json& Records() const { return records_; }
+  const nlohmann::json& Records() const { return *records_; }
 
  private:
   void HideOrShow(bool isGameShown);
@@ -49,7 +51,7 @@ class DesktopSocialSdk final : public SocialSdk {
   int pumpsUntilInitEnd_ = 0;
   std::vector<InitEndCallback> pendingInitEnds_;  // every caller hears the end once, in call order
   HideGameCallback onHideGame_;
-  nlohmann::json records_ = nlohmann::json::array();
+  std::unique_ptr<nlohmann::json> records_;  // an array
 };
 
 }  // namespace gf::engine

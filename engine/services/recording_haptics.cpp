@@ -1,5 +1,6 @@
 #include "engine/services/recording_haptics.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/services/record_history.h"
@@ -19,7 +20,9 @@ std::string ControllerText(bool rumble, int controllerId) {
 }  // namespace
 
 RecordingHaptics::RecordingHaptics(RecordingHapticsDef def)
-    : supported_(def.supported), log_(std::move(def.log)) {}
+    : supported_(def.supported),
+      log_(std::move(def.log)),
+      records_(std::make_unique<nlohmann::json>(nlohmann::json::array())) {}
 
 const char* RecordingHaptics::Felt(bool fallBackToVibration) const {
   if (supported_) return "haptic";
@@ -28,12 +31,12 @@ const char* RecordingHaptics::Felt(bool fallBackToVibration) const {
 
 void RecordingHaptics::PlayPreset(HapticPreset preset, const HapticPresetOptions& options) {
   const std::string name(HapticPresetName(preset));
-  AppendRecord(records_, {{"call", "preset"},
-                          {"preset", name},
-                          {"fallBackToVibration", options.fallBackToVibration},
-                          {"rumbleControllers", options.rumbleControllers},
-                          {"controllerId", options.controllerId},
-                          {"felt", Felt(options.fallBackToVibration)}});
+  AppendRecord(*records_, {{"call", "preset"},
+                           {"preset", name},
+                           {"fallBackToVibration", options.fallBackToVibration},
+                           {"rumbleControllers", options.rumbleControllers},
+                           {"controllerId", options.controllerId},
+                           {"felt", Felt(options.fallBackToVibration)}});
   Log("preset " + name + " (fallback " + OnOff(options.fallBackToVibration) + ", controllers " +
       ControllerText(options.rumbleControllers, options.controllerId) + ")");
 }
@@ -50,7 +53,7 @@ void RecordingHaptics::PlayContinuous(const ContinuousHaptic& haptic) {
                            {"controllerId", played.controllerId},
                            {"felt", checked.playable ? Felt(played.fallBackToVibration) : "nothing"}};
   if (!checked.playable) record["refused"] = std::string(checked.problem);
-  AppendRecord(records_, std::move(record));
+  AppendRecord(*records_, std::move(record));
 
   if (!checked.playable) {
     Log("continuous haptic refused: " + std::string(checked.problem) + ", got " +
@@ -64,7 +67,13 @@ void RecordingHaptics::PlayContinuous(const ContinuousHaptic& haptic) {
 }
 
 void RecordingHaptics::Log(const std::string& message) const {
-  if (log_) log_("haptics: " + message);
+  log_("haptics: " + message);
+}
+
+RecordingHaptics::~RecordingHaptics() = default;
+
+void RecordingHaptics::ClearRecords() {
+  *records_ = nlohmann::json::array();
 }
 
 }  // namespace gf::engine

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/log_sink.h"
 #include "engine/services/haptics.h"
-#include "engine/services/log_sink.h"
 
 namespace gf::engine {
 
@@ -19,6 +20,7 @@ struct RecordingHapticsDef {
 class RecordingHaptics final : public Haptics {
  public:
   explicit RecordingHaptics(RecordingHapticsDef def = {});
+  ~RecordingHaptics() override;
 
   bool IsSupported() const override { return supported_; }
   void PlayPreset(HapticPreset preset, const HapticPresetOptions& options = {}) override;
@@ -27,8 +29,8 @@ class RecordingHaptics final : public Haptics {
   // Array of call objects, oldest first: {"call":"preset","preset":"RigidImpact","fallBackToVibration":
   // true,"rumbleControllers":false,"controllerId":-1,"felt":"haptic"} or {"call":"continuous",...}.
   // "felt" is what the player would feel: "haptic", "vibration" or "nothing".
-  const nlohmann::json& Records() const { return records_; }
-  void ClearRecords() { records_ = nlohmann::json::array(); }
+  const nlohmann::json& Records() const { return *records_; }
+  void ClearRecords();
 
  private:
   const char* Felt(bool fallBackToVibration) const;
@@ -36,7 +38,7 @@ class RecordingHaptics final : public Haptics {
 
   bool supported_;
   LogSink log_;
-  nlohmann::json records_ = nlohmann::json::array();
+  std::unique_ptr<nlohmann::json> records_;  // an array
 };
 
 }  // namespace gf::engine

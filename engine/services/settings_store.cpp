@@ -131,7 +131,6 @@ std::vector<std::pair<std::string, int32_t>> SettingsStore::All() const {
 }
 
 void SettingsStore::Log(std::string_view message) const {
-  if (!log_) return;
   std::string line = "settings: ";
   line += message;
   log_(line);

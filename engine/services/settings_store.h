@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/services/log_sink.h"
+#include "engine/core/log_sink.h"
 
 namespace gf::engine {
 

@@ -9,6 +9,8 @@ void Label::Reflect(TypeBuilder<Label>& t) {
   t.Field("bold", &Label::bold);
   t.Field("alignment", &Label::alignment);
   t.Field("wrap", &Label::wrap);
+  t.Field("outlineColor", &Label::outlineColor);
+  t.Field("outlineWidth", &Label::outlineWidth);
 }
 
 void Text::Reflect(TypeBuilder<Text>& t) {

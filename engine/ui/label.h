@@ -30,6 +30,9 @@ class Label : public UiGraphic {
   bool bold = false;
   TextAlignment alignment = TextAlignment::MiddleCenter;
   bool wrap = false;  // wrap at spaces to the rectangle's width
+  // A rim round every letter, so a label reads over any background; none while the width is 0.
+  Color outlineColor{0.f, 0.f, 0.f, 1.f};
+  float outlineWidth = 0.f;  // logical pixels
 
   const std::string& GetText() const { return text; }
   void SetText(std::string t) { text = std::move(t); }

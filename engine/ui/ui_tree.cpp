@@ -32,17 +32,25 @@ void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& c
   for (const Transform* child : object.transform().children()) Walk(child->object(), frame, canvas, out);
 }
 
-}  // namespace
-
-std::vector<UiElement> CollectUiElements(const Scene& scene) {
+std::vector<UiElement> Collect(const Scene& scene, bool worldSpace) {
   std::vector<Canvas*> canvases;
   for (Canvas* c : scene.FindComponents<Canvas>())
-    if (c->enabled() && IsRootCanvas(*c)) canvases.push_back(c);
+    if (c->enabled() && IsRootCanvas(*c) && c->worldSpace == worldSpace) canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   std::vector<UiElement> out;
   for (const Canvas* c : canvases) Walk(c->object(), UiFrame::ForCanvas(c->size()), *c, out);
   return out;
+}
+
+}  // namespace
+
+std::vector<UiElement> CollectUiElements(const Scene& scene) {
+  return Collect(scene, false);
+}
+
+std::vector<UiElement> CollectWorldUiElements(const Scene& scene) {
+  return Collect(scene, true);
 }
 
 }  // namespace gf::engine

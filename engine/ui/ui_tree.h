@@ -15,11 +15,13 @@ class UiGraphic;
 struct UiElement {
   UiGraphic* graphic = nullptr;
   const Canvas* canvas = nullptr;  // the root canvas the element belongs to
-  ScreenRect rect;                 // on the logical screen
+  ScreenRect rect;                 // on the logical screen; on its canvas's worldSize for world canvases
 };
 
-// Active, enabled graphics under active, enabled root canvases. A canvas below another canvas is
-// part of its parent's tree (its own sort order is not used).
+// Active, enabled graphics under active, enabled root canvases on the screen. A canvas below
+// another canvas is part of its parent's tree (its own sort order is not used).
 std::vector<UiElement> CollectUiElements(const Scene& scene);
+// The same for world-space canvases, with rectangles in pixels of each canvas's own worldSize.
+std::vector<UiElement> CollectWorldUiElements(const Scene& scene);
 
 }  // namespace gf::engine

@@ -1,7 +1,7 @@
 #pragma once
 // Names shared by code and data: pooled-object parents, camera director states, physics layers and
-// enemy animation parameters. Case-sensitive; scenes, the layer table and animation controllers
-// must carry the same texts.
+// enemy animation parameters (case-sensitive; scenes, the layer table and animation controllers
+// must carry the same texts); and the words the game shows the player.
 
 namespace gf::game {
 
@@ -37,6 +37,11 @@ struct ConstantContainer {
     static constexpr const char* GLASS_LAYER = "Glass";
     static constexpr const char* ONLY_ENEMY_LAYER = "OnlyEnemy";
     static constexpr const char* ENEMY_AVOID_LOOK_LAYER = "EnemyAvoidLook";
+  };
+
+  // Words the game shows the player.
+  struct Texts {
+    static constexpr const char* FIRST_TIME_HINT = "HOLD AND DRAG TO AIM";
   };
 
   // Parameters of an enemy's animation controller.

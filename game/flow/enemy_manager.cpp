@@ -9,6 +9,8 @@ namespace gf::game {
 
 engine::Ref<EnemyManager> EnemyManager::instance;
 
+void ListedEnemy::Reflect(engine::TypeBuilder<ListedEnemy>&) {}
+
 void EnemyManager::Reflect(engine::TypeBuilder<EnemyManager>& t) {
   t.Field("enemyList", &EnemyManager::enemyList, engine::kHidden);
   t.Field("tempEnemyList", &EnemyManager::tempEnemyList, engine::kHidden);
@@ -21,7 +23,7 @@ void EnemyManager::Reflect(engine::TypeBuilder<EnemyManager>& t) {
 void EnemyManager::OnCreate() {
   engine::ClaimInstance(instance, this);
   // Enemies on inactive objects are not collected and never hold the level open.
-  for (Enemy* e : scene().FindComponents<Enemy>()) enemyList.push_back(e);
+  for (ListedEnemy* e : scene().FindComponents<ListedEnemy>()) enemyList.push_back(e);
   totalEnemy = static_cast<int32_t>(enemyList.size());
   tempEnemyList.reserve(enemyList.size());
 }
@@ -33,7 +35,7 @@ void EnemyManager::OnFrame() {
 void EnemyManager::RefreshEnemyList() {
   tempEnemyList.clear();
   for (const auto& e : enemyList)
-    if (e && e->isAlive) tempEnemyList.push_back(e);
+    if (e && e->IsAlive()) tempEnemyList.push_back(e);
   enemyList.clear();
   enemyList.insert(enemyList.end(), tempEnemyList.begin(), tempEnemyList.end());
   CheckLevelEnd();

@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "game/enemies/enemy.h"
+#include "game/flow/listed_enemy.h"
 
 namespace gf::game {
 
@@ -16,12 +16,12 @@ class EnemyManager : public engine::Component {
   static engine::Ref<EnemyManager> instance;
 
   // The collected enemies still alive, in the order found. Only ever shrinks.
-  std::vector<engine::Ref<Enemy>> enemyList;
-  std::vector<engine::Ref<Enemy>> tempEnemyList;  // scratch, reused by every refresh
-  int32_t totalEnemy = 0;                         // enemies found at creation
-  int32_t killedEnemy = 0;                        // raised by each enemy's death
+  std::vector<engine::Ref<ListedEnemy>> enemyList;
+  std::vector<engine::Ref<ListedEnemy>> tempEnemyList;  // scratch, reused by every refresh
+  int32_t totalEnemy = 0;                               // enemies found at creation
+  int32_t killedEnemy = 0;                              // raised by each enemy's death
 
-  // Keeps the enemies whose isAlive is set (a destroyed one counts as dead), then checks for the
+  // Keeps the enemies that are alive (a destroyed one counts as dead), then checks for the
   // win. Allocates nothing: both lists keep the storage reserved at creation.
   void RefreshEnemyList();
   void CheckLevelEnd();

@@ -8,6 +8,7 @@
 #include "game/flow/loading_progress_bar.h"
 #include "game/flow/scene_system.h"
 #include "game/flow/sdk_manager.h"
+#include "game/flow/sound_manager.h"
 
 namespace gf::game {
 
@@ -20,6 +21,7 @@ void RegisterFlowTypes() {
   engine::Register<CameraManager>();
   engine::Register<HapticManager>();
   engine::Register<LoadingProgressBar>();
+  engine::Register<SoundManager>();
 }
 
 }  // namespace gf::game

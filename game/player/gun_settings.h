@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/reflection.h"
-#include "game/player/gun_types.h"
 #include "game/player/object_types.h"
+#include "game/shared/gun_types.h"
 
 namespace gf::engine {
 class AssetLibrary;

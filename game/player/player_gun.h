@@ -12,15 +12,16 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "game/flow/game_states.h"
+#include "game/shared/gun_damage_tuning.h"
 #include "game/player/gun_settings.h"
-#include "game/player/gun_types.h"
 #include "game/player/object_types.h"
+#include "game/shared/gun_types.h"
 
 namespace gf::game {
 
 class Bullet;
 
-class PlayerGun : public engine::Component {
+class PlayerGun : public engine::Component, public GunDamageTuning {
   GF_COMPONENT(PlayerGun)
  public:
   static constexpr float kRecoilSeconds = 0.15f;     // each way of a single-shot recoil
@@ -51,6 +52,9 @@ class PlayerGun : public engine::Component {
   void ShootSequence();
   void CollectBullets() { currentBulletCount = bulletCapacite; }
 
+  float HitDamage() const override { return hitDamage; }
+  void SetHitDamage(float damage) override { hitDamage = damage; }
+
   // Read-only views for the screens, the tests and the dump.
   int32_t equippedIndex() const { return gunIndex; }
   float currentSpread() const { return calculatedSpread; }
@@ -75,6 +79,7 @@ class PlayerGun : public engine::Component {
   void DisableGun(GameStates currentGameState);
 
   Bullet* TakeBullet();
+  void PlayShotSound();
   void DefineSpreadStates();
   void Recoil();
   void Mp7Recoil();

@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/tween/tween_system.h"
+#include "game/flow/game_sounds.h"
 #include "game/flow/haptic_manager.h"
 #include "game/player/bullet.h"
 #include "game/player/object_pool.h"
@@ -20,12 +21,14 @@ void PlayerGun::MouseButtonUpBehaviour() {
       currentBulletCount = bulletCapacite;
       ShootSequence();
       HapticManager::RigidVibration(engine());
+      PlayShotSound();
       break;
     case GunTypes::HammerShot:
     case GunTypes::Deagle:
       Recoil();
       Shoot(TakeBullet());
       HapticManager::RigidVibration(engine());
+      PlayShotSound();
       break;
     case GunTypes::Mp7:
       Mp7Recoil();
@@ -34,6 +37,22 @@ void PlayerGun::MouseButtonUpBehaviour() {
       break;
     case GunTypes::None:
       break;
+  }
+}
+
+// One report per release (the volley's bullets share it), one per bullet of a burst.
+void PlayerGun::PlayShotSound() {
+  switch (gunType) {
+    case GunTypes::ShotGun:
+      return PlayGameSound(engine(), GameSound::ShotGunShot);
+    case GunTypes::HammerShot:
+      return PlayGameSound(engine(), GameSound::HammerShotShot);
+    case GunTypes::Mp7:
+      return PlayGameSound(engine(), GameSound::Mp7Shot);
+    case GunTypes::Deagle:
+      return PlayGameSound(engine(), GameSound::DeagleShot);
+    case GunTypes::None:
+      return;
   }
 }
 
@@ -98,8 +117,10 @@ void PlayerGun::Shoot(Bullet* bullet) {
 engine::Routine PlayerGun::MpShoot() {
   while (currentBulletCount > 0) {
     co_await engine::Wait(fireRate);
-    Shoot(TakeBullet());
+    Bullet* bullet = TakeBullet();
+    Shoot(bullet);
     HapticManager::RigidVibration(engine());
+    if (bullet) PlayShotSound();  // a retry for want of a pooled bullet is silent
   }
 }
 

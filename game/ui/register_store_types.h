@@ -1,5 +1,5 @@
 #pragma once
-// Makes the gun store's records loadable from scene files. Call once at start-up.
+// Makes the screens, the store and its records loadable from scene files. Call once at start-up.
 namespace gf::game {
 void RegisterStoreTypes();
 }

@@ -2,7 +2,7 @@
 // The stored-settings keys of the gun store. Case-sensitive, letter for letter.
 #include <string>
 
-#include "game/player/gun_types.h"
+#include "game/shared/gun_types.h"
 
 namespace gf::game {
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/singleton.h"
 #include "game/flow/flow_services.h"
+#include "game/ui/selectable_gun.h"
 #include "game/ui/store_keys.h"
 
 namespace gf::game {
@@ -12,6 +13,8 @@ void StoreManager::Reflect(engine::TypeBuilder<StoreManager>& t) {
   t.Field("storeGunObjectParent", &StoreManager::storeGunObjectParent);
   t.Field("previewTargetBase", &StoreManager::previewTargetBase);
   t.Field("gunInfoList", &StoreManager::gunInfoList);
+  t.Field("unlockParticle", &StoreManager::unlockParticle);
+  t.Field("selectableGuns", &StoreManager::selectableGuns, engine::kHidden);
   t.Field("unlockIncreaseAmount", &StoreManager::unlockIncreaseAmount);
   t.Field("allGunsOpen", &StoreManager::allGunsOpen);
 }
@@ -75,17 +78,13 @@ GunTypes StoreManager::GunToUnlock() const {
   return GunTypes::None;
 }
 
-namespace {
-const std::string kNoSprite;
-}
-
-const std::string& StoreManager::GunToUnlockUnlockedSprite(GunTypes gunType) const {
-  if (gunInfoList.empty()) return kNoSprite;
+engine::AssetRef<engine::Sprite> StoreManager::GunToUnlockUnlockedSprite(GunTypes gunType) const {
+  if (gunInfoList.empty()) return {};
   return gunInfoList[GunIndex(gunType)].gunUnlockSprite;
 }
 
-const std::string& StoreManager::GunToUnlockLockedSprite(GunTypes gunType) const {
-  if (gunInfoList.empty()) return kNoSprite;
+engine::AssetRef<engine::Sprite> StoreManager::GunToUnlockLockedSprite(GunTypes gunType) const {
+  if (gunInfoList.empty()) return {};
   return gunInfoList[GunIndex(gunType)].gunLockSprite;
 }
 

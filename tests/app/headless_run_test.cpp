@@ -1,5 +1,5 @@
-// The gatefire program run headless: scripted input reaching the game, the dumps, and the one-line
-// errors with exit code 2.
+// The gatefire program run headless and in a window: scripted input reaching the game, the dumps,
+// the engine log in the dump, and the one-line errors with exit code 2.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -162,9 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"--frames 1 --dump-every 5", "--dump-every needs --dump FILE"},
         // Found before the first frame: two billion frames would not end in time.
         BadRun{"--frames 2000000000 --scene 2 --dump /no/such/dir/state.json",
-               "gatefire: --dump: /no/such/dir/state.json cannot be written: No such file or "
+               "gatefire: --dump: cannot write '/no/such/dir/state.json': No such file or "
                "directory"},
-        BadRun{"--frames 1 --dump SCENES", "gatefire: --dump: " + kScenes + " is a folder"},
+        BadRun{"--frames 1 --dump SCENES",
+               "gatefire: --dump: cannot write '" + kScenes + "': it is a folder"},
         BadRun{"--frames 1 --dt nan", "gatefire: --dt: expected seconds between 0.0001 and 1, got 'nan'"},
         BadRun{"--frames 1 --dt inf", "expected seconds between 0.0001 and 1, got 'inf'"},
         BadRun{"--frames 1 --dt 0", "expected seconds between 0.0001 and 1, got '0'"},
@@ -173,5 +174,52 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"--frames 1 --settings ''", "gatefire: --settings: expected a file path, got an empty value"},
         BadRun{"--frames 2000000000 --input SCENES/bad/unknown_key.txt",
                "input: " + kScenes + "/bad/unknown_key.txt:2: key: unknown key name 'nosuchkey'"}));
+
+// Both modes run the same frame loop: a window writes the periodic dumps as a headless run does.
+TEST(WindowRun, WritesThePeriodicAndFinalDumps) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CI runs the suite under xvfb-run)";
+  const std::string dump = TempPath("window.json");
+  const RunResult r = RunProgram(
+      GF_PROBE_BIN, "--assets '" + kScenes + "' --scene 0 --frames 20 --dump '" + dump + "' --dump-every 10",
+      "ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const auto& [name, frame] :
+       {std::pair{"window.10.json", 10}, {"window.20.json", 20}, {"window.json", 20}}) {
+    const std::string path = TempPath(name);
+    ASSERT_TRUE(std::filesystem::exists(path)) << name;
+    EXPECT_EQ(json::parse(ReadAll(path))["frame"], frame) << name;
+    std::filesystem::remove(path);
+  }
+}
+
+// A screenshot that cannot be written is a bad run: one line, exit code 2.
+TEST(ScreenshotRun, AnUnwritableFileIsOneLineAndExitCodeTwo) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CI runs the suite under xvfb-run)";
+  const RunResult r =
+      RunProgram(GF_PROBE_BIN,
+                 "--headless --assets '" + kScenes + "' --scene 0 --screenshot /no/such/dir/shot.png --at 2",
+                 "ASAN_OPTIONS=detect_leaks=0");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("gatefire: --screenshot: render: cannot write /no/such/dir/shot.png"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "more than one line: " << r.err;
+}
+
+// Physics errors reach the engine log, so the dump shows them: a hinge whose limits cross.
+TEST(EngineLog, ABadJointsErrorLineIsInTheDump) {
+  const std::string dump = TempPath("bad_hinge.json");
+  const RunResult r = RunProgram(GF_PROBE_BIN, "--headless --assets '" + kScenes + "' --scene '" + kScenes +
+                                                   "/log/bad_hinge.json' --frames 3 --dump '" + dump + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const json end = json::parse(ReadAll(dump));
+  std::filesystem::remove(dump);
+  int lines = 0;
+  for (const auto& line : end["log"]) {
+    const std::string text = line.get<std::string>();
+    if (text.rfind("physics: ", 0) == 0 && text.find("is above upper limit") != std::string::npos) ++lines;
+  }
+  EXPECT_EQ(lines, 1) << end["log"].dump();
+}
 
 }  // namespace

@@ -177,6 +177,7 @@ TEST(ScenePresenter, CameraParticlesDebugLinesAndUi) {
   canvas->Attach<Canvas>();
   w.scene->CreateObject("Bar", canvas)->Attach<Image>()->SetFillAmount(0.5f);
 
+  w.engine.SetDebugDraw(true);
   w.engine.RunFrame(1.f / 60.f);
   w.engine.DrawDebugLine({0.f, 0.f, 0.f}, {0.f, 0.f, 4.f}, Color(1.f, 0.f, 0.f, 1.f));
   w.presenter.Fill(w.engine, w.frame);
@@ -198,6 +199,50 @@ TEST(ScenePresenter, CameraParticlesDebugLinesAndUi) {
 
   EXPECT_EQ(w.presenter.lastStats().uiElements, 1);
   EXPECT_GT(w.frame.ui.TriangleCount(), 0u);
+}
+
+TEST(ScenePresenter, DebugLinesShowOnlyInTheDebugDrawLayer) {
+  PresenterWorld w;
+  w.engine.RunFrame(1.f / 60.f);
+  w.engine.DrawDebugLine({0.f, 0.f, 0.f}, {0.f, 0.f, 4.f}, Color(1.f, 0.f, 0.f, 1.f));
+  w.presenter.Fill(w.engine, w.frame);
+  EXPECT_TRUE(w.frame.items.empty()) << "a sight line in the player's view";
+  EXPECT_EQ(w.engine.debugLines().size(), 1u) << "kept for the debug-draw layer";
+}
+
+// A health bar on a world canvas: frame and fill become boxes in the scene at the canvas, the fill
+// cut to its amount from its origin and nearer the camera than its frame; nothing on the screen UI.
+TEST(ScenePresenter, WorldCanvasImagesAreDrawnInTheSceneWithTheFillNearerTheCamera) {
+  PresenterWorld w;
+  SceneObject* eye = w.scene->CreateObject("Eye");
+  eye->transform().SetPosition({0.f, 2.f, -5.f});
+  eye->Attach<Camera>();
+  SceneObject* canvasObject = w.scene->CreateObject("BarCanvas");
+  canvasObject->transform().SetPosition({0.f, 2.f, 0.f});
+  auto* canvas = canvasObject->Attach<Canvas>();
+  canvas->worldSpace = true;
+  canvas->worldSize = {200.f, 20.f};
+  canvas->pixelsPerUnit = 200.f;  // 1 x 0.1 units
+  for (const char* name : {"Frame", "Fill"}) {
+    SceneObject* o = w.scene->CreateObject(name, canvasObject);
+    o->Attach<Image>();
+    o->Find<UiRect>()->SetSize({200.f, 20.f});
+  }
+  auto* fill = w.scene->FindPath("/BarCanvas/Fill")->Find<Image>();
+  fill->imageType = ImageType::Filled;
+  fill->SetFillAmount(0.7f);
+  w.engine.RunFrame(1.f / 60.f);
+  w.presenter.Fill(w.engine, w.frame);
+
+  EXPECT_EQ(w.presenter.lastStats().uiElements, 0);
+  ASSERT_EQ(w.frame.items.size(), 2u);
+  const glm::mat4& frameBox = w.frame.items[0].world;
+  const glm::mat4& fillBox = w.frame.items[1].world;
+  EXPECT_NEAR(glm::length(glm::vec3(frameBox[0])), 1.f, 1e-5f);
+  EXPECT_NEAR(glm::length(glm::vec3(fillBox[0])), 0.7f, 1e-5f);
+  EXPECT_NEAR(frameBox[3].y, 2.f, 1e-5f);
+  EXPECT_NEAR(fillBox[3].x, -0.5f + 0.35f, 1e-5f) << "filled from the left pixel edge, the canvas's -x";
+  EXPECT_LT(fillBox[3].z, frameBox[3].z) << "the fill lies nearer the camera than its frame";
 }
 
 TEST(ScenePresenter, ParticleMaterialTintsDiscsAndCubeLookDrawsShadedCubes) {

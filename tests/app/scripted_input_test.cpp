@@ -1,7 +1,6 @@
 // Input scripts: parsing, errors with file and line, and what reaches the input interface.
 #include "engine/input/scripted_input.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptErrors,
     ::testing::Values(
         BadScript{"0 down 1 2\n\n3 jump\n",
-                  "input: play.txt:3: unknown verb 'jump' (known: down, key, move, time-scale, up)"},
+                  "input: play.txt:3: unknown verb 'jump' (known: down, dt, end, key, move, time-scale, up)"},
         BadScript{"x down 1 2\n", "input: play.txt:1: expected a frame number 0 or more first, found 'x'"},
         BadScript{"-1 up\n", "input: play.txt:1: expected a frame number 0 or more first, found '-1'"},
         BadScript{"4\n", "input: play.txt:1: a verb must follow the frame number"},
@@ -149,8 +148,7 @@ TEST(ScriptKeyNames, EveryKeyTheWindowReportsIsKnown) {
   // SDL's key codes: characters for the printable keys, the scan code with a mask bit for the rest.
   std::vector<int> codes;
   for (int c = 0; c < 128; ++c) codes.push_back(c);
-  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
-    codes.push_back(SDL_SCANCODE_TO_KEYCODE(scancode));
+  for (int scancode = 0; scancode < 512; ++scancode) codes.push_back(0x40000000 | scancode);
   int named = 0;
   for (const int code : codes) {
     const std::string name = KeyNameFromSdlKeycode(code);

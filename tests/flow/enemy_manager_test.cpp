@@ -27,7 +27,7 @@ class EnemyList : public ::testing::Test {
     EventManager::OnWin.Unsubscribe(GameStateHandler::Of(&counter, &WinCounter::Count));
   }
   EnemyManager& enemies() { return *EnemyManager::instance; }
-  Enemy& enemy(int i) { return *enemies().enemyList[static_cast<size_t>(i)]; }
+  Enemy& enemy(int i) { return dynamic_cast<Enemy&>(*enemies().enemyList[static_cast<size_t>(i)]); }
   // One enemy's death as the enemies do it: count, then refresh.
   void Kill(Enemy& e) {
     e.isAlive = false;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/animator.h"
 #include "engine/core/scene_manager.h"
 #include "game/enemies/enemy.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/flow/level_progression.h"
 #include "game/flow/scene_system.h"
 #include "tests/flow/flow_world.h"

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   fuzz::QuietStderr quiet;
   std::string error;
-  auto script =
-      ScriptedInput::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.txt", verbs, error);
+  auto script = ScriptedInput::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.txt",
+                                     verbs, error);
   if (!script) {
     if (error.rfind("input: fuzz.txt:", 0) != 0) std::abort();  // errors name the file and line
     return 0;

@@ -173,6 +173,32 @@ TEST_F(PhysicsScene, ObjectsMovedByCodeCarryTheirBodiesAndRaysFollowLayers) {
   EXPECT_EQ(Physics::OverlapSphere(live.engine, {0, 0, 8}, 0.5f).size(), 1u);
 }
 
+// Only what moved is placed again: moves reach bodies through a moved parent group, a sleeping body,
+// and frozen ones; an object destroyed after a move is dropped from the list safely.
+TEST_F(PhysicsScene, MovesByCodeReachBodiesThroughParentsSleepAndDestruction) {
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+  SceneObject* group = live.scene->CreateObject("Group");
+  SceneObject* resting = Box("Resting", {0, 0.5f, 0}, {1, 1, 1}, true, group);
+  SceneObject* frozen = Box("Frozen", {4, 3, 0}, {1, 1, 1}, true, group);
+  frozen->Find<RigidBody>()->SetConstraints(Freeze::All);
+  SceneObject* doomed = Box("Doomed", {-4, 3, 0}, {1, 1, 1}, false);
+  live.Frames(150);
+  ASSERT_TRUE(resting->Find<RigidBody>()->IsSleeping());
+
+  group->transform().SetPosition({0, 0, 6});
+  doomed->transform().SetPosition({-4, 3, 6});
+  live.scene->Destroy(*doomed);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(live.engine, {4, 3, 0}, {0, 0, 1}, 20.f, -1, hit));
+  EXPECT_EQ(hit.object, frozen);
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+  live.Frames(10);
+  EXPECT_NEAR(resting->transform().position().z, 6.f, 0.01f);
+  EXPECT_NEAR(resting->transform().position().y, 0.5f, 0.05f) << "placed, then rests on the floor again";
+  EXPECT_NEAR(frozen->transform().position().y, 3.f, 1e-4f);
+  EXPECT_FALSE(Physics::Raycast(live.engine, {-4, 3, 0}, {0, 0, 1}, 20.f, -1, hit));
+}
+
 TEST_F(PhysicsScene, BoxAddedAtRunTimeFitsTheMeshBoundsAndChildCollidersJoinTheBody) {
   SceneObject* o = live.scene->CreateObject("Crate");
   auto* mesh = o->Attach<CubeMesh>();

@@ -1,6 +1,7 @@
 // Contact and trigger enter events.
 #include <gtest/gtest.h>
 
+#include "engine/data/layer_file.h"
 #include "engine/physics/physics_world.h"
 #include "tests/physics/physics_test_util.h"
 
@@ -151,7 +152,7 @@ TEST(EventsTest, HandlerThatRemovesTheTriggerBodyStopsItsOtherPairs) {
 }
 
 TEST(EventsTest, LayersThatDoNotMeetNeitherCollideNorReport) {
-  auto layers = LayerTable::Parse(
+  auto layers = ParseLayerTable(
       R"({"layers": {"World": 0, "Bullet": 6, "Player": 8}, "collisions": {"Bullet": ["World"]}})", "test");
   ASSERT_TRUE(layers);
   PhysicsWorld world({.layers = *layers});

@@ -3,6 +3,7 @@
 
 #include <glm/gtx/rotate_vector.hpp>
 
+#include "engine/data/layer_file.h"
 #include "engine/physics/physics_world.h"
 #include "tests/physics/physics_test_util.h"
 
@@ -81,8 +82,25 @@ TEST(FastBodiesTest, BulletSweptFromJustOverItsOwnRadiusPerStep) {
   EXPECT_EQ(recorder.Count(false, bullet.collider, wall.collider), 1);
 }
 
+TEST(FastBodiesTest, TriggerEntryOfASweptBodyIsWhereItMetTheTrigger) {
+  // 200 units/s is 4 units a step: the step that crosses the 0.2-thick trigger at z = 10 starts
+  // before it and ends beyond it. The entry names the point on the way, not where the step ended.
+  PhysicsWorld world;
+  EventRecorder recorder;
+  world.SetContactListener(&recorder);
+  const Placed gate = AddStaticBox(world, {0, 5, 10}, {30, 30, 0.2f}, true);
+  const Placed bullet =
+      AddBall(world, {0, 5, 0.5f}, 0.1f, {.mass = 0.05f, .velocity = {0, 0, 200}, .gravity = false});
+  StepFor(world, 0.2f);
+  ASSERT_EQ(recorder.Count(true, gate.collider, bullet.collider), 1);
+  for (const RecordedEvent& e : recorder.events) {
+    EXPECT_NEAR(e.event.point.z, 9.8f, 0.05f) << "the ball's centre as its surface meets the near face";
+    EXPECT_NEAR(e.event.point.y, 5.f, 1e-4f);
+  }
+}
+
 TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
-  auto layers = LayerTable::Parse(
+  auto layers = ParseLayerTable(
       R"({"layers": {"World": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");
   ASSERT_TRUE(layers);
   PhysicsWorld world({.layers = *layers});

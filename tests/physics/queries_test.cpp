@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/data/layer_file.h"
 #include "engine/physics/physics_world.h"
 #include "tests/physics/physics_test_util.h"
 
@@ -18,7 +19,7 @@ class RaycastTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    auto table = LayerTable::LoadFile(std::string(GF_ASSET_DIR) + "/layers.json", &error);
+    auto table = LoadLayerTable(std::string(GF_ASSET_DIR) + "/layers.json", &error);
     ASSERT_TRUE(table) << error;
     world = std::make_unique<PhysicsWorld>(PhysicsWorldDef{.layers = *table});
     glass = AddStaticBox(*world, {0, 0, 5}, {4, 4, 0.1f}, false, table->NameToLayer("Glass"));

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "game/flow/event_manager.h"

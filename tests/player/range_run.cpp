@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"

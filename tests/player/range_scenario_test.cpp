@@ -93,7 +93,9 @@ TEST_P(LevelScene, FirstTapStartsPlayAndFiresAtTheTower) {
   run.Frames(40);
   EXPECT_TRUE(Hit(bullet)) << "the tower stops the bullet";
   EXPECT_LT(bullet->transform().position().x, 6.f);
-  EXPECT_EQ(run.InUse(ObjectTypes::BulletHitParticle).size(), 1u);
+  // The level's still gate stands in the line of fire: one spark for the bullet and each copy.
+  EXPECT_GT(run.InUse(ObjectTypes::PlayerBullet).size(), 1u);
+  EXPECT_EQ(run.InUse(ObjectTypes::BulletHitParticle).size(), run.InUse(ObjectTypes::PlayerBullet).size());
 }
 
 // Space in a level scene also refreshes the enemy list, which wins a level without enemies; the

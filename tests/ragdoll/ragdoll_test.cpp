@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
+#include "engine/data/layer_file.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
@@ -40,8 +41,8 @@ void Walker::Reflect(TypeBuilder<Walker>&) {}
 
 struct RagdollScene : ::testing::Test {
   testing::LiveScene live;
-  PhysicsSystem* physics = live.engine.AddSystem(
-      std::make_unique<PhysicsSystem>(*LayerTable::LoadFile(GF_ASSET_DIR "/layers.json")));
+  PhysicsSystem* physics = live.engine.AddSystem(std::make_unique<PhysicsSystem>(
+      PhysicsWorldDef{.layers = *LoadLayerTable(GF_ASSET_DIR "/layers.json")}));
 
   Ragdoll* Character(glm::vec3 at = {0, 0, 0}) {
     SceneObject* enemy = live.scene->CreateObject("Enemy");
