@@ -3,7 +3,7 @@
 // Internal to the services module: the recent calls a desktop back-end keeps for the state dump.
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace gf::engine {
 
@@ -12,10 +12,6 @@ namespace gf::engine {
 inline constexpr size_t kMaxKeptRecords = 2000;
 
 // Appends `record` to the array `records`, oldest first, dropping the oldest beyond the limit.
-inline void AppendRecord(nlohmann::json& records, nlohmann::json record) {
-  if (records.size() >= kMaxKeptRecords)
-    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(kMaxKeptRecords / 10));
-  records.push_back(std::move(record));
-}
+void AppendRecord(nlohmann::json& records, nlohmann::json record);
 
 }  // namespace gf::engine
