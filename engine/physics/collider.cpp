@@ -65,7 +65,7 @@ RigidBody* Collider::attachedRigidBody() const {
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
   ReflectColliderBase(t);
   t.Field("center", &BoxCollider::center);
-  t.Field("size", &BoxCollider::size);
+  t.Field("size", &BoxCollider::size, kNotNegative);
 }
 
 void BoxCollider::SetSize(const glm::vec3& s) {
@@ -97,7 +97,7 @@ bool BoxCollider::DescribeShape(ColliderDef& def) const {
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
   ReflectColliderBase(t);
   t.Field("center", &SphereCollider::center);
-  t.Field("radius", &SphereCollider::radius);
+  t.Field("radius", &SphereCollider::radius, kNotNegative);
 }
 
 bool SphereCollider::DescribeShape(ColliderDef& def) const {
@@ -115,6 +115,16 @@ void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
 void MeshCollider::SetConvex(bool c) {
   convex = c;
   MarkChanged();
+}
+
+std::string MeshCollider::ShapeProblem() const {
+  const MeshShape* mesh = MeshOf(object());
+  if (!mesh) return "mesh collider has no mesh to take its shape from";
+  if (mesh->positions.size() < 4)
+    return "mesh collider's mesh has " + std::to_string(mesh->positions.size()) +
+           " points; it needs at least 4";
+  if (!convex && mesh->indices.size() < 3) return "mesh collider's mesh has no triangles";
+  return {};
 }
 
 bool MeshCollider::DescribeShape(ColliderDef& def) const {

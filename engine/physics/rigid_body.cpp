@@ -5,12 +5,12 @@
 namespace gf::engine {
 
 void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
-  t.Field("mass", &RigidBody::mass);
+  t.Field("mass", &RigidBody::mass, kNotNegative);
   t.Field("gravity", &RigidBody::gravity);
   t.Field("kinematic", &RigidBody::kinematic);
   t.Field("constraints", &RigidBody::constraints);
-  t.Field("linearDamping", &RigidBody::linearDamping);
-  t.Field("angularDamping", &RigidBody::angularDamping);
+  t.Field("linearDamping", &RigidBody::linearDamping, kNotNegative);
+  t.Field("angularDamping", &RigidBody::angularDamping, kNotNegative);
 }
 
 PhysicsSystem* RigidBody::System() const {
