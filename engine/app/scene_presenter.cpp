@@ -415,6 +415,23 @@ void ScenePresenter::FillWorldLabels(Engine& engine, const Scene& scene, FrameDe
   }
 }
 
+void ScenePresenter::AddCornerText(Engine& engine, FrameDescription& frame, const std::string& text) {
+  const FontSet* fonts = Fonts(engine);
+  if (!fonts) return;
+  constexpr float kMargin = 16.f, kPadding = 12.f, kLineHeight = 40.f, kWidth = 620.f;
+  const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  // Bottom left: the game keeps its counter at the top and its test switch at the bottom right.
+  const ScreenRect panel{{kMargin, kMargin},
+                         {kMargin + kWidth, kMargin + 2.f * kPadding + lines * kLineHeight}};
+  frame.ui.AddRoundedRect(panel, 10.f, {0.f, 0.f, 0.f, 0.6f});
+  TextStyle style;
+  style.size = 30.f;
+  style.color = {1.f, 1.f, 1.f, 1.f};
+  style.alignX = TextAlignX::Left;
+  style.alignY = TextAlignY::Top;
+  frame.ui.AddText(*fonts, text, style, {panel.min + kPadding, panel.max - kPadding});
+}
+
 MeshHandle ScenePresenter::TextMeshFor(const std::string& key, const Mesh& mesh) {
   // A face with no glyph in the text is kept as none, so it is not built again.
   const MeshHandle handle = mesh.positions.empty() ? MeshHandle{} : renderer_.CreateMesh(mesh);

@@ -47,6 +47,10 @@ class ScenePresenter {
   // Fill, then draw to the renderer's output.
   void Present(Engine& engine, FrameDescription& frame);
 
+  // Lines of text on a dark panel in the bottom-left corner, over everything else (the frame-time
+  // overlay). Call after Fill.
+  void AddCornerText(Engine& engine, FrameDescription& frame, const std::string& text);
+
   const PresenterStats& lastStats() const { return stats_; }
 
  private:
