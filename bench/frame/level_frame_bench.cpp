@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_brief.h"
 #include "bench/frame/counting_allocator.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
@@ -30,7 +31,7 @@ namespace {
 using namespace gf::engine;
 
 constexpr float kFrameSeconds = 1.f / 60.f;
-constexpr int kWarmUpFrames = 900;  // 15 s: volleys have come back to the pool many times
+const int kWarmUpFrames = gf::bench::Frames(900);  // 15 s: volleys have come back to the pool many times
 constexpr double kBudgetMs = 4.0;
 
 // One volley every 12 frames: press in the middle of the screen, release 4 frames later.
@@ -100,7 +101,7 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   std::filesystem::remove(settings);
   std::filesystem::remove(options.inputScript);
 }
-BENCHMARK(BM_LevelSteadyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_LevelSteadyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(gf::bench::Frames(1200));
 
 }  // namespace
 

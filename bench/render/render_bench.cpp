@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_brief.h"
 #include "engine/app/sdl_window.h"
 #include "engine/render/draw_batches.h"
 #include "engine/render/gl_renderer.h"
@@ -107,7 +108,7 @@ BENCHMARK(BM_GlFrame3000BoxesWithUi)
     ->Args({0, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(300);
+    ->Iterations(gf::bench::Frames(300));
 
 // The CPU side alone: sorting 3,000 items into batches, as both renderers do every frame.
 void BM_BuildBatches3000(benchmark::State& state) {
@@ -285,6 +286,6 @@ void BM_GlFrameUniqueBuilding(benchmark::State& state) {
   state.counters["debris_over_intact"] = median[1] / median[0];     // reach: at most 1.3
   state.counters["shattered_over_intact"] = median[2] / median[0];  // reach: at most 1.5
 }
-BENCHMARK(BM_GlFrameUniqueBuilding)->Arg(150)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlFrameUniqueBuilding)->Arg(gf::bench::Frames(150))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
