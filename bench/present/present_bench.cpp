@@ -21,6 +21,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/mesh_renderer.h"
+#include "tools/showcase/showcase_components.h"
 
 namespace {
 using namespace gf::engine;
@@ -73,7 +74,8 @@ void BM_ShowcaseFrame3000Boxes(benchmark::State& state) {
   const char* assets = std::getenv("GF_BENCH_ASSETS");
   Engine engine(EngineConfig{.seed = 1, .assetRoot = assets ? assets : GF_ASSET_DIR, .echoLog = false});
   std::string error;
-  if (!SetUpEngine(engine, options, AppHooks{}, error) || !BuildBigTower(*engine.activeScene())) {
+  const AppHooks hooks{.setUp = [](Engine&, const AppOptions&) { gf::showcase::RegisterShowcaseTypes(); }};
+  if (!SetUpEngine(engine, options, hooks, error) || !BuildBigTower(*engine.activeScene())) {
     state.SkipWithError(("showcase: " + error).c_str());
     return;
   }

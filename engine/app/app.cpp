@@ -5,10 +5,22 @@
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
 #include "engine/app/frame_loop.h"
+#include "engine/app/scripted_frames.h"
 #include "engine/app/sdl_audio_output.h"
 #include "engine/app/window_run.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/input/scripted_input.h"
+
+// The platform is fixed when the program is built; a phone port builds this file for its target.
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+#if defined(TARGET_OS_IOS) && TARGET_OS_IOS
+#define GF_RUNS_ON_IOS 1
+#else
+#define GF_RUNS_ON_IOS 0
+#endif
 
 namespace gf::engine {
 
@@ -41,6 +53,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   config.seed = options->seed;
   config.screenSize = options->screen;
   config.assetRoot = options->assetRoot.empty() ? std::string(GF_ASSET_DIR) : options->assetRoot;
+  config.isIOS = GF_RUNS_ON_IOS != 0;
   Engine engine(config);
 
   // GL is needed for the window and for screenshots (a hidden window then, when headless). The
@@ -52,7 +65,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
                     .dumpEvery = options->dumpEvery};
   std::unique_ptr<WindowSession> session;
   if (!options->headless || screenshot) {
-    auto opened = WindowSession::Open({.hidden = options->headless}, engine.log().Sink());
+    auto opened = WindowSession::Open(
+        {.hidden = options->headless, .logicalSize = glm::vec2(options->screen)}, engine.log().Sink());
     if (opened) {
       session = std::move(opened.value());
     } else if (screenshot) {
@@ -73,6 +87,12 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   }
   if (session && !options->headless) OpenSoundDevice(engine);
   if (!session) {
+    // A recording plays back with its own frame times, to the frame it ended at.
+    if (const auto* script = engine.GetSystem<ScriptedInput>();
+        script && (script->hasFrameTimes() || script->endFrame() >= 0)) {
+      ScriptedFrames replay(*script, options->dtGiven);
+      return RunFrameLoop(engine, loop, replay);
+    }
     FrameHooks headless;
     return RunFrameLoop(engine, loop, headless);
   }

@@ -26,7 +26,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
   cli.add_flag("--headless", o.headless, "Run the frame loop without a window or GL");
   cli.add_option("--frames", o.frames, "Number of frames to run, then exit")->check(kWholeNonNegative);
   cli.add_option("--scene", o.scene, "Build index or scene file path to start in (default 0)");
-  cli.add_option("--seed", o.seed, "Seed of the random generator");
+  auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator");
   cli.add_option("--settings", o.settingsPath, "Stored settings file (default under the user's data folder)");
   cli.add_option("--input", o.inputScript, "Scripted input file (FRAME VERB ARGS per line)")
       ->check(CLI::ExistingFile);
@@ -35,13 +35,16 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
                  "Also dump every K frames (FILE with .FRAME before .json: state.60.json)")
       ->check(kWholeNonNegative);
   cli.add_option("--screen", screen, "Logical screen size WxH (default 1080x1920)");
-  cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")
-      ->check(CLI::Range(1e-4f, 1.f));
+  auto* dt = cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")
+                 ->check(CLI::Range(1e-4f, 1.f));
   cli.add_option("--screenshot", o.screenshotPath, "Save a PNG of frame --at and quit");
   cli.add_option("--at", o.screenshotAt, "Frame to take the screenshot at")->check(kWholeNonNegative);
   cli.add_flag("--debug-draw", o.debugDraw, "Show the debug-draw layer (the enemies' sight rays)");
   cli.add_option("--assets", o.assetRoot, "Asset folder (default: the game's own)")
       ->check(CLI::ExistingDirectory);
+  cli.add_flag("--bot", o.bot, "Let the player bot play: it drags, fires and goes on level after level");
+  cli.add_option("--record", o.recordPath,
+                 "Write the session (window, bot or script) as an input script that --input plays back");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -50,6 +53,13 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
     return std::nullopt;
   } catch (const CLI::ParseError& e) {
     error = std::string("gatefire: ") + e.what();
+    exitCode = 2;
+    return std::nullopt;
+  }
+  o.seedGiven = seed->count() > 0;
+  o.dtGiven = dt->count() > 0;
+  if (!o.recordPath.empty() && o.recordPath == o.inputScript) {
+    error = "gatefire: --record: '" + o.recordPath + "' is the --input script; record into another file";
     exitCode = 2;
     return std::nullopt;
   }

@@ -22,6 +22,11 @@ struct AppOptions {
   int64_t screenshotAt = -1;
   std::string assetRoot;   // empty: the built-in asset folder
   bool debugDraw = false;  // show the debug-draw layer (sight rays and the like)
+  bool bot = false;        // the game's player bot plays (headless or in the window)
+  std::string recordPath;  // --record: the session written as an input script that replays it
+  // Whether --seed and --dt were given (a recording's own seed and frame time yield to them).
+  bool seedGiven = false;
+  bool dtGiven = false;
 };
 
 // Parses argv. On bad input returns nullopt and fills `error` with one line; `exitCode` is 0 for

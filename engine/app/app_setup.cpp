@@ -1,6 +1,8 @@
 #include "engine/app/app_setup.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
@@ -8,8 +10,10 @@
 #include "engine/core/engine.h"
 #include "engine/data/build_list.h"
 #include "engine/data/data_module.h"
+#include "engine/input/input_recorder.h"
 #include "engine/input/script_verbs.h"
 #include "engine/input/scripted_input.h"
+#include "engine/services/settings_store.h"
 
 namespace gf::engine {
 
@@ -46,13 +50,73 @@ bool ResolveSceneChoice(const Engine& engine, const std::string& value, int scen
   return false;
 }
 
-bool SetUpEngine(Engine& engine, const AppOptions& options, const AppHooks& hooks, std::string& error) {
+namespace {
+
+// A replay run without --settings keeps its settings in a folder of its own, gone with the engine:
+// playing a recording never touches the player's progress.
+class ReplayScratchFolder {
+ public:
+  explicit ReplayScratchFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ~ReplayScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+bool MakeScratchFolder(std::filesystem::path& folder, std::string& error) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "gatefire-replay-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    error = "gatefire: --input: cannot make a folder for the replay's settings in " +
+            std::filesystem::temp_directory_path().string();
+    return false;
+  }
+  folder = pattern;
+  return true;
+}
+
+// The recorded settings, and nothing else, in the run's store.
+void PutRecordedSettings(Engine& engine, const ScriptHeader& header) {
+  SettingsStore* store = engine.services().Get<SettingsStore>();
+  if (!store) return;
+  for (const auto& [key, value] : store->All()) {
+    bool kept = false;
+    for (const auto& [k, v] : header.settings) kept = kept || k == key;
+    if (!kept) store->DeleteKey(key);
+  }
+  for (const auto& [key, value] : header.settings) store->SetInt(key, value);
+}
+
+}  // namespace
+
+bool SetUpEngine(Engine& engine, const AppOptions& given, const AppHooks& hooks, std::string& error) {
+  // A recording says how its run began (seed, scene, settings); what the command line gives wins.
+  AppOptions options = given;
+  ScriptHeader header;
+  if (!options.inputScript.empty() && !ScriptedInput::ReadHeader(options.inputScript, header, error))
+    return false;
+  if (header.scene && options.scene.empty()) options.scene = *header.scene;
+  if (header.seed && !options.seedGiven) {
+    options.seed = *header.seed;
+    engine.random().Seed(options.seed);
+  }
+  if (header.recording && options.settingsPath.empty()) {
+    std::filesystem::path folder;
+    if (!MakeScratchFolder(folder, error)) return false;
+    engine.services().Provide(std::make_shared<ReplayScratchFolder>(folder));
+    options.settingsPath = (folder / "settings.db").string();
+  }
+
   if (!InstallDataModule(engine, error)) {
     error = "gatefire: " + error;
     return false;
   }
   InstallInputModule(engine);
   InstallEngineServices(engine, options);
+  if (header.recording) PutRecordedSettings(engine, header);
   engine.SetDebugDraw(options.debugDraw);
   // The game registers its types and its own script verbs before the script is read.
   if (hooks.setUp) hooks.setUp(engine, options);
@@ -64,6 +128,16 @@ bool SetUpEngine(Engine& engine, const AppOptions& options, const AppHooks& hook
     auto script = ScriptedInput::Load(options.inputScript, *engine.services().Get<ScriptVerbs>(), error);
     if (!script) return false;
     engine.AddSystem(std::move(script));
+  }
+  // After every input source (the window, the bot, a script), before what reads input.
+  if (!options.recordPath.empty()) {
+    InputRecorderDef def{
+        .path = options.recordPath, .seed = options.seed, .scene = options.scene, .dt = options.dt};
+    if (header.dt && !options.dtGiven) def.dt = *header.dt;
+    if (auto* store = engine.services().Get<SettingsStore>()) def.settings = store->All();
+    auto recorder = InputRecorder::Open(def, error);
+    if (!recorder) return false;
+    engine.AddSystem(std::move(recorder));
   }
   if (!InstallEngineSystems(engine, error)) return false;
   SceneChoice choice;

@@ -5,7 +5,6 @@
 
 #include "engine/anim/register_anim_types.h"
 #include "engine/app/app_options.h"
-#include "engine/app/showcase_components.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_system.h"
 #include "engine/camera/camera.h"
@@ -110,7 +109,6 @@ void InstallEngineServices(Engine& engine, const AppOptions& options) {
   RegisterRenderTypes();
   RegisterRenderAssetLoaders(engine.assets());
   RegisterSpriteLoader(engine.assets());
-  RegisterShowcaseTypes();
 }
 
 bool InstallEngineSystems(Engine& engine, std::string& error) {

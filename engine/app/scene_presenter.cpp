@@ -7,9 +7,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/app/sun_light.h"
 #include "engine/camera/camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -18,6 +18,7 @@
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_assets.h"
+#include "engine/render/sun_light.h"
 #include "engine/render/text_mesh.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -91,6 +92,7 @@ void ScenePresenter::Fill(Engine& engine, FrameDescription& frame) {
   frame.items.clear();
   frame.particles.clear();
   frame.ui.Clear();
+  frame.logicalSize = glm::vec2(engine.screenSize());
   stats_ = {};
   const Scene* scene = engine.activeScene();
   if (!scene) return;
@@ -216,8 +218,7 @@ void ScenePresenter::FillDebugLines(Engine& engine, FrameDescription& frame) {
     if (length < 1e-5f) continue;
     // A thin unlit box from `from` to `to`: its +z turned along the line.
     const glm::vec3 dir = along / length;
-    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(1.f, 0.f, 0.f) : glm::vec3(0.f, 1.f, 0.f);
-    const glm::quat turn = glm::quatLookAtLH(dir, up);
+    const glm::quat turn = LookRotation(dir);
     glm::mat4 world = glm::translate(glm::mat4(1.f), (line.from + line.to) * 0.5f) * glm::mat4_cast(turn);
     world = glm::scale(world, {kDebugLineWidth, kDebugLineWidth, length});
     frame.items.push_back({lineMesh_, LineMaterial(line.color.ToVec4()), world});

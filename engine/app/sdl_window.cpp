@@ -14,6 +14,7 @@ struct SdlWindow::State {
   // Only the first finger drives the pointer; others are ignored until it lifts.
   SDL_FingerID activeFinger = 0;
   bool fingerActive = false;
+  glm::vec2 logicalSize{1080.f, 1920.f};
 
   ~State() {
     if (context) SDL_GL_DeleteContext(context);
@@ -34,6 +35,7 @@ RenderResult<std::unique_ptr<SdlWindow>> SdlWindow::Create(const WindowConfig& c
     return Result::Fail(std::string("window: cannot open a window: ") + SDL_GetError() +
                         " (no display? run headless, or under xvfb-run)");
   auto state = std::make_unique<State>();
+  state->logicalSize = config.logicalSize;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
   const bool displayless = driver == "offscreen" || driver == "dummy";
@@ -76,7 +78,7 @@ glm::ivec2 SdlWindow::WindowSize() const {
 
 glm::vec2 SdlWindow::WindowToLogical(glm::vec2 windowPoint) const {
   const glm::ivec2 size = WindowSize();
-  return OutputToLogical(FitLogicalScreen(size), size, windowPoint);
+  return OutputToLogical(FitLogicalScreen(size, state_->logicalSize), size, windowPoint);
 }
 
 void SdlWindow::Present() {

@@ -20,6 +20,8 @@ struct WindowConfig {
   // SDL falls back to its display-less "offscreen" driver when there is no display; that is
   // refused (so the caller runs headless) unless asked for here or by SDL_VIDEODRIVER=offscreen.
   bool allowOffscreen = false;
+  // The engine's logical screen, which window points are mapped onto (letterboxed).
+  glm::vec2 logicalSize{1080.f, 1920.f};
 };
 
 enum class WindowEventType { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resized, CloseRequested };

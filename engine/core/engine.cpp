@@ -9,7 +9,8 @@ Engine::Engine(EngineConfig config)
       assets_(config.assetRoot),
       routines_(time_, log_),
       scenes_(std::make_unique<SceneManager>(*this)),
-      screenSize_(config.screenSize) {
+      screenSize_(config.screenSize),
+      isIOS_(config.isIOS) {
   log_.SetEcho(config.echoLog);
 }
 
@@ -51,11 +52,9 @@ void Engine::RunFrame(float dt) {
   while (fixedAccumulator_ + 1e-7 >= kStep && steps < 8) {  // a long hitch runs at most 8 steps
     fixedAccumulator_ -= kStep;
     ++steps;
-    time_.inPhysicsStep = true;
     time_.frameSeconds = Time::kFixedStep;
     if (scene) scene->PhysicsStep();
     for (auto& s : systems_) s->OnFixedStep(*this, Time::kFixedStep);
-    time_.inPhysicsStep = false;
     time_.frameSeconds = frameDelta;
   }
   if (fixedAccumulator_ > kStep) fixedAccumulator_ = 0.0;

@@ -44,6 +44,7 @@ struct EngineConfig {
   glm::ivec2 screenSize{1080, 1920};  // the logical screen, portrait
   std::string assetRoot;              // folder that asset paths are relative to
   bool echoLog = true;                // also print log lines to stderr
+  bool isIOS = false;                 // the platform the program runs on; the program sets it
 };
 
 struct DebugLine {
@@ -71,7 +72,8 @@ class Engine {
 
   glm::ivec2 screenSize() const { return screenSize_; }
   void SetScreenSize(glm::ivec2 size) { screenSize_ = size; }
-  bool isIOS() const { return false; }
+  // A platform fact, set by the program (EngineConfig::isIOS).
+  bool isIOS() const { return isIOS_; }
 
   template <class T>
   T* AddSystem(std::unique_ptr<T> system) {
@@ -116,6 +118,7 @@ class Engine {
   double fixedAccumulator_ = 0.0;
   std::vector<DebugLine> debugLines_;
   bool quitRequested_ = false;
+  bool isIOS_ = false;
   bool debugDraw_ = false;
 };
 

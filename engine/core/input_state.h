@@ -28,6 +28,8 @@ class InputState {
   float Axis(std::string_view name) const;
   // Keys by lower-case name: "space", "l", "escape", ...
   bool KeyWentDown(std::string_view key) const;
+  // The keys that went down this frame, in the order they came (a recording writes them).
+  const std::vector<std::string>& keysDown() const { return keysDown_; }
 
  private:
   glm::vec2 position_{0.f};

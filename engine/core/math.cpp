@@ -4,15 +4,14 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/mat3x3.hpp>
+#include <glm/gtx/euler_angles.hpp>
 
 namespace gf::engine {
 
 glm::quat EulerToQuat(const glm::vec3& e) {
-  const glm::quat qx = glm::angleAxis(e.x * kDegToRad, glm::vec3(1, 0, 0));
-  const glm::quat qy = glm::angleAxis(e.y * kDegToRad, glm::vec3(0, 1, 0));
-  const glm::quat qz = glm::angleAxis(e.z * kDegToRad, glm::vec3(0, 0, 1));
-  return glm::normalize(qy * qx * qz);
+  // GLM's YXZ matrix is Ry * Rx * Rz: z first, then x, then y.
+  return glm::normalize(
+      glm::quat_cast(glm::eulerAngleYXZ(e.y * kDegToRad, e.x * kDegToRad, e.z * kDegToRad)));
 }
 
 float WrapAngle360(float degrees) {
@@ -25,37 +24,27 @@ float WrapAngle360(float degrees) {
 }
 
 glm::vec3 QuatToEuler(const glm::quat& q) {
-  // m[col][row]; R = Ry * Rx * Rz gives R[1][2] (row 1, col 2) = -sin(x).
-  const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-  const float r12 = m[2][1];
-  float x, y, z;
-  const float sx = std::clamp(-r12, -1.f, 1.f);
-  x = std::asin(sx);
-  if (std::fabs(sx) < 0.9999f) {
-    y = std::atan2(m[2][0], m[2][2]);  // R02, R22
-    z = std::atan2(m[0][1], m[1][1]);  // R10, R11
-  } else {
-    // Looking straight up or down: y and z turn about the same axis; put it all in y.
+  const glm::mat4 m = glm::mat4_cast(glm::normalize(q));
+  float y, x, z;
+  glm::extractEulerAngleYXZ(m, y, x, z);
+  // Looking straight up or down, y and z turn about the same axis and GLM splits the turn between
+  // them by float noise; put it all in y so the same rotation always reads back the same.
+  if (std::fabs(m[2][1]) >= 0.9999f) {
     z = 0.f;
-    y = std::atan2(-m[0][2], m[0][0]);  // -R20, R00
+    y = std::atan2(-m[0][2], m[0][0]);
   }
   return {WrapAngle360(x * kRadToDeg), WrapAngle360(y * kRadToDeg), WrapAngle360(z * kRadToDeg)};
 }
 
-glm::quat LookRotation(const glm::vec3& forwardIn, const glm::vec3& upIn) {
-  const float len = glm::length(forwardIn);
-  if (len < 1e-6f) return glm::quat(1, 0, 0, 0);
-  const glm::vec3 f = forwardIn / len;
-  glm::vec3 r = glm::cross(upIn, f);
-  if (glm::length(r) < 1e-6f) r = glm::cross(glm::vec3(0, 0, 1), f);
-  if (glm::length(r) < 1e-6f) r = glm::cross(glm::vec3(1, 0, 0), f);
-  r = glm::normalize(r);
-  const glm::vec3 u = glm::cross(f, r);
-  glm::mat3 m;
-  m[0] = r;
-  m[1] = u;
-  m[2] = f;
-  return glm::normalize(glm::quat_cast(m));
+glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
+  const float length = glm::length(forward);
+  if (length < 1e-6f) return glm::quat(1, 0, 0, 0);
+  const glm::vec3 f = forward / length;
+  // A forward along `up` leaves no right axis: lean the up towards world forward, else world right.
+  glm::vec3 u = up;
+  if (glm::length(glm::cross(u, f)) < 1e-6f) u = kWorldForward;
+  if (glm::length(glm::cross(u, f)) < 1e-6f) u = kWorldRight;
+  return glm::normalize(glm::quatLookAtLH(f, u));
 }
 
 float Angle(const glm::vec3& from, const glm::vec3& to) {

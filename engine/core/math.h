@@ -21,8 +21,9 @@ glm::vec3 QuatToEuler(const glm::quat& q);  // each angle in [0, 360)
 // Wraps an angle in degrees into [0, 360).
 float WrapAngle360(float degrees);
 
-// The rotation whose +z points along `forward` and whose +y leans towards `up`.
-// A forward parallel to up keeps a stable, arbitrary right axis.
+// The rotation whose +z points along `forward` and whose +y leans towards `up` (GLM's left-handed
+// look rotation). A forward parallel to up keeps a stable right axis. The one look rotation of the
+// engine: transforms, cameras and the presenter all use it.
 glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = kWorldUp);
 
 // Unsigned angle between two directions, degrees in [0, 180].

@@ -4,6 +4,8 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/math.h"
+
 namespace gf::engine {
 
 glm::mat4 CameraView::ViewMatrix() const {
@@ -18,7 +20,7 @@ CameraView CameraView::LookingAt(glm::vec3 position, glm::vec3 target, float ver
   CameraView view;
   view.position = position;
   view.verticalFovDegrees = verticalFovDegrees;
-  view.rotation = glm::quatLookAtLH(glm::normalize(target - position), glm::vec3(0.f, 1.f, 0.f));
+  view.rotation = LookRotation(target - position);
   return view;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/render/camera_view.h"
 #include "engine/render/render_handles.h"
+#include "engine/render/screen_fit.h"
 #include "engine/render/ui_draw_list.h"
 
 namespace gf::engine {
@@ -68,6 +69,9 @@ struct FrameDescription {
   std::vector<ParticleBatch> particles;
   UiDrawList ui;
   glm::vec4 clearColor{0.05f, 0.05f, 0.07f, 1.f};  // the letterbox bars
+  // The logical screen the camera and the UI are laid out on (the engine's screen size); the
+  // output shows it whole, letterboxed.
+  glm::vec2 logicalSize = kLogicalScreenSize;
 };
 
 }  // namespace gf::engine

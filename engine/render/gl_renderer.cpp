@@ -131,7 +131,7 @@ struct GlRenderer::State {
                  const glm::mat4& lightViewProjection, bool transparent);
   void DrawOutlines(const glm::mat4& viewProjection, const ScreenFit& fit);
   void DrawParticles(const FrameDescription& frame, const glm::mat4& viewProjection);
-  void DrawUi(const UiDrawList& ui);
+  void DrawUi(const UiDrawList& ui, glm::vec2 logicalSize);
 };
 
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -396,8 +396,8 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
                      MaterialOf(batch.material).color.a < 0.999f);
   UploadInstances(frame);
 
-  const ScreenFit fit = FitLogicalScreen(size);
-  const float aspect = kLogicalScreenSize.x / kLogicalScreenSize.y;
+  const ScreenFit fit = FitLogicalScreen(size, frame.logicalSize);
+  const float aspect = frame.logicalSize.x / frame.logicalSize.y;
   const glm::mat4 viewProjection = frame.camera.ProjectionMatrix(aspect) * frame.camera.ViewMatrix();
   const glm::mat4 lightViewProjection = LightViewProjection(frame.light);
 
@@ -423,7 +423,7 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   DrawItems(frame, viewProjection, lightViewProjection, true);
   DrawOutlines(viewProjection, fit);
   DrawParticles(frame, viewProjection);
-  DrawUi(frame.ui);
+  DrawUi(frame.ui, frame.logicalSize);
 
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
@@ -689,7 +689,7 @@ void GlRenderer::State::DrawParticles(const FrameDescription& frame, const glm::
   }
 }
 
-void GlRenderer::State::DrawUi(const UiDrawList& ui) {
+void GlRenderer::State::DrawUi(const UiDrawList& ui, glm::vec2 logicalSize) {
   stats.uiTriangles = static_cast<int>(ui.TriangleCount());
   stats.uiCommands = static_cast<int>(ui.Commands().size());
   if (ui.Indices().empty()) return;
@@ -700,7 +700,7 @@ void GlRenderer::State::DrawUi(const UiDrawList& ui) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   const GLuint p = programs.ui;
   glUseProgram(p);
-  glUniform2f(Uniform(p, "uLogicalSize"), kLogicalScreenSize.x, kLogicalScreenSize.y);
+  glUniform2f(Uniform(p, "uLogicalSize"), logicalSize.x, logicalSize.y);
   glUniform1i(Uniform(p, "uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao);

@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/render/sun_light.h"
+
 namespace gf::engine {
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
@@ -10,6 +12,7 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
 
 void RegisterRenderTypes() {
   Register<MeshRenderer>();
+  Register<SunLight>();
 }
 
 }  // namespace gf::engine

@@ -18,7 +18,7 @@ class MeshRenderer : public Component, public MeshSource {
   void SetMaterial(AssetRef<MaterialAsset> m) { material = std::move(m); }
 };
 
-// Registers the render component types for scene files.
+// Registers the render component types (mesh renderers, the sun) for scene files.
 void RegisterRenderTypes();
 
 }  // namespace gf::engine

@@ -33,10 +33,10 @@ void UiDrawList::Triangle(TextureHandle texture, std::uint32_t a, std::uint32_t 
 
 void UiDrawList::AddRect(const ScreenRect& rect, glm::vec4 color, TextureHandle texture, glm::vec2 uvMin,
                          glm::vec2 uvMax) {
-  AddFilledRect(rect, color, FillSpec{}, texture, uvMin, uvMax);
+  AddFilledRect(rect, color, FillDef{}, texture, uvMin, uvMax);
 }
 
-void UiDrawList::AddFilledRect(const ScreenRect& rect, glm::vec4 color, const FillSpec& fill,
+void UiDrawList::AddFilledRect(const ScreenRect& rect, glm::vec4 color, const FillDef& fill,
                                TextureHandle texture, glm::vec2 uvMin, glm::vec2 uvMax) {
   const glm::u8vec4 c = ToColor8(color);
   const std::vector<FillVertex> triangles = BuildFillTriangles(rect, fill, uvMin, uvMax);

@@ -33,8 +33,8 @@ class UiDrawList {
   void AddRect(const ScreenRect& rect, glm::vec4 color, TextureHandle texture = {},
                glm::vec2 uvMin = {0.f, 0.f}, glm::vec2 uvMax = {1.f, 1.f});
   // A partly filled image (bars, progress, radial timers).
-  void AddFilledRect(const ScreenRect& rect, glm::vec4 color, const FillSpec& fill,
-                     TextureHandle texture = {}, glm::vec2 uvMin = {0.f, 0.f}, glm::vec2 uvMax = {1.f, 1.f});
+  void AddFilledRect(const ScreenRect& rect, glm::vec4 color, const FillDef& fill, TextureHandle texture = {},
+                     glm::vec2 uvMin = {0.f, 0.f}, glm::vec2 uvMax = {1.f, 1.f});
   // Rounded corners with a soft edge `feather` pixels wide; a large feather makes a drop shadow.
   void AddRoundedRect(const ScreenRect& rect, float radius, glm::vec4 color, float feather = 1.5f);
   // The fonts' atlases must be on the renderer (Font::texture set).

@@ -43,7 +43,7 @@ glm::vec2 BorderPoint(glm::vec2 center, glm::vec2 half, float angle) {
   return center + d * std::min(tx, ty);
 }
 
-void AddRadial(std::vector<FillVertex>& out, const ScreenRect& rect, const FillSpec& fill, float amount,
+void AddRadial(std::vector<FillVertex>& out, const ScreenRect& rect, const FillDef& fill, float amount,
                glm::vec2 uvMin, glm::vec2 uvMax) {
   const glm::vec2 center = rect.Center(), half = rect.Size() * 0.5f;
   const float a0 = StartAngle(fill.origin);
@@ -75,7 +75,7 @@ void AddRadial(std::vector<FillVertex>& out, const ScreenRect& rect, const FillS
 
 }  // namespace
 
-std::vector<FillVertex> BuildFillTriangles(const ScreenRect& rect, const FillSpec& fill, glm::vec2 uvMin,
+std::vector<FillVertex> BuildFillTriangles(const ScreenRect& rect, const FillDef& fill, glm::vec2 uvMin,
                                            glm::vec2 uvMax) {
   std::vector<FillVertex> out;
   const float amount = std::clamp(fill.amount, 0.f, 1.f);

@@ -12,7 +12,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 // Radial360: the direction from the centre at which the sweep starts.
 enum class FillOrigin { Left, Right, Bottom, Top };
 
-struct FillSpec {
+struct FillDef {
   FillMethod method = FillMethod::Horizontal;
   FillOrigin origin = FillOrigin::Left;
   float amount = 1.f;     // clamped to 0..1
@@ -26,7 +26,7 @@ struct FillVertex {
 
 // Triangles (three vertices each) covering the filled part of `rect`. `uvMin`/`uvMax` are image
 // coordinates with (0,0) at the image's top-left, as sprites are stored.
-std::vector<FillVertex> BuildFillTriangles(const ScreenRect& rect, const FillSpec& fill,
+std::vector<FillVertex> BuildFillTriangles(const ScreenRect& rect, const FillDef& fill,
                                            glm::vec2 uvMin = {0.f, 0.f}, glm::vec2 uvMax = {1.f, 1.f});
 
 // Maps a point in `rect` to image coordinates (v flips: the rect's bottom is the image's bottom row).

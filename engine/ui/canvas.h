@@ -16,7 +16,8 @@ class Canvas : public Component {
   // A world-space canvas lies in its object's local xy plane, centred on the object, and is read
   // from the side its object's +z points away from (like a sign facing a camera that looks along
   // +z). Its UI lays out on `worldSize` pixels, `pixelsPerUnit` of them to a world unit; its
-  // labels and images (as flat colour: bars and panels) are drawn, depth-tested with the scene, and presses never reach it.
+  // labels and images (as flat colour: bars and panels) are drawn, depth-tested with the scene, and presses
+  // never reach it.
   bool worldSpace = false;
   glm::vec2 worldSize{100.f, 100.f};
   float pixelsPerUnit = 100.f;

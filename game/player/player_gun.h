@@ -12,9 +12,9 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "game/flow/game_states.h"
-#include "game/shared/gun_damage_tuning.h"
 #include "game/player/gun_settings.h"
 #include "game/player/object_types.h"
+#include "game/shared/gun_damage_tuning.h"
 #include "game/shared/gun_types.h"
 
 namespace gf::game {

@@ -120,7 +120,7 @@ TEST(ScreenshotRun, SavesTheFrameAsAPngAtTheLogicalSizeAndQuits) {
   const std::string scene = std::string(GF_TEST_DIR) + "/../assets/scenes/showcase.json";
   // Mesa keeps allocations past exit that LeakSanitizer would report as the program's.
   const RunResult r =
-      RunProgram(GF_GATEFIRE_BIN, "--headless --scene '" + scene + "' --screenshot '" + png + "' --at 3",
+      RunProgram(GF_SHOWCASE_BIN, "--headless --scene '" + scene + "' --screenshot '" + png + "' --at 3",
                  "ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("saved"), std::string::npos) << r.err;

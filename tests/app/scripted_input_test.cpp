@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptErrors,
     ::testing::Values(
         BadScript{"0 down 1 2\n\n3 jump\n",
-                  "input: play.txt:3: unknown verb 'jump' (known: down, key, move, time-scale, up)"},
+                  "input: play.txt:3: unknown verb 'jump' (known: down, dt, end, key, move, time-scale, up)"},
         BadScript{"x down 1 2\n", "input: play.txt:1: expected a frame number 0 or more first, found 'x'"},
         BadScript{"-1 up\n", "input: play.txt:1: expected a frame number 0 or more first, found '-1'"},
         BadScript{"4\n", "input: play.txt:1: a verb must follow the frame number"},

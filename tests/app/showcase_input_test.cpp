@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "engine/app/showcase_components.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/transform.h"
 #include "tests/app/showcase_support.h"
+#include "tools/showcase/showcase_components.h"
 
 namespace gf::engine {
 namespace {
@@ -47,7 +47,7 @@ TEST(ShowcaseInput, ScriptedClickOnTheButtonWritesItsLogLine) {
   s.Frames(15);
   const auto& lines = s.engine->log().lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "showcase: next level pressed"), 1);
-  EXPECT_EQ(s.Find("/Showcase")->Find<ClickLogger>()->clicks, 1);
+  EXPECT_EQ(s.Find("/Showcase")->Find<showcase::ClickLogger>()->clicks, 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_rect.h"
+#include "tools/showcase/showcase_components.h"
 
 namespace gf::engine::testing {
 
@@ -38,8 +39,8 @@ struct Showcase {
       std::ofstream(options.inputScript) << script;
     }
     engine = std::make_unique<Engine>(EngineConfig{.seed = 3, .assetRoot = GF_ASSET_DIR, .echoLog = false});
-    if (!SetUpEngine(*engine, options, AppHooks{}, error) && error.empty())
-      error = "the showcase did not load";
+    const AppHooks hooks{.setUp = [](Engine&, const AppOptions&) { showcase::RegisterShowcaseTypes(); }};
+    if (!SetUpEngine(*engine, options, hooks, error) && error.empty()) error = "the showcase did not load";
   }
   ~Showcase() {
     engine.reset();

@@ -38,6 +38,37 @@ TEST(Math, YawTurnsForwardTowardsRightAndOrderIsZThenXThenY) {
   ExpectVec(EulerToQuat({30, 60, 45}) * kWorldForward, EulerToQuat({30, 60, 0}) * kWorldForward);
 }
 
+// Straight up or down, yaw and roll turn about the same axis: the whole turn reads back as yaw, so
+// the same rotation always dumps the same angles.
+TEST(Math, StraightUpOrDownReadsBackWithTheTurnInYaw) {
+  const struct {
+    glm::vec3 set, read;
+  } cases[] = {{{90, 0, 0}, {90, 0, 0}},
+               {{-90, 0, 0}, {270, 0, 0}},
+               {{90, 30, 0}, {90, 30, 0}},
+               {{90, 0, 30}, {90, 330, 0}},
+               {{-90, 40, 20}, {270, 60, 0}}};
+  for (const auto& c : cases) {
+    const glm::vec3 back = QuatToEuler(EulerToQuat(c.set));
+    ExpectVec(back, c.read);
+    EXPECT_NEAR(std::abs(glm::dot(EulerToQuat(c.set), EulerToQuat(back))), 1.f, 1e-4f);
+  }
+}
+
+TEST(Math, LookRotationFacesForwardAndKeepsARightAxisAlongUp) {
+  ExpectVec(LookRotation({1, 0, 0}) * kWorldForward, {1, 0, 0});
+  ExpectVec(LookRotation({1, 0, 0}) * kWorldUp, {0, 1, 0});
+  ExpectVec(LookRotation({0, 0, -3}) * kWorldForward, {0, 0, -1});
+  for (const glm::vec3 along : {glm::vec3(0, 1, 0), glm::vec3(0, -2, 0)}) {
+    const glm::quat q = LookRotation(along);
+    ExpectVec(q * kWorldForward, glm::normalize(along));
+    EXPECT_NEAR(glm::length(q * kWorldRight), 1.f, 1e-4f);
+    EXPECT_FALSE(std::isnan(q.w));
+  }
+  const glm::quat none = LookRotation({0, 0, 0});
+  EXPECT_EQ(none, glm::quat(1, 0, 0, 0));
+}
+
 TEST(Math, SignedAngleIsNegativeWhenTheCrossPointsAgainstTheAxis) {
   EXPECT_NEAR(SignedAngle({0, 0, 1}, {1, 0, 0}, kWorldUp), 90.f, 1e-3f);
   EXPECT_NEAR(SignedAngle({1, 0, 0}, {0, 0, 1}, kWorldUp), -90.f, 1e-3f);

@@ -164,7 +164,7 @@ TEST(EventsTest, LayersThatDoNotMeetNeitherCollideNorReport) {
   const Placed bullet = AddBall(world, {0, 6, 0}, 0.2f, {.layer = 6});
   StepFor(world, 3.f);
   EXPECT_NEAR(world.GetPose(bullet.body).position.y, 0.2f, 0.05f)
-      << "passed the player's layer, stopped on Default";
+      << "passed the player's layer, stopped on World";
   EXPECT_EQ(recorder.Count(false, bullet.collider, ground.collider), 1);
   EXPECT_EQ(recorder.Count(false, bullet.collider, playerFloor.collider), 0);
   EXPECT_EQ(recorder.Count(true, bullet.collider, playerZone.collider), 0);

@@ -115,12 +115,12 @@ void PlayerWorld::AddManagers() {
     store->gunInfoList.push_back(GunInfo{.gunType = g});
 }
 
-ObjectPool* PlayerWorld::AddPool(int32_t pooledAmount, bool willGrow, std::vector<PoolEntrySpec> entries) {
+ObjectPool* PlayerWorld::AddPool(int32_t pooledAmount, bool willGrow, std::vector<PoolEntryDef> entries) {
   engine::SceneObject* o = building->CreateObject("ObjectPool");
   pool = o->Attach<ObjectPool>();
   pool->pooledAmount = pooledAmount;
   pool->willGrow = willGrow;
-  for (PoolEntrySpec& e : entries) {
+  for (PoolEntryDef& e : entries) {
     PooledObjectInfo info;
     info.objectType = e.type;
     if (e.prefab) info.objectPrefab = {e.prefab->path(), e.prefab};

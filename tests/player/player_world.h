@@ -36,7 +36,7 @@ class QueuedInput : public engine::EngineSystem {
   }
 };
 
-struct PoolEntrySpec {
+struct PoolEntryDef {
   ObjectTypes type;
   std::shared_ptr<engine::ObjectTemplate> prefab;
 };
@@ -77,7 +77,7 @@ class PlayerWorld {
   PlayerGun* gun = nullptr;
 
   void AddManagers();
-  ObjectPool* AddPool(int32_t pooledAmount, bool willGrow, std::vector<PoolEntrySpec> entries);
+  ObjectPool* AddPool(int32_t pooledAmount, bool willGrow, std::vector<PoolEntryDef> entries);
   // A pool serving player bullets, enemy bullets and impact effects.
   ObjectPool* AddStandardPool(int32_t pooledAmount, bool willGrow, bool effectsReturn = true);
   // The player at `position` under a base at the origin; `guns` fills gunSettingsList in order.

@@ -126,6 +126,8 @@ TEST_P(UnlockPanel, CountsUpStoresAndLeaves) {
   if (c.shownMid >= 0) {
     EXPECT_GT(ui.shownPercentage(), c.stored);
     EXPECT_LT(ui.shownPercentage(), c.shownMid);
+  } else {
+    EXPECT_EQ(ui.unlockPercentageText()->text, std::to_string(c.stored) + " %") << "the display holds";
   }
   s.Seconds(0.5f);  // the count-up has ended (1.5 s after the press)
   EXPECT_EQ(ui.unlockPercentageText()->text, c.shownEnd);

@@ -6,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/ui_rect.h"
 #include "game/flow/enemy_manager.h"
 #include "game/flow/event_manager.h"
 #include "game/shared/hit_indicator_display.h"
@@ -98,6 +99,24 @@ TEST(StartScreen, NoneOrStoreHidesEveryScreenButLeavesTheHapticsButton) {
     EXPECT_TRUE(ui.hapticButton()->object().IsActive())
         << "hiding all screens switched the haptics button off";
   }
+}
+
+TEST(StartScreen, TheStoreButtonClosesTheCurtainsAndPressesWhileTheStoreLoadsStartNothing) {
+  ScreensRun s({.scene = "3"});
+  s.run.Frames(2);
+  UIManager& ui = s.ui();
+  s.Tap(*ui.storeButton());
+  EXPECT_EQ(s.state(), kStore) << "written at once, before the store has loaded";
+  EXPECT_EQ(s.Haptics(), Strings{"SoftImpact"});
+  EXPECT_FALSE(Shown(ui.startUI()));
+  s.TapAt({540, 960});
+  s.Seconds(1.f);
+  EXPECT_EQ(s.state(), kStore) << "a press during the wait started the level";
+  EXPECT_FLOAT_EQ(ui.topCurtain()->anchoredY(), 0.f) << "the curtains close over a second";
+  EXPECT_FLOAT_EQ(ui.bottomCurtain()->anchoredY(), 0.f);
+  EXPECT_EQ(s.run.activeIndex(), 3) << "the store loads 1.5 s after the press";
+  EXPECT_GE(s.run.FramesUntilScene(2, 60), 0);
+  EXPECT_EQ(s.Setting("LevelToLoad"), -1000) << "the store button leaves the stored level alone";
 }
 
 TEST(HapticsSwitch, FirstPressTurnsHapticsOffSilentlyAndTurningOnPlaysSuccess) {

@@ -3,7 +3,10 @@
 // button.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -126,6 +129,31 @@ TEST(StoreTaps, UnlockedGunsEquipWithTheSelectionHapticAndLockedOnesCannotBeTapp
   s.run.Frames(1);
   EXPECT_EQ(s.run.activeIndex(), 4) << "the continue button loads the stored level";
   EXPECT_EQ(s.Haptics().back(), "SoftImpact");
+}
+
+TEST(StoreAllGunsOpen, TheFirstVisitStillShowsTheLocksAndTheNextShowsEveryGun) {
+  // The store scene with its designer switch on, beside the real one so its assets resolve.
+  nlohmann::json scene =
+      nlohmann::json::parse(std::ifstream(std::string(GF_ASSET_DIR) + "/scenes/store.json"));
+  for (auto& c : scene["objects"][0]["components"])
+    if (c["type"] == "StoreManager") c["allGunsOpen"] = true;
+  const auto path = std::filesystem::temp_directory_path() / "gf_store_all_open.json";
+  std::ofstream(path) << scene.dump();
+
+  ScreensRun s({.scene = path.string()});
+  s.Seconds(1.2f);
+  EXPECT_TRUE(Shown(s.Find("/Armory/Slots/Slot1/Locked"))) << "this visit shows the stored locks";
+  EXPECT_EQ(GunOf(GunTypes::HammerShot), nullptr);
+  EXPECT_EQ(s.Setting("DeagleisUnlocked"), 1) << "every gun is unlocked after the set-up";
+  EXPECT_EQ(s.Setting("DeagleunlockPercentage"), -1000) << "percentages are left as they are";
+
+  s.engine().scenes().LoadScene(2);  // the next visit, to the real store
+  s.run.Frames(2);
+  for (const char* slot : {"Slot1", "Slot2", "Slot3"}) {
+    EXPECT_TRUE(Shown(s.Find(std::string("/Armory/Slots/") + slot + "/Model"))) << slot;
+    EXPECT_FALSE(Shown(s.Find(std::string("/Armory/Slots/") + slot + "/Locked"))) << slot;
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

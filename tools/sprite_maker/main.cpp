@@ -174,7 +174,8 @@ Picture HitEdge(bool right) {
   return p;
 }
 
-// Gun pictures, 400 x 240, muzzle to the right.
+// Gun pictures, 400 x 240, muzzle to the right: in colour, and as a dark silhouette for a locked
+// gun (the unlock panel fills the colour in over it, so the two must share one outline).
 struct Part {
   Sdf shape;
   Paint paint;
@@ -226,14 +227,6 @@ Picture Gun(const std::vector<Part>& parts, bool unlocked) {
   p.Fill([all = Union(shapes)](glm::vec2 q) { return all(q) - 7.f; }, kInk);
   for (const Part& part : parts)
     p.Fill(part.shape, unlocked ? part.paint : Paint([](glm::vec2) { return Hex("#2d3544"); }));
-  if (!unlocked) {
-    // A padlock over the silhouette.
-    p.FillOutlined(
-        Arc({200, 110}, 26, 12, 180, 360), [](glm::vec2) { return Hex("#b9c2cf"); }, kInk, 5);
-    p.FillOutlined(RoundBox({200, 146}, {42, 34}, 10), Vertical(Hex("#ffd35a"), Hex("#d98a1c"), 112, 180),
-                   kInk, 5);
-    p.Fill(Union({Circle({200, 140}, 8), RoundBox({200, 154}, {3.5f, 11}, 2)}), kInk);
-  }
   return p;
 }
 

@@ -1,11 +1,12 @@
-#include "engine/app/showcase_components.h"
+#include "tools/showcase/showcase_components.h"
 
-#include "engine/app/sun_light.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 
-namespace gf::engine {
+namespace gf::showcase {
+
+using engine::Register;
 
 void CameraSwitcher::Reflect(TypeBuilder<CameraSwitcher>& t) {
   t.Field("key", &CameraSwitcher::key);
@@ -52,7 +53,6 @@ void ClickLogger::LogClick() {
 void RegisterShowcaseTypes() {
   Register<CameraSwitcher>();
   Register<ClickLogger>();
-  Register<SunLight>();
 }
 
-}  // namespace gf::engine
+}  // namespace gf::showcase

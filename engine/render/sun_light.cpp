@@ -1,4 +1,4 @@
-#include "engine/app/sun_light.h"
+#include "engine/render/sun_light.h"
 
 #include "engine/core/reflection.h"
 

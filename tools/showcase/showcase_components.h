@@ -1,6 +1,7 @@
 #pragma once
-// Two small components the showcase scene uses to show the presentation at work: a key that
-// cycles the live virtual camera, and a click that writes a log line.
+// Two small components the showcase scene (assets/scenes/showcase.json) uses to show the engine's
+// presentation at work: a key that cycles the live virtual camera, and a click that writes a log
+// line. Not part of the game: the showcase program and its tests register them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +10,15 @@
 #include "engine/core/ref.h"
 
 namespace gf::engine {
-
 class VirtualCamera;
+}
+
+namespace gf::showcase {
+
+using engine::Component;
+using engine::Ref;
+using engine::TypeBuilder;
+using engine::VirtualCamera;
 
 // Each press of `key` makes the next camera of `cameras` live (it gets `livePriority`, the
 // others `restPriority`). The first camera is live from the start.
@@ -43,7 +51,7 @@ class ClickLogger : public Component {
   void LogClick();
 };
 
-// The showcase components and the sun light.
+// The showcase components, for scene files.
 void RegisterShowcaseTypes();
 
-}  // namespace gf::engine
+}  // namespace gf::showcase

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/core/a.h"
+#include "engine/physics/b.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/physics/b.h"
+#include "game/ui/c.h"

@@ -1,0 +1,4 @@
+#pragma once
+#include "engine/core/a.h"
+#include "game/player/d.h"
+#include "tests/x.h"
