@@ -40,10 +40,12 @@ double Percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-int main() {
+// With an argument, the same on another scene (a build index or a scene file): "4" times level 2's
+// guards among its building's thousands of pieces.
+int main(int argc, char** argv) {
   engine::AppOptions options;
   options.headless = true;
-  options.scene = std::string(GF_BENCH_DIR) + "/sixteen_guards.json";
+  options.scene = argc > 1 ? argv[1] : std::string(GF_BENCH_DIR) + "/sixteen_guards.json";
   options.settingsPath = "/tmp/gf_enemies_bench_settings.db";
   engine::Engine engine(engine::EngineConfig{.assetRoot = GF_ASSET_DIR, .echoLog = false});
   engine::AppHooks hooks;
@@ -60,8 +62,8 @@ int main() {
   const engine::Camera* camera = engine::Camera::Main(engine);
   const game::PlayerController* player = engine.activeScene()->FindComponent<game::PlayerController>();
   engine::PhysicsWorld& world = engine::PhysicsSystem::Of(engine)->world();
-  if (enemies.size() != 16 || !camera || !player) {
-    std::fprintf(stderr, "enemies_bench: the scene should hold 16 enemies, a camera and a player\n");
+  if (enemies.empty() || !camera || !player) {
+    std::fprintf(stderr, "enemies_bench: the scene should hold enemies, a camera and a player\n");
     return 1;
   }
   for (game::Enemy* e : enemies) e->isEnemyTriggered = e->isPlayerDetected = true;  // start engaged
@@ -106,16 +108,17 @@ int main() {
   for (double us : frameUs) total += us;
   const double meanMs = total / frameUs.size() / 1000.0;
   const double rayMedian = Percentile(rayUs, 0.5), bareMedian = Percentile(bareRayUs, 0.5);
-  std::printf("16 enemies, %d frames (%.0f s), a sight test every %d frames; %.1f of 16 see the player\n",
-              kFrames, kFrames * kFrameSeconds, kFramesPerSight, static_cast<double>(seen) / rayUs.size());
+  const int count = static_cast<int>(enemies.size());
+  std::printf("%d enemies, %d frames (%.0f s), a sight test every %d frames; %.1f of %d see the player\n", count,
+              kFrames, kFrames * kFrameSeconds, kFramesPerSight, static_cast<double>(seen) / rayUs.size(), count);
   std::printf("%-44s %10s %10s %10s\n", "", "mean", "median", "p99");
   std::printf("%-44s %8.4f ms %8.4f ms %8.4f ms\n", "enemy work per frame (logic + sight rays)", meanMs,
               Percentile(frameUs, 0.5) / 1000.0, Percentile(frameUs, 0.99) / 1000.0);
-  std::printf("%-44s %10s %8.4f ms %8.4f ms\n", "a frame with all 16 sight rays", "",
+  std::printf("%-44s %10s %8.4f ms %8.4f ms\n", "a frame with every sight ray", "",
               Percentile(sightFrameUs, 0.5) / 1000.0, Percentile(sightFrameUs, 0.99) / 1000.0);
-  std::printf("%-44s %10s %8.1f us %8.1f us\n", "16 sight rays through the enemies", "", rayMedian,
+  std::printf("%-44s %10s %8.1f us %8.1f us\n", "the sight rays through the enemies", "", rayMedian,
               Percentile(rayUs, 0.99));
-  std::printf("%-44s %10s %8.1f us %8.1f us   ratio %.2f (hits %d)\n", "16 bare world rays (anchor)", "",
+  std::printf("%-44s %10s %8.1f us %8.1f us   ratio %.2f (hits %d)\n", "the same rays, bare world (anchor)", "",
               bareMedian, Percentile(bareRayUs, 0.99), rayMedian / bareMedian, bareHits);
   return 0;
 }
