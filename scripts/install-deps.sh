@@ -8,6 +8,7 @@ packages=(
   libbullet-dev libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev
   libsqlite3-dev libstb-dev fonts-dejavu-core libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  voro++-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
 

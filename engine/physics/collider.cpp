@@ -117,6 +117,16 @@ void MeshCollider::SetConvex(bool c) {
   MarkChanged();
 }
 
+std::string MeshCollider::ShapeProblem() const {
+  const MeshShape* mesh = MeshOf(object());
+  if (!mesh) return "mesh collider has no mesh to take its shape from";
+  if (mesh->positions.size() < 4)
+    return "mesh collider's mesh has " + std::to_string(mesh->positions.size()) +
+           " points; it needs at least 4";
+  if (!convex && mesh->indices.size() < 3) return "mesh collider's mesh has no triangles";
+  return {};
+}
+
 bool MeshCollider::DescribeShape(ColliderDef& def) const {
   const MeshShape* mesh = MeshOf(object());
   if (!mesh || mesh->positions.size() < 4) return false;

@@ -3,6 +3,7 @@
 // none it is static world geometry. Changes of size, trigger flag or body take effect at the next
 // fixed step. A disabled collider neither collides nor reports.
 #include <glm/vec3.hpp>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/physics/collider_def.h"
@@ -27,6 +28,8 @@ class Collider : public Component {
   // Fills the shape part of a collider definition in the collider object's own space (unscaled).
   // Returns false when there is nothing to build (no mesh, degenerate size).
   virtual bool DescribeShape(ColliderDef& def) const = 0;
+  // Why DescribeShape found nothing to build, for the log; empty when that is no fault.
+  virtual std::string ShapeProblem() const { return {}; }
   // Rebuilds the world collider at the next step (call after changing shape fields).
   void MarkChanged();
 
@@ -75,6 +78,7 @@ class MeshCollider : public Collider {
   bool convex = false;  // convex hull; otherwise a static triangle mesh
   void SetConvex(bool c);
   bool DescribeShape(ColliderDef& def) const override;
+  std::string ShapeProblem() const override;
 };
 
 }  // namespace gf::engine

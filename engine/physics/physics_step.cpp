@@ -95,7 +95,7 @@ const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
 void PhysicsWorld::Impl::PrepareStep() {
   for (uint32_t slot : bodiesWithForces) {
     BodySlot& body = bodies[slot];
-    if (!body.alive || body.type != BodyType::Dynamic) continue;
+    if (!body.alive || !body.IsMover()) continue;
     body.rigid->applyCentralForce(body.pendingForce);  // Bullet clears it after this step
     body.pendingForce = btVector3(0, 0, 0);
   }

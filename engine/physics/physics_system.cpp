@@ -158,7 +158,11 @@ void PhysicsSystem::OnTransformGone(Transform& t) {
 void PhysicsSystem::BuildCollider(Collider& c) {
   DropCollider(c);
   ColliderDef def;
-  if (!c.DescribeShape(def)) return;
+  if (!c.DescribeShape(def)) {
+    if (const std::string problem = c.ShapeProblem(); !problem.empty())
+      c.engine().log().Write("physics: " + c.object().Path() + ": " + problem);
+    return;
+  }
   def.trigger = c.trigger;
   def.material = c.material;
   def.userData = &c;

@@ -199,8 +199,9 @@ bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* a, const btCollisio
   const BodySlot& A = bodies[bodyA];
   const BodySlot& B = bodies[bodyB];
   if (!layers.Collides(A.layer, B.layer)) return false;
-  if (A.type == BodyType::Dynamic || B.type == BodyType::Dynamic) return true;
-  // Neither moves by itself: only a kinematic body meeting a trigger (or a kinematic trigger) counts.
+  if (A.IsMover() || B.IsMover()) return true;
+  // Neither moves by itself (static, held or kinematic): only a kinematic body meeting a trigger (or
+  // a kinematic trigger) counts. Held pieces of a building never pair with each other.
   return (triggerA || triggerB) && (A.type == BodyType::Kinematic || B.type == BodyType::Kinematic);
 }
 
@@ -255,7 +256,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& body) {
 }
 
 void PhysicsWorld::Impl::Wake(BodySlot& body) {
-  if (body.rigid && body.type == BodyType::Dynamic) body.rigid->activate(true);
+  if (body.rigid && body.IsMover()) body.rigid->activate(true);
 }
 
 void PhysicsWorld::Impl::WakeAround(const btVector3& min, const btVector3& max) {
@@ -336,6 +337,17 @@ void PhysicsWorld::Impl::RefilterBody(uint32_t slot) {
   WakeAroundBody(body);
 }
 
+void PhysicsWorld::Impl::RetypeBody(uint32_t slot) {
+  BodySlot& body = bodies[slot];
+  WakeAroundBody(body);
+  const btTransform frame = BodyFrame(body);
+  RemoveFromWorld(body);
+  ApplyBodyType(body);
+  ConfigureAttached(body, slot);
+  AddToWorld(body, slot, frame);
+  WakeAroundBody(body);
+}
+
 void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
   body.compoundChildren.clear();
   body.hasAttached = false;
@@ -402,7 +414,14 @@ void PhysicsWorld::Impl::ApplyBodyType(BodySlot& body) {
   btRigidBody& rigid = *body.rigid;
   btCollisionShape* shape = rigid.getCollisionShape();
   int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
-  if (body.type == BodyType::Kinematic) {
+  if (body.IsHeld()) {
+    // Mass 0 makes it static to Bullet; it keeps its own mass for when it is freed.
+    rigid.setLinearVelocity(btVector3(0, 0, 0));
+    rigid.setAngularVelocity(btVector3(0, 0, 0));
+    rigid.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+    rigid.setMassProps(0.f, btVector3(0, 0, 0));
+    rigid.forceActivationState(ISLAND_SLEEPING);
+  } else if (body.type == BodyType::Kinematic) {
     rigid.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     rigid.setMassProps(0.f, btVector3(0, 0, 0));
     rigid.setActivationState(DISABLE_DEACTIVATION);
@@ -446,8 +465,11 @@ void PhysicsWorld::Impl::ConfigureAttached(BodySlot& body, uint32_t slot) {
     object.setUserIndex2(static_cast<int>(id.index));
     object.setUserIndex3(collider.def.trigger ? ObjectRole::Trigger : 0);
     int flags = collider.def.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
-    if (body.type == BodyType::Static) {
+    if (body.IsStill()) {
+      // Asleep for good: Bullet neither re-bounds it every step nor runs it against other still
+      // or sleeping things. SetBodyFrame re-bounds it when it is moved.
       flags |= btCollisionObject::CF_STATIC_OBJECT;
+      object.forceActivationState(ISLAND_SLEEPING);
     } else {
       // Follows its body; kinematic so it never merges islands. Kinematic bodies keep theirs awake.
       flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -602,7 +624,7 @@ Pose PhysicsWorld::GetPose(BodyId id) const {
 void PhysicsWorld::SetPose(BodyId id, const Pose& pose) {
   BodySlot* body = impl_->FindBody(id);
   if (!body) return;
-  if (body->type == BodyType::Static) impl_->WakeAroundBody(*body);
+  if (body->IsStill()) impl_->WakeAroundBody(*body);
   impl_->SetBodyFrame(*body, btTransform(ToBt(glm::normalize(pose.rotation)), ToBt(pose.position)));
   impl_->Wake(*body);
   impl_->WakeAroundBody(*body);
@@ -615,7 +637,7 @@ glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
 
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
   BodySlot* body = impl_->FindBody(id);
-  if (!body || body->type != BodyType::Dynamic) return;  // only dynamic bodies keep a velocity of their own
+  if (!body || !body->IsMover()) return;  // only moving dynamic bodies keep a velocity of their own
   body->rigid->setLinearVelocity(ToBt(velocity) * body->rigid->getLinearFactor());
   impl_->Wake(*body);
 }
@@ -627,7 +649,7 @@ glm::vec3 PhysicsWorld::GetAngularVelocityDeg(BodyId id) const {
 
 void PhysicsWorld::SetAngularVelocityDeg(BodyId id, glm::vec3 degreesPerSecond) {
   BodySlot* body = impl_->FindBody(id);
-  if (!body || body->type != BodyType::Dynamic) return;
+  if (!body || !body->IsMover()) return;
   body->rigid->setAngularVelocity(ToBt(degreesPerSecond * kDegToRad) * body->rigid->getAngularFactor());
   impl_->Wake(*body);
 }
@@ -645,7 +667,7 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
     return;
   }
   body->mass = mass;
-  if (body->type != BodyType::Dynamic) return;
+  if (!body->IsMover()) return;  // a held body takes its mass when it is freed
   btVector3 inertia(1, 1, 1);
   btCollisionShape* shape = body->rigid->getCollisionShape();
   if (shape != &impl_->emptyShape) shape->calculateLocalInertia(mass, inertia);
@@ -677,8 +699,13 @@ uint8_t PhysicsWorld::GetFreeze(BodyId id) const {
 void PhysicsWorld::SetFreeze(BodyId id, uint8_t freezeFlags) {
   BodySlot* body = impl_->FindBody(id);
   if (!body) return;
+  const bool wasHeld = body->IsHeld();
   body->freeze = freezeFlags & Freeze::All;
   if (!body->rigid) return;
+  if (body->IsHeld() != wasHeld) {
+    impl_->RetypeBody(id.index);  // a freed body falls from this step on; a held one stops now
+    return;
+  }
   impl_->ApplyMotionSettings(*body);
   impl_->Wake(*body);
 }
@@ -729,6 +756,19 @@ glm::vec3 PhysicsWorld::GetVelocityBeforeStep(BodyId id) const {
   return body && body->rigid ? ToGlm(body->velocityBefore) : glm::vec3(0.f);
 }
 
+PhysicsWorldStats PhysicsWorld::GetStats() const {
+  PhysicsWorldStats stats;
+  stats.bodies = static_cast<int>(impl_->bodies.size() - impl_->freeBodies.size());
+  for (const BodySlot* body : impl_->MovingBodies()) {
+    ++stats.movingBodies;
+    if (body->IsMover() && body->rigid->isActive()) ++stats.awakeBodies;
+  }
+  stats.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
+  stats.contactManifolds = impl_->dispatcher->getNumManifolds();
+  stats.touchingPairs = static_cast<int>(impl_->previousPairs.size());
+  return stats;
+}
+
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
   out.clear();
   for (const BodySlot* body : impl_->MovingBodies())
@@ -738,7 +778,7 @@ void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
   BodySlot* body = impl_->FindBody(id);
-  if (!body || body->type != BodyType::Dynamic) return;
+  if (!body || !body->IsMover()) return;
   if (body->pendingForce.isZero()) impl_->bodiesWithForces.push_back(id.index);
   body->pendingForce += ToBt(force);
   impl_->Wake(*body);

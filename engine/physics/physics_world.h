@@ -34,6 +34,16 @@ struct RayHit {
   float distance = 0.f;
 };
 
+// What the world holds and works on right now: for benchmarks, tests and the debug view.
+struct PhysicsWorldStats {
+  int bodies = 0;
+  int movingBodies = 0;      // dynamic (not held) and kinematic: what Bullet integrates
+  int awakeBodies = 0;       // moving dynamic bodies that are not asleep
+  int broadphasePairs = 0;   // object pairs whose bounds overlap and that may collide
+  int contactManifolds = 0;  // pairs the narrowphase keeps points for
+  int touchingPairs = 0;     // collider pairs touching now (what enter events are found from)
+};
+
 struct PhysicsWorldDef {
   glm::vec3 gravity{0.f, -9.81f, 0.f};
   LayerTable layers;
@@ -53,6 +63,7 @@ class PhysicsWorld {
   // The listener is not owned; pass nullptr to stop reporting.
   void SetContactListener(ContactListener* listener);
   const LayerTable& Layers() const;
+  PhysicsWorldStats GetStats() const;
 
   // --- bodies ---------------------------------------------------------------------------------
   // Invalid id (and one log line) for a bad definition: dynamic without positive mass, layer

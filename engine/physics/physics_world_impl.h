@@ -36,6 +36,14 @@ struct ColliderSlot {
 };
 
 struct BodySlot {
+  // A dynamic body with every axis frozen is held: it lives in Bullet as a static object (no
+  // island, no pairs with other still things, nothing to integrate) until an axis is freed.
+  bool IsHeld() const { return type == BodyType::Dynamic && freeze == Freeze::All; }
+  // Moved by the simulation: dynamic and not held.
+  bool IsMover() const { return type == BodyType::Dynamic && freeze != Freeze::All; }
+  // Fixed in place as far as Bullet is concerned: static or held.
+  bool IsStill() const { return type == BodyType::Static || IsHeld(); }
+
   uint32_t generation = 1;
   bool alive = false;
   BodyType type = BodyType::Static;
@@ -102,6 +110,8 @@ struct PhysicsWorld::Impl {
   void RebuildBody(uint32_t slot);
   // Takes the body out of the world and back in (pairs are filtered on the way in).
   void RefilterBody(uint32_t slot);
+  // Out and back in with a new motion type (held <-> dynamic), keeping its shape.
+  void RetypeBody(uint32_t slot);
   // The phases of RebuildBody (physics_world.cpp).
   void SortColliders(BodySlot& body);
   void ShapeRigidBody(BodySlot& body);

@@ -1,0 +1,103 @@
+// Held bodies: a dynamic body with every axis frozen (a building's piece) stands still at no cost,
+// is still struck by what moves, and falls the moment its axes are freed.
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics_world.h"
+#include "tests/physics/physics_test_util.h"
+
+namespace gf::engine {
+namespace {
+using namespace test;
+
+// A wall of touching held boxes on a floor, `columns` wide and `rows` high, 1 unit each.
+std::vector<Placed> HeldWall(PhysicsWorld& world, int columns, int rows) {
+  std::vector<Placed> pieces;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      pieces.push_back(AddDynamicBox(world, {column * 1.f, 0.5f + row, 0}, glm::vec3(1.f),
+                                     {.mass = 2.f, .freeze = Freeze::All}));
+  return pieces;
+}
+
+TEST(HeldBodiesTest, TouchingHeldPiecesNeitherPairNorMoveNorReport) {
+  PhysicsWorld world;
+  EventRecorder events;
+  world.SetContactListener(&events);
+  AddFloor(world);
+  const std::vector<Placed> wall = HeldWall(world, 6, 4);
+  StepFor(world, 1.f);
+  const PhysicsWorldStats stats = world.GetStats();
+  EXPECT_EQ(stats.broadphasePairs, 0) << "held pieces pair neither with each other nor the floor";
+  EXPECT_EQ(stats.movingBodies, 0);
+  EXPECT_TRUE(events.events.empty());
+  for (const Placed& piece : wall) EXPECT_TRUE(world.IsSleeping(piece.body));
+  EXPECT_NEAR(world.GetPose(wall.back().body).position.y, 3.5f, 1e-6f);
+}
+
+TEST(HeldBodiesTest, BallStrikingAHeldPieceReachesBothSidesAndMovesNothing) {
+  PhysicsWorld world;
+  EventRecorder events;
+  world.SetContactListener(&events);
+  const std::vector<Placed> wall = HeldWall(world, 3, 3);
+  const Placed ball =
+      AddBall(world, {1, 1.5f, -3}, 0.1f, {.mass = 0.1f, .velocity = {0, 0, 60}, .gravity = false});
+  const Placed& struck = wall[4];  // the middle one
+  StepFor(world, 0.2f);
+  EXPECT_EQ(events.Count(false, ball.collider, struck.collider), 1);
+  EXPECT_EQ(events.Count(false, struck.collider, ball.collider), 1);
+  EXPECT_LT(world.GetPose(ball.body).position.z, -0.4f) << "stopped at the wall's face";
+  EXPECT_NEAR(world.GetPose(struck.body).position.z, 0.f, 1e-6f);
+  EXPECT_EQ(world.GetVelocityBeforeStep(struck.body), glm::vec3(0.f));
+}
+
+TEST(HeldBodiesTest, FreedPieceFallsAtOnceAndWakesNothingElse) {
+  PhysicsWorld world;
+  EventRecorder events;
+  world.SetContactListener(&events);
+  const Placed floor = AddFloor(world);
+  const std::vector<Placed> wall = HeldWall(world, 4, 3);
+  StepFor(world, 0.5f);
+  // Knock out a bottom piece: what stands on it is held, so nothing wakes.
+  world.RemoveBody(wall[1].body);
+  world.Step(kStep);
+  EXPECT_EQ(world.GetStats().awakeBodies, 0);
+  // Free the piece above the gap, with held pieces beside and above it.
+  const Placed& freed = wall[5];
+  world.SetFreeze(freed.body, Freeze::None);
+  EXPECT_FLOAT_EQ(world.GetMass(freed.body), 2.f);
+  world.Step(kStep);
+  EXPECT_LT(world.GetPose(freed.body).position.y, 1.5f - 1e-4f) << "falls from the first step";
+  EXPECT_EQ(world.GetStats().awakeBodies, 1);
+  StepFor(world, 1.f);
+  EXPECT_NEAR(world.GetPose(freed.body).position.y, 0.5f, 0.05f);
+  EXPECT_EQ(events.Count(false, freed.collider, floor.collider), 1);
+  for (size_t i = 0; i < wall.size(); ++i)
+    if (i != 1 && i != 5)
+      EXPECT_NEAR(world.GetPose(wall[i].body).position.y, 0.5f + static_cast<float>(i / 4), 1e-6f);
+
+  // Holding it again stops it where it is, whatever it was doing.
+  world.SetVelocity(freed.body, {0, 5, 0});
+  world.Step(kStep);
+  world.SetFreeze(freed.body, Freeze::All);
+  const float heldAt = world.GetPose(freed.body).position.y;
+  StepFor(world, 0.5f);
+  EXPECT_NEAR(world.GetPose(freed.body).position.y, heldAt, 1e-6f);
+  EXPECT_EQ(world.GetStats().movingBodies, 0);
+}
+
+TEST(HeldBodiesTest, HeldBodyWithATriggerSeesAFastBallPass) {
+  PhysicsWorld world;
+  EventRecorder events;
+  world.SetContactListener(&events);
+  const BodyId part = world.CreateBody({.position = {0, 2, 0}, .gravity = false, .freeze = Freeze::All});
+  const ColliderId box =
+      world.AddCollider(part, {.shape = ShapeKind::Box, .size = {2, 2, 0.2f}, .trigger = true});
+  const Placed ball =
+      AddBall(world, {0, 2, -5}, 0.05f, {.mass = 0.1f, .velocity = {0, 0, 150}, .gravity = false});
+  StepFor(world, 0.2f);
+  EXPECT_EQ(events.Count(true, box, ball.collider), 1);
+  EXPECT_GT(world.GetPose(ball.body).position.z, 5.f) << "a trigger never stops it";
+}
+
+}  // namespace
+}  // namespace gf::engine
