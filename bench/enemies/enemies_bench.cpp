@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
   const double meanMs = total / frameUs.size() / 1000.0;
   const double rayMedian = Percentile(rayUs, 0.5), bareMedian = Percentile(bareRayUs, 0.5);
   const int count = static_cast<int>(enemies.size());
-  std::printf("%d enemies, %d frames (%.0f s), a sight test every %d frames; %.1f of %d see the player\n", count,
-              kFrames, kFrames * kFrameSeconds, kFramesPerSight, static_cast<double>(seen) / rayUs.size(), count);
+  std::printf("%d enemies, %d frames (%.0f s), a sight test every %d frames; %.1f of %d see the player\n",
+              count, kFrames, kFrames * kFrameSeconds, kFramesPerSight,
+              static_cast<double>(seen) / rayUs.size(), count);
   std::printf("%-44s %10s %10s %10s\n", "", "mean", "median", "p99");
   std::printf("%-44s %8.4f ms %8.4f ms %8.4f ms\n", "enemy work per frame (logic + sight rays)", meanMs,
               Percentile(frameUs, 0.5) / 1000.0, Percentile(frameUs, 0.99) / 1000.0);
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
               Percentile(sightFrameUs, 0.5) / 1000.0, Percentile(sightFrameUs, 0.99) / 1000.0);
   std::printf("%-44s %10s %8.1f us %8.1f us\n", "the sight rays through the enemies", "", rayMedian,
               Percentile(rayUs, 0.99));
-  std::printf("%-44s %10s %8.1f us %8.1f us   ratio %.2f (hits %d)\n", "the same rays, bare world (anchor)", "",
-              bareMedian, Percentile(bareRayUs, 0.99), rayMedian / bareMedian, bareHits);
+  std::printf("%-44s %10s %8.1f us %8.1f us   ratio %.2f (hits %d)\n", "the same rays, bare world (anchor)",
+              "", bareMedian, Percentile(bareRayUs, 0.99), rayMedian / bareMedian, bareHits);
   return 0;
 }

@@ -53,7 +53,8 @@ SolidPart* FloorUnder(EnemyRange& r, const Enemy& guard) {
   for (SolidPart* part : r.scene().FindComponents<SolidPart>()) {
     if (!part->platform() || !part->triggerBox()) continue;
     const glm::vec3 c = part->triggerBox()->transform().position();
-    const float d = glm::distance(glm::vec2(c.x, c.z), glm::vec2(feet.x, feet.z)) + 4.f * std::abs(c.y - feet.y);
+    const float d =
+        glm::distance(glm::vec2(c.x, c.z), glm::vec2(feet.x, feet.z)) + 4.f * std::abs(c.y - feet.y);
     if (d < bestDistance) best = part, bestDistance = d;
   }
   return best;

@@ -37,9 +37,10 @@ class LevelRun : public ::testing::Test {
       for (const std::string& line : script) text += line + "\n";
       return text;
     }();
-    const std::string command = std::string("'") + GF_GATEFIRE_BIN + "' --headless --scene 3 --seed 7 --frames " +
-                                std::to_string(frames) + " --settings '" + (folder / "s.db").string() +
-                                "' --input '" + (folder / "input.txt").string() + "' --dump '" +
+    const std::string command = std::string("'") + GF_GATEFIRE_BIN +
+                                "' --headless --scene 3 --seed 7 --frames " + std::to_string(frames) +
+                                " --settings '" + (folder / "s.db").string() + "' --input '" +
+                                (folder / "input.txt").string() + "' --dump '" +
                                 (folder / "dump.json").string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
@@ -94,14 +95,16 @@ std::vector<std::string> HuntScript(const json& level, float topHeight) {
         targets.push_back({std::atan2(-z, x) * 180.f / static_cast<float>(M_PI),
                            std::min(y + 1.45f, topHeight), onRoof ? 5 : 15});
       }
-  std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) { return a.angle < b.angle; });
+  std::sort(targets.begin(), targets.end(),
+            [](const Target& a, const Target& b) { return a.angle < b.angle; });
 
   std::vector<std::string> lines = {"10 down 540 300", "11 up"};
   int frame = 40;
   float angle = 0.f, height = 6.f;
   const auto drag = [&](int dx, int dy, int frames) {
     lines.push_back(std::to_string(frame) + " down 540 960");
-    lines.push_back(std::to_string(frame + 1) + " move " + std::to_string(540 + dx) + " " + std::to_string(960 + dy));
+    lines.push_back(std::to_string(frame + 1) + " move " + std::to_string(540 + dx) + " " +
+                    std::to_string(960 + dy));
     lines.push_back(std::to_string(frame + 1 + frames) + " up");
     frame += frames + 30;
   };
