@@ -12,8 +12,10 @@ namespace {
 // a resting body whose points hover around 0 does not enter again and again.
 constexpr float kTouchDistance = 0.f;
 
-void OnInternalTick(btDynamicsWorld* world, btScalar) {
-  static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo())->CollectTouchingPairs();
+void OnInternalTick(btDynamicsWorld* world, btScalar dt) {
+  auto* impl = static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo());
+  impl->AdvanceSleepClocks(dt);
+  impl->CollectTouchingPairs();
 }
 
 TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, const btVector3& point,
@@ -90,6 +92,18 @@ const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
     if (slot >= 0 && bodies[slot].alive) movingScratch.push_back(&bodies[slot]);
   }
   return movingScratch;
+}
+
+void PhysicsWorld::Impl::AdvanceSleepClocks(float dt) {
+  for (BodySlot* body : MovingBodies()) {
+    btRigidBody& rigid = *body->rigid;
+    // Bullet has just counted this step for a body that stayed still (its clock is past 0).
+    if (body->sleep.after == gDeactivationTime || rigid.getDeactivationTime() <= 0.f) continue;
+    if (rigid.getActivationState() != ACTIVE_TAG && rigid.getActivationState() != WANTS_DEACTIVATION)
+      continue;
+    const float extra = dt * (gDeactivationTime / body->sleep.after - 1.f);
+    rigid.setDeactivationTime(std::max(0.f, rigid.getDeactivationTime() + extra));
+  }
 }
 
 void PhysicsWorld::Impl::PrepareStep() {

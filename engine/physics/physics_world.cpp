@@ -298,6 +298,7 @@ void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
   rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
   rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
   rigid.setDamping(body.linearDamping, body.angularDamping);
+  rigid.setSleepingThresholds(body.sleep.speed, body.sleep.spinDeg * kDegToRad);
   if (body.gravity) {
     rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rigid.setGravity(ToBt(gravity));
@@ -537,6 +538,12 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.userData = def.userData;
   body.linearDamping = def.linearDamping;
   body.angularDamping = def.angularDamping;
+  body.sleep = def.sleep;
+  if (!(body.sleep.after > 0.f)) {
+    LogPhysics(impl_->log, "body sleep time must be positive, got " + std::to_string(def.sleep.after) +
+                               "; using " + std::to_string(SleepDef{}.after));
+    body.sleep.after = SleepDef{}.after;
+  }
   body.colliders.clear();
   body.compoundChildren.clear();
   body.compound.reset();
@@ -749,6 +756,31 @@ bool PhysicsWorld::IsSleeping(BodyId id) const {
 
 void PhysicsWorld::WakeUp(BodyId id) {
   if (BodySlot* body = impl_->FindBody(id)) impl_->Wake(*body);
+}
+
+SleepDef PhysicsWorld::GetSleep(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body ? body->sleep : SleepDef{};
+}
+
+void PhysicsWorld::SetSleep(BodyId id, const SleepDef& sleep) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  if (!(sleep.after > 0.f) || sleep.speed < 0.f || sleep.spinDeg < 0.f) {
+    LogPhysics(impl_->log, "sleep settings need a positive time and speeds of at least 0, got after " +
+                               std::to_string(sleep.after));
+    return;
+  }
+  body->sleep = sleep;
+  if (body->rigid) impl_->ApplyMotionSettings(*body);
+}
+
+void PhysicsWorld::SetDamping(BodyId id, float linear, float angular) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  body->linearDamping = std::clamp(linear, 0.f, 1.f);
+  body->angularDamping = std::clamp(angular, 0.f, 1.f);
+  if (body->rigid) impl_->ApplyMotionSettings(*body);
 }
 
 glm::vec3 PhysicsWorld::GetVelocityBeforeStep(BodyId id) const {

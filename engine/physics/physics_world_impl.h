@@ -54,6 +54,7 @@ struct BodySlot {
   void* userData = nullptr;
   float linearDamping = 0.f;
   float angularDamping = 0.f;
+  SleepDef sleep{};
 
   std::unique_ptr<btRigidBody> rigid;  // null for static bodies
   std::unique_ptr<btCompoundShape> compound;
@@ -129,6 +130,9 @@ struct PhysicsWorld::Impl {
   // The bodies Bullet moves (dynamic and kinematic ones in the world), from Bullet's own list so
   // that the cost follows them and not every body. Refilled by each call; do not nest.
   const std::vector<BodySlot*>& MovingBodies();
+  // Bullet's time to sleep is one number for every body: bodies with their own move faster (or
+  // slower) along it while they are still.
+  void AdvanceSleepClocks(float dt);
   void PrepareStep();
   void ClampFastBodies();
   void CollectTouchingPairs();

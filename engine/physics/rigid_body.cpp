@@ -11,6 +11,9 @@ void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
   t.Field("constraints", &RigidBody::constraints);
   t.Field("linearDamping", &RigidBody::linearDamping);
   t.Field("angularDamping", &RigidBody::angularDamping);
+  t.Field("sleepSpeed", &RigidBody::sleepSpeed);
+  t.Field("sleepSpinDeg", &RigidBody::sleepSpinDeg);
+  t.Field("sleepAfter", &RigidBody::sleepAfter);
 }
 
 PhysicsSystem* RigidBody::System() const {
@@ -70,6 +73,19 @@ void RigidBody::SetConstraints(int32_t freezeBits) {
 void RigidBody::SetMass(float m) {
   mass = m;
   if (PhysicsWorld* w = LiveWorld(*this, System()); w && m > 0.f) w->SetMass(body_, m);
+}
+
+void RigidBody::SetDamping(float linear, float angular) {
+  linearDamping = linear;
+  angularDamping = angular;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetDamping(body_, linear, angular);
+}
+
+void RigidBody::SetSleep(const SleepDef& sleep) {
+  sleepSpeed = sleep.speed;
+  sleepSpinDeg = sleep.spinDeg;
+  sleepAfter = sleep.after;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetSleep(body_, sleep);
 }
 
 void RigidBody::AddForce(const glm::vec3& force) {
