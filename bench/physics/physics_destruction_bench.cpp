@@ -31,7 +31,7 @@ constexpr float kSize = 0.5f;  // pieces touch face to face
 constexpr int kPieces = 3000;
 constexpr int kFreed = 30;
 // What the game gives released pieces (docs/physics_world.md).
-constexpr SleepDef kDebrisSleep{.speed = 0.5f, .spinDeg = 40.f, .after = 0.4f};
+constexpr SleepDef kDebrisSleep{.speed = 0.6f, .spinDeg = 45.f, .after = 0.3f, .settle = true};
 constexpr float kDebrisLinearDamping = 0.05f, kDebrisAngularDamping = 0.3f;
 
 // A block 15 wide, 20 high and 10 deep standing on the floor.
@@ -116,10 +116,20 @@ struct Released {
   double sleepSeconds = -1, movingMs = 0, restMs = 0;
 };
 
-Released ReleaseAll(bool debris) {
+// Released in place (the block stands and jitters), or blown apart (pieces thrown out and up from
+// the block's middle, tumbling down into a pile).
+Released ReleaseAll(bool debris, bool blown) {
   Block block(true);
   block.world.Step(kStep);
-  for (int i = 0; i < kPieces; ++i) block.Release(block.pieces[i], i, debris);
+  const glm::vec3 middle = PiecePosition(kPieces / 2 + 7);
+  for (int i = 0; i < kPieces; ++i) {
+    block.Release(block.pieces[i], i, debris);
+    if (blown) {
+      glm::vec3 out = PiecePosition(i) - middle;
+      out.y = 0.f;
+      block.world.SetVelocity(block.pieces[i], out * 1.5f + glm::vec3(0, 2.f + (i % 7) * 0.3f, 0));
+    }
+  }
   std::vector<double> moving;
   Released r;
   for (int s = 0; s < 1000 && r.sleepSeconds < 0; ++s) {
@@ -189,9 +199,10 @@ int main() {
   for (int s = 0; s < 20; ++s) intact.world.Step(kStep);
   const double held = MedianStep(200, [&] { intact.world.Step(kStep); });
   const PhysicsWorldStats stats = intact.world.GetStats();
-  std::printf("3,000 held touching pieces, step median ms:   ours %.4f   bare Bullet static %.4f   ratio %.2f"
-              "   (goal <= 1.2 and <= 0.3 ms; %d broadphase pairs, %d moving bodies)\n",
-              held, bare, held / bare, stats.broadphasePairs, stats.movingBodies);
+  std::printf(
+      "3,000 held touching pieces, step median ms:   ours %.4f   bare Bullet static %.4f   ratio %.2f"
+      "   (goal <= 1.2 and <= 0.3 ms; %d broadphase pairs, %d moving bodies)\n",
+      held, bare, held / bare, stats.broadphasePairs, stats.movingBodies);
   const ComponentFigures components = ComponentsBlock();
   std::printf("  through the components (convex mesh colliders): step %.4f ms, ratio to bare %.2f\n",
               components.stepMs, components.stepMs / bare);
@@ -205,9 +216,14 @@ int main() {
   }
   const double afterHit = MedianStep(100, [&] { intact.world.Step(kStep); });
   Block alone(false);
+  // The same support without its pieces: one static box where the lower 19 layers stand.
+  const BodyId support = alone.world.CreateBody(
+      {.type = BodyType::Static, .position = {7 * kSize, 19 * kSize * 0.5f, 4.5f * kSize}});
+  alone.world.AddCollider(support, {.shape = ShapeKind::Box, .size = {15 * kSize, 19 * kSize, 10 * kSize}});
   for (int i = 0; i < kFreed; ++i) {
     const int piece = kPieces - 1 - i * 4;
-    const BodyId id = alone.world.CreateBody({.position = PiecePosition(piece), .mass = 0.5f,
+    const BodyId id = alone.world.CreateBody({.position = PiecePosition(piece),
+                                              .mass = 0.5f,
                                               .linearDamping = kDebrisLinearDamping,
                                               .angularDamping = kDebrisAngularDamping,
                                               .sleep = kDebrisSleep});
@@ -215,17 +231,22 @@ int main() {
     Throw(alone.world, id, i);
   }
   const double freedAlone = MedianStep(100, [&] { alone.world.Step(kStep); });
-  std::printf("after a hit frees %d pieces, step median ms:  ours %.4f   intact + freed alone %.4f + %.4f   "
-              "ratio %.2f   (goal <= 1.5)\n",
-              kFreed, afterHit, held, freedAlone, afterHit / (held + freedAlone));
+  std::printf(
+      "after a hit frees %d pieces, step median ms:  ours %.4f   intact + freed alone %.4f + %.4f   "
+      "ratio %.2f   (goal <= 1.5)\n",
+      kFreed, afterHit, held, freedAlone, afterHit / (held + freedAlone));
 
   // Every piece released at once.
-  for (bool debris : {false, true}) {
-    const Released r = ReleaseAll(debris);
-    std::printf("3,000 released, %s: asleep after %s%.2f s of game time, falling step %.2f ms, at rest %.4f ms"
-                "   (goal asleep <= 3 s, at rest <= 0.5 ms)\n",
-                debris ? "debris settings  " : "Bullet's settings", r.sleepSeconds < 0 ? "more than " : "",
-                r.sleepSeconds < 0 ? 1000 * kStep : r.sleepSeconds, r.movingMs, r.restMs);
+  for (bool blown : {false, true}) {
+    for (bool debris : {false, true}) {
+      const Released r = ReleaseAll(debris, blown);
+      std::printf(
+          "3,000 released %s, %s: asleep after %s%.2f s of game time, median step until then %.2f ms, "
+          "at rest %.4f ms   (goal asleep <= 3 s, at rest <= 0.5 ms)\n",
+          blown ? "blown apart" : "in place   ", debris ? "debris settings  " : "Bullet's settings",
+          r.sleepSeconds < 0 ? "more than " : "", r.sleepSeconds < 0 ? 1000 * kStep : r.sleepSeconds,
+          r.movingMs, r.restMs);
+    }
   }
 
   std::printf("adding 3,000 held pieces through the components: %.1f ms   (goal well under 150 ms)\n",

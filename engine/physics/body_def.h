@@ -34,6 +34,11 @@ struct SleepDef {
   float speed = 0.8f;     // world units per second
   float spinDeg = 57.3f;  // degrees per second
   float after = 2.f;      // seconds, > 0
+  // Settle: once still for `after` seconds the body is fixed in place on its own (like a held
+  // body, costing nothing) instead of waiting for everything it touches to be still too, which in
+  // a big pile never happens. It moves again when struck, pushed, or when what is around it is
+  // removed, changed or freed. For debris.
+  bool settle = false;
 };
 
 struct BodyDef {

@@ -256,6 +256,10 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& body) {
 }
 
 void PhysicsWorld::Impl::Wake(BodySlot& body) {
+  if (body.settled && !body.unsettleQueued) {
+    body.unsettleQueued = true;
+    toUnsettle.push_back(static_cast<uint32_t>(&body - bodies.data()));
+  }
   if (body.rigid && body.IsMover()) body.rigid->activate(true);
 }
 
@@ -539,6 +543,8 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.linearDamping = def.linearDamping;
   body.angularDamping = def.angularDamping;
   body.sleep = def.sleep;
+  body.settled = false;
+  body.unsettleQueued = false;
   if (!(body.sleep.after > 0.f)) {
     LogPhysics(impl_->log, "body sleep time must be positive, got " + std::to_string(def.sleep.after) +
                                "; using " + std::to_string(SleepDef{}.after));
@@ -549,6 +555,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.compound.reset();
   body.pendingForce = btVector3(0, 0, 0);
   body.velocityBefore = btVector3(0, 0, 0);
+  body.recentSpeed2 = body.lastSpeed2 = 0.f;
   body.centreOfMassLocal = btVector3(0, 0, 0);
   body.rigid.reset();
   const btTransform frame(ToBt(glm::normalize(def.rotation)), ToBt(def.position));
@@ -614,6 +621,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     if (!(body->mass > 0.f)) body->mass = 1.f;
   }
   body->type = wanted;
+  body->settled = false;
   impl_->RebuildBody(id.index);
   // Either way the body starts from rest: a kinematic body stops, and one made dynamic again was
   // held by its pose until now.
@@ -644,6 +652,7 @@ glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
 
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
   BodySlot* body = impl_->FindBody(id);
+  if (body && body->settled) impl_->Unsettle(id.index);
   if (!body || !body->IsMover()) return;  // only moving dynamic bodies keep a velocity of their own
   body->rigid->setLinearVelocity(ToBt(velocity) * body->rigid->getLinearFactor());
   impl_->Wake(*body);
@@ -656,6 +665,7 @@ glm::vec3 PhysicsWorld::GetAngularVelocityDeg(BodyId id) const {
 
 void PhysicsWorld::SetAngularVelocityDeg(BodyId id, glm::vec3 degreesPerSecond) {
   BodySlot* body = impl_->FindBody(id);
+  if (body && body->settled) impl_->Unsettle(id.index);
   if (!body || !body->IsMover()) return;
   body->rigid->setAngularVelocity(ToBt(degreesPerSecond * kDegToRad) * body->rigid->getAngularFactor());
   impl_->Wake(*body);
@@ -708,6 +718,7 @@ void PhysicsWorld::SetFreeze(BodyId id, uint8_t freezeFlags) {
   if (!body) return;
   const bool wasHeld = body->IsHeld();
   body->freeze = freezeFlags & Freeze::All;
+  body->settled = false;  // the game's say over its axes ends any settling
   if (!body->rigid) return;
   if (body->IsHeld() != wasHeld) {
     impl_->RetypeBody(id.index);  // a freed body falls from this step on; a held one stops now
@@ -810,6 +821,7 @@ void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
   BodySlot* body = impl_->FindBody(id);
+  if (body && body->settled) impl_->Unsettle(id.index);
   if (!body || !body->IsMover()) return;
   if (body->pendingForce.isZero()) impl_->bodiesWithForces.push_back(id.index);
   body->pendingForce += ToBt(force);

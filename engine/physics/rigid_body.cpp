@@ -14,6 +14,7 @@ void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
   t.Field("sleepSpeed", &RigidBody::sleepSpeed);
   t.Field("sleepSpinDeg", &RigidBody::sleepSpinDeg);
   t.Field("sleepAfter", &RigidBody::sleepAfter);
+  t.Field("settleWhenStill", &RigidBody::settleWhenStill);
 }
 
 PhysicsSystem* RigidBody::System() const {
@@ -85,6 +86,7 @@ void RigidBody::SetSleep(const SleepDef& sleep) {
   sleepSpeed = sleep.speed;
   sleepSpinDeg = sleep.spinDeg;
   sleepAfter = sleep.after;
+  settleWhenStill = sleep.settle;
   if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetSleep(body_, sleep);
 }
 

@@ -25,6 +25,7 @@ class RigidBody : public Component {
   float sleepSpeed = SleepDef{}.speed;
   float sleepSpinDeg = SleepDef{}.spinDeg;
   float sleepAfter = SleepDef{}.after;
+  bool settleWhenStill = false;  // debris: fixed in place once still, until disturbed
 
   glm::vec3 velocity() const;
   void SetVelocity(const glm::vec3& v);
