@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when engine/, game/ or tools/ code includes a module that docs/module-matrix.md does not allow.
+"""Fails when engine/, game/ or tools/ code includes a module that docs/module-matrix.md does not allow,
+or when a header includes the whole of nlohmann/json (headers name it through json_fwd.hpp).
 
 Usage: check_includes.py [ROOT]   (ROOT defaults to the repository; its docs/module-matrix.md is the table)
 One line per wrong include: FILE:LINE: MODULE includes TARGET (allowed: ...). Exit 1 when any.
@@ -9,6 +10,7 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:engine|game|tools|tests)/[^"]+)"')
+WHOLE_JSON = re.compile(r"^\s*#\s*include\s+<nlohmann/json\.hpp>")
 ROW = re.compile(r"^\|\s*`([^`]+)`[^|]*\|(.*)\|\s*$")
 
 
@@ -39,7 +41,8 @@ def row_for(module, allowed):
 
 def permits(patterns, target):
     for p in patterns:
-        if p == target or (p.endswith("/*") and target.startswith(p[:-1]) and target.count("/") == 1):
+        # "game/*": any subsystem, and the game's own start-up at game/ (gatefire_setup).
+        if p == target or (p.endswith("/*") and (target == p[:-2] or (target.startswith(p[:-1]) and target.count("/") == 1))):
             return True
     return False
 
@@ -60,6 +63,10 @@ def main():
                 patterns = row_for(source, allowed)
                 with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
+                        if name.endswith(".h") and WHOLE_JSON.match(line):
+                            faults.append(f"{path}:{number}: a header includes <nlohmann/json.hpp>; "
+                                          "use <nlohmann/json_fwd.hpp> and include the whole in the .cpp")
+                            continue
                         m = INCLUDE.match(line)
                         if not m:
                             continue

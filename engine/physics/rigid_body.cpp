@@ -5,14 +5,14 @@
 namespace gf::engine {
 
 void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
-  t.Field("mass", &RigidBody::mass);
+  t.Field("mass", &RigidBody::mass, kNotNegative);
   t.Field("gravity", &RigidBody::gravity);
   t.Field("kinematic", &RigidBody::kinematic);
   t.Field("constraints", &RigidBody::constraints);
-  t.Field("linearDamping", &RigidBody::linearDamping);
-  t.Field("angularDamping", &RigidBody::angularDamping);
-  t.Field("sleepSpeed", &RigidBody::sleepSpeed);
-  t.Field("sleepSpinDeg", &RigidBody::sleepSpinDeg);
+  t.Field("linearDamping", &RigidBody::linearDamping, kNotNegative);
+  t.Field("angularDamping", &RigidBody::angularDamping, kNotNegative);
+  t.Field("sleepSpeed", &RigidBody::sleepSpeed, kNotNegative);
+  t.Field("sleepSpinDeg", &RigidBody::sleepSpinDeg, kNotNegative);
   t.Field("sleepAfter", &RigidBody::sleepAfter);
   t.Field("settleWhenStill", &RigidBody::settleWhenStill);
 }

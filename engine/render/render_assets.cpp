@@ -6,6 +6,7 @@
 
 #include "engine/core/asset_library.h"
 #include "engine/render/mesh_file.h"
+#include "engine/render/mesh_pack.h"
 #include "engine/render/mesh_primitives.h"
 
 namespace gf::engine {
@@ -36,7 +37,35 @@ bool ReadColor(const Json& v, glm::vec4& out) {
   return false;
 }
 
-std::shared_ptr<void> LoadMesh(const AssetLibrary& assets, const std::string& path, std::string& error) {
+// The decoded meshes of one pack file, shared by every "PACK#INDEX" mesh asset.
+struct MeshPackAsset {
+  static constexpr const char* kAssetKind = "mesh pack";
+  std::vector<std::shared_ptr<MeshAsset>> meshes;
+};
+
+// "meshes/NAME.gfpack#INDEX": the pack is read once, at its first mesh.
+std::shared_ptr<void> LoadPackedMesh(AssetLibrary& assets, const std::string& path, size_t hashAt,
+                                     std::string& error) {
+  const std::string packPath = path.substr(0, hashAt);
+  const std::string indexText = path.substr(hashAt + 1);
+  size_t index = 0;
+  const bool digits = !indexText.empty() && indexText.size() <= 9 &&
+                      indexText.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) index = std::stoul(indexText);
+  if (!digits) {
+    error = "mesh: '" + path + "': expected a mesh number after '#'";
+    return nullptr;
+  }
+  auto pack = assets.Load<MeshPackAsset>(packPath, error);
+  if (!pack) return nullptr;
+  if (index >= pack->meshes.size()) {
+    error = "mesh: '" + path + "': the pack holds " + std::to_string(pack->meshes.size()) + " meshes";
+    return nullptr;
+  }
+  return pack->meshes[index];
+}
+
+std::shared_ptr<void> LoadMesh(AssetLibrary& assets, const std::string& path, std::string& error) {
   static const std::string kPrimitives = "primitives/";
   if (path.rfind(kPrimitives, 0) == 0) {
     const std::string name = path.substr(kPrimitives.size());
@@ -50,6 +79,8 @@ std::shared_ptr<void> LoadMesh(const AssetLibrary& assets, const std::string& pa
     error = "mesh: '" + path + "': no such primitive (box, cylinder, cone, sphere, capsule, plane, quad)";
     return nullptr;
   }
+  if (const size_t hash = path.find(".gfpack#"); hash != std::string::npos)
+    return LoadPackedMesh(assets, path, hash + 7, error);
   auto loaded = LoadMeshFile(assets.Resolve(path));
   if (!loaded) {
     error = loaded.error();
@@ -113,6 +144,17 @@ std::shared_ptr<MaterialAsset> ParseMaterialAsset(const std::string& text, const
 }
 
 void RegisterRenderAssetLoaders(AssetLibrary& assets) {
+  assets.RegisterLoader(MeshPackAsset::kAssetKind,
+                        [&assets](const std::string& path, std::string& error) -> std::shared_ptr<void> {
+                          auto loaded = LoadMeshPackFile(assets.Resolve(path), path);
+                          if (!loaded) {
+                            error = loaded.error();
+                            return nullptr;
+                          }
+                          auto pack = std::make_shared<MeshPackAsset>();
+                          pack->meshes = std::move(loaded.value());
+                          return pack;
+                        });
   assets.RegisterLoader(MeshAsset::kAssetKind, [&assets](const std::string& path, std::string& error) {
     return LoadMesh(assets, path, error);
   });

@@ -14,7 +14,7 @@ namespace gf::engine {
 class AssetLibrary;
 
 // "primitives/box" (and cylinder, cone, sphere, capsule, plane, quad: unit sizes) or a mesh file
-// "meshes/NAME.gfmesh".
+// "meshes/NAME.gfmesh", or one mesh of a pack "meshes/NAME.gfpack#INDEX" (mesh_pack.h).
 struct MeshAsset {
   static constexpr const char* kAssetKind = "mesh";
   Mesh mesh;

@@ -13,6 +13,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/label.h"
 #include "game/flow/event_manager.h"
+#include "game/flow/game_sounds.h"
 #include "game/player/bullet.h"
 #include "game/player/object_pool.h"
 #include "game/player/player_gun.h"
@@ -115,6 +116,7 @@ void MultiplierObject::OnTriggerEntry(const engine::TriggerHit& hit) {
   if (engine::Animator* animator = HitAnimator()) animator->SetTrigger(kHitTrigger);
   bullet->bulletID = gateID;
   MultiplyBulletSpread(*bullet, hit.point);
+  PlayGameSound(engine(), GameSound::GateChime);
   if (canTurnOff) {
     canTurnOff = false;
     StartRoutine(WaitAndTurnOff());

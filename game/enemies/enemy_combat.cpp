@@ -12,6 +12,7 @@
 #include "game/enemies/enemy.h"
 #include "game/flow/constant_container.h"
 #include "game/flow/enemy_manager.h"
+#include "game/flow/game_sounds.h"
 #include "game/flow/level_info_display.h"
 #include "game/player/bullet.h"
 #include "game/player/object_pool.h"
@@ -60,6 +61,7 @@ void Enemy::GetHit(float damage) {
     Death();
     DisableHealtBar();
   } else {
+    if (isAlive) PlayGameSound(engine(), GameSound::EnemyHit);
     UpdateHealthBar();
   }
 }
@@ -76,6 +78,7 @@ void Enemy::DisableHealtBar() {
 void Enemy::Death() {
   if (!isAlive) return;
   isAlive = false;
+  PlayGameSound(engine(), GameSound::EnemyDeath);  // before the refresh that may win the level
   GoLimp();
   EnemyManager* enemies = EnemyManager::instance.get();
   if (enemies) {

@@ -3,6 +3,7 @@
 #include "engine/core/reflection.h"
 #include "game/ui/first_time_hint.h"
 #include "game/ui/selectable_gun.h"
+#include "game/ui/sound_switch.h"
 #include "game/ui/store_manager.h"
 #include "game/ui/ui_manager.h"
 
@@ -13,6 +14,7 @@ void RegisterStoreTypes() {
   engine::Register<SelectableGun>();
   engine::Register<UIManager>();
   engine::Register<FirstTimeHint>();
+  engine::Register<SoundSwitch>();
 }
 
 }  // namespace gf::game

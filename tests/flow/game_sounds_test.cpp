@@ -13,9 +13,13 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings SoundsIn(const nlohmann::json& dump) {
+Strings SoundsIn(const nlohmann::json& dump, const std::string& ending = "") {
   Strings out;
-  for (const auto& r : dump["sounds"]["recent"]) out.push_back(r["sound"].get<std::string>());
+  for (const auto& r : dump["sounds"]["recent"]) {
+    const std::string name = r["sound"].get<std::string>();
+    if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+      out.push_back(name);
+  }
   return out;
 }
 
@@ -55,7 +59,8 @@ TEST(GameSounds, EachGunFiresItsOwnReport) {
                  .script = {"20 down 540 600", "22 move 560 600", "30 up"}});
     ASSERT_TRUE(run.ok()) << run.error();
     run.Frames(90);
-    EXPECT_EQ(SoundsIn(run.Dump()), c.sounds) << "gun " << c.gunToEquip;
+    // (Bullets flying on through a gate add its chimes.)
+    EXPECT_EQ(SoundsIn(run.Dump(), "Shot"), c.sounds) << "gun " << c.gunToEquip;
   }
 }
 
@@ -75,6 +80,37 @@ TEST(GameSounds, WinAndLosePlayTheirStingersUnlessSoundIsOff) {
     const Strings expected = c.plays ? Strings{"WinStinger", "LoseStinger"} : Strings{};
     EXPECT_EQ(SoundsIn(run.Dump()), expected) << "SoundOn " << c.stored;
   }
+}
+
+}  // namespace
+}  // namespace gf::game::testing
+
+namespace gf::game::testing {
+namespace {
+
+// The sound switch beside the haptics one: a press turns sound off (and does not start play),
+// the next turns it back on with a chime; the face follows.
+TEST(SoundSwitch, PressesTurnSoundOffAndOnWithoutStartingPlay) {
+  GameRun run({.scene = "3", .script = {"20 down 285 1735", "21 up", "40 down 285 1735", "41 up"}});
+  ASSERT_TRUE(run.ok()) << run.error();
+  const std::string button = "/Canvas/Screens/StartScreen/SoundButton";
+  auto faces = [&](const nlohmann::json& dump) {
+    return std::pair{GameRun::ObjectIn(dump, button + "/SoundOn")["active"].get<bool>(),
+                     GameRun::ObjectIn(dump, button + "/SoundOff")["active"].get<bool>()};
+  };
+  run.Frames(10);
+  EXPECT_EQ(faces(run.Dump()), std::pair(true, false));
+  run.Frames(20);
+  nlohmann::json dump = run.Dump();
+  EXPECT_EQ(run.Setting(kSoundOnKey, -1), 0);
+  EXPECT_EQ(faces(dump), std::pair(false, true));
+  EXPECT_EQ(GameRun::FieldIn(dump, "/Managers", "GameManager", "currentGameState"), 1)
+      << "still the start screen";
+  run.Frames(20);
+  dump = run.Dump();
+  EXPECT_EQ(run.Setting(kSoundOnKey, -1), 1);
+  EXPECT_EQ(faces(dump), std::pair(true, false));
+  EXPECT_EQ(SoundsIn(dump), Strings{"GateChime"}) << "turning sound on says so; turning it off is silent";
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ RangeRun::RangeRun(RangeRunDef def)
     std::ofstream(options.inputScript) << def_.script;
   }
   engine::AppHooks hooks;
-  hooks.setUp = [](engine::Engine& e, const engine::AppOptions&) { SetUpGatefire(e); };
+  hooks.setUp = [this](engine::Engine& e, const engine::AppOptions&) {
+    SetUpGatefire(e);
+    if (def_.beforeLoad) def_.beforeLoad(e);
+  };
   ok_ = engine::SetUpEngine(engine, options, hooks, error_);
   if (!ok_ && error_.empty() && !engine.log().lines().empty()) error_ = engine.log().lines().back();
 }

@@ -3,6 +3,7 @@
 // from a script file) on a scene file, stepped frame by frame in this process so tests can look
 // at the live objects as well as the state dump.
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct RangeRunDef {
   int gunIndex = 0;    // stored "GunToEquip": 0 ShotGun, 1 HammerShot, 2 Mp7, 3 Deagle
   std::string script;  // input script text, "FRAME VERB ARGS" lines
   float dt = 1.f / 60.f;
+  // Runs after the game's set-up, before the scene loads (to put assets made in code).
+  std::function<void(engine::Engine&)> beforeLoad = {};
 };
 
 class RangeRun {

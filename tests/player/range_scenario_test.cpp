@@ -92,7 +92,8 @@ TEST_P(LevelScene, FirstTapStartsPlayAndFiresAtTheTower) {
   engine::SceneObject* bullet = run.InUse(ObjectTypes::PlayerBullet)[0];
   run.Frames(40);
   EXPECT_TRUE(Hit(bullet)) << "the tower stops the bullet";
-  EXPECT_LT(bullet->transform().position().x, 6.f);
+  // The tower's face, or the balcony in front of it (its railing stands 1.2 out).
+  EXPECT_LT(bullet->transform().position().x, 7.5f);
   // The level's still gate stands in the line of fire: one spark for the bullet and each copy.
   EXPECT_GT(run.InUse(ObjectTypes::PlayerBullet).size(), 1u);
   EXPECT_EQ(run.InUse(ObjectTypes::BulletHitParticle).size(), run.InUse(ObjectTypes::PlayerBullet).size());

@@ -109,6 +109,50 @@ Picture HapticOff() {
   return p;
 }
 
+// The sound switch's faces: a speaker with its sound waves, and a silenced one.
+Sdf Speaker() {
+  return Union({RoundBox({40, 64}, {14, 17}, 4), Polygon({{44, 47}, {76, 22}, {76, 106}, {44, 81}})});
+}
+
+Picture SoundOn() {
+  Picture p(128, 128);
+  const Sdf waves = Union({Arc({70, 64}, 22, 7, -45, 45), Arc({70, 64}, 38, 7, -40, 40)});
+  p.FillOutlined(
+      Union({Speaker(), waves}), [](glm::vec2) { return kWhite; }, kInk, 5);
+  return p;
+}
+
+Picture SoundOff() {
+  Picture p(128, 128);
+  p.FillOutlined(
+      Speaker(), [](glm::vec2) { return Hex("#c9d1dc"); }, kInk, 5);
+  p.FillOutlined(
+      Segment({26, 26}, {102, 102}, 6), [](glm::vec2) { return Hex("#ff4d4d"); }, kInk, 5);
+  return p;
+}
+
+// The first-time hint: a hand whose index fingertip (the touch point) is at the top centre, its
+// folded fingers and thumb each rimmed so they read against the palm; and the press ring.
+Picture HintHand() {
+  Picture p(224, 320);
+  const auto white = [](glm::vec2) { return kWhite; };
+  p.FillOutlined(RoundBox({145, 216}, {61, 66}, 38), white, kInk, 7);   // palm
+  p.FillOutlined(Segment({190, 172}, {190, 205}, 22), white, kInk, 7);  // folded fingers, back to front
+  p.FillOutlined(Segment({166, 160}, {166, 198}, 23), white, kInk, 7);
+  p.FillOutlined(Segment({142, 156}, {142, 196}, 24), white, kInk, 7);
+  p.FillOutlined(Segment({92, 230}, {54, 176}, 23), white, kInk, 7);   // thumb
+  p.FillOutlined(Segment({112, 36}, {112, 190}, 26), white, kInk, 7);  // index finger
+  p.FillOutlined(
+      RoundBox({145, 290}, {53, 22}, 12), [](glm::vec2) { return Hex("#ff7a1a"); }, kInk, 7);  // sleeve
+  return p;
+}
+
+Picture HintRing() {
+  Picture p(128, 128);
+  p.Fill(Arc({64, 64}, 50, 14, 0, 360), kWhite);
+  return p;
+}
+
 Picture StoreIcon() {
   Picture p(128, 128);
   const Sdf bag = Polygon({{28, 50}, {100, 50}, {108, 112}, {20, 112}});
@@ -248,6 +292,10 @@ int main(int argc, char** argv) {
   ok &= Save(TestButton(), folder, "ui_button_test.png");
   ok &= Save(HapticOn(), folder, "icon_haptic_on.png");
   ok &= Save(HapticOff(), folder, "icon_haptic_off.png");
+  ok &= Save(SoundOn(), folder, "icon_sound_on.png");
+  ok &= Save(SoundOff(), folder, "icon_sound_off.png");
+  ok &= Save(HintHand(), folder, "hint_hand.png");
+  ok &= Save(HintRing(), folder, "hint_ring.png");
   ok &= Save(StoreIcon(), folder, "icon_store.png");
   ok &= Save(RestartIcon(), folder, "icon_restart.png");
   ok &= Save(TargetIcon(), folder, "icon_target.png");
