@@ -101,7 +101,10 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   std::filesystem::remove(settings);
   std::filesystem::remove(options.inputScript);
 }
-BENCHMARK(BM_LevelSteadyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(gf::bench::Frames(1200));
+BENCHMARK(BM_LevelSteadyFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(gf::bench::Frames(1200));
 
 }  // namespace
 

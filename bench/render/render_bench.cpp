@@ -286,6 +286,10 @@ void BM_GlFrameUniqueBuilding(benchmark::State& state) {
   state.counters["debris_over_intact"] = median[1] / median[0];     // reach: at most 1.3
   state.counters["shattered_over_intact"] = median[2] / median[0];  // reach: at most 1.5
 }
-BENCHMARK(BM_GlFrameUniqueBuilding)->Arg(gf::bench::Frames(150))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlFrameUniqueBuilding)
+    ->Arg(gf::bench::Frames(150))
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

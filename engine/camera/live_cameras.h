@@ -13,7 +13,7 @@ class VirtualCamera;
 
 struct LiveCameras {
   std::vector<Camera*> cameras;                 // in the order they came live
-  std::vector<VirtualCamera*> virtualCameras;  // in the order they came live
+  std::vector<VirtualCamera*> virtualCameras;   // in the order they came live
   std::vector<StateDrivenCamera*> stateDriven;  // in the order they came live
 };
 

@@ -1,8 +1,8 @@
 #include "engine/camera/virtual_camera.h"
 
 #include <cmath>
-#include <vector>
 #include <glm/geometric.hpp>
+#include <vector>
 
 #include "engine/camera/live_cameras.h"
 #include "engine/core/math.h"
