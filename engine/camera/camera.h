@@ -8,12 +8,14 @@
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/core/enum_range.h"
 
 namespace gf::engine {
 
 class Engine;
 
 enum class CameraClear : int32_t { Sky, SolidColor };
+GF_ENUM_RANGE(CameraClear, Sky, SolidColor)
 
 struct Ray {
   glm::vec3 origin{0.f};

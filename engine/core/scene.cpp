@@ -227,6 +227,7 @@ void Scene::AddRoot(SceneObject* o) {
   roots_.push_back(o);
 }
 void Scene::RemoveRoot(SceneObject* o) {
+  if (unloading_) return;  // the whole list goes at the end; erasing one by one would be quadratic
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
 }
@@ -311,8 +312,10 @@ void Scene::Unload() {
     state_ = State::Gone;
     return;
   }
+  unloading_ = true;
   for (SceneObject* r : std::vector<SceneObject*>(roots_)) DestroyNow(*r);
   FlushDestroyed();
+  unloading_ = false;
   pendingStart_.clear();
   state_ = State::Gone;
   objects_.clear();

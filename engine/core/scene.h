@@ -94,6 +94,7 @@ class Scene {
   State state_ = State::Building;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
+  bool unloading_ = false;              // inside Unload: roots are not taken off the list one by one
   std::vector<Component*> components_;  // every component in creation order; null once destroyed
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<SceneObject>> pendingDestroy_;

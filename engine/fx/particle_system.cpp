@@ -28,7 +28,7 @@ glm::vec3 RandomDirection(Random& r) {
 
 void ParticleBurst::Reflect(RecordBuilder<ParticleBurst>& t) {
   t.Field("time", &ParticleBurst::time);
-  t.Field("count", &ParticleBurst::count);
+  t.Field("count", &ParticleBurst::count, kNotNegative);
 }
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
@@ -40,7 +40,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
   t.Field("startColor", &ParticleSystem::startColor);
   t.Field("simulationSpeed", &ParticleSystem::simulationSpeed);
   t.Field("gravityModifier", &ParticleSystem::gravityModifier);
-  t.Field("maxParticles", &ParticleSystem::maxParticles);
+  t.Field("maxParticles", &ParticleSystem::maxParticles, kNotNegative);
   t.Field("rateOverTime", &ParticleSystem::rateOverTime);
   t.Field("bursts", &ParticleSystem::bursts);
   t.Field("shape", &ParticleSystem::shape);

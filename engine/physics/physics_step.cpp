@@ -12,8 +12,10 @@ namespace {
 // a resting body whose points hover around 0 does not enter again and again.
 constexpr float kTouchDistance = 0.f;
 
-void OnInternalTick(btDynamicsWorld* world, btScalar) {
-  static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo())->CollectTouchingPairs();
+void OnInternalTick(btDynamicsWorld* world, btScalar dt) {
+  auto* impl = static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo());
+  impl->AdvanceSleepClocks(dt);
+  impl->CollectTouchingPairs();
 }
 
 TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, const btVector3& point,
@@ -92,6 +94,99 @@ const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
   return movingScratch;
 }
 
+void PhysicsWorld::Impl::AdvanceSleepClocks(float dt) {
+  for (BodySlot* body : MovingBodies()) {
+    btRigidBody& rigid = *body->rigid;
+    if (!body->IsMover()) continue;
+    const int state = rigid.getActivationState();
+    if (body->sleep.settle && (state == ISLAND_SLEEPING || rigid.getDeactivationTime() > gDeactivationTime)) {
+      toSettle.push_back(static_cast<uint32_t>(body - bodies.data()));
+      continue;
+    }
+    // Bullet has just counted this step for a body that stayed still (its clock is past 0).
+    if (body->sleep.after == gDeactivationTime || rigid.getDeactivationTime() <= 0.f) continue;
+    if (state != ACTIVE_TAG && state != WANTS_DEACTIVATION) continue;
+    const float extra = dt * (gDeactivationTime / body->sleep.after - 1.f);
+    rigid.setDeactivationTime(std::max(0.f, rigid.getDeactivationTime() + extra));
+  }
+}
+
+// Still debris becomes held, without waking anything: what rests on it rests on a fixed thing now.
+void PhysicsWorld::Impl::SettleStillDebris() {
+  for (uint32_t slot : toSettle) {
+    BodySlot& body = bodies[slot];
+    if (!body.alive || !body.IsMover() || !body.sleep.settle) continue;
+    body.settled = true;
+    const btTransform frame = BodyFrame(body);
+    RemoveFromWorld(body);
+    ApplyBodyType(body);
+    ConfigureAttached(body, slot);
+    AddToWorld(body, slot, frame);
+  }
+  toSettle.clear();
+}
+
+// Moving again, it takes along the settled debris resting on it (one layer per step). Only what is
+// above it: waking every neighbour would wake them back in turn and the pile would never rest.
+void PhysicsWorld::Impl::Unsettle(uint32_t slot) {
+  BodySlot& body = bodies[slot];
+  body.unsettleQueued = false;
+  if (!body.alive || !body.settled) return;
+  body.settled = false;
+  const btTransform frame = BodyFrame(body);
+  RemoveFromWorld(body);
+  ApplyBodyType(body);
+  ConfigureAttached(body, slot);
+  AddToWorld(body, slot, frame);
+
+  struct AboveCallback : btBroadphaseAabbCallback {
+    Impl* impl;
+    float height;
+    std::vector<uint32_t> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const int other = object->getUserIndex();
+      if (other >= 0 && impl->bodies[other].alive && impl->bodies[other].settled &&
+          object->getWorldTransform().getOrigin().y() > height)
+        found.push_back(static_cast<uint32_t>(other));
+      return true;
+    }
+  } above;
+  above.impl = this;
+  above.height = body.rigid->getWorldTransform().getOrigin().y();
+  btVector3 min, max;
+  body.rigid->getAabb(min, max);
+  const btVector3 margin(0.05f, 0.05f, 0.05f);
+  broadphase->aabbTest(min - margin, max + margin, above);
+  // At once, not next step: a settled box above would pin this one for a step. Each is higher
+  // than the last, so this ends.
+  for (uint32_t other : above.found) Unsettle(other);
+}
+
+void PhysicsWorld::Impl::RunQueuedUnsettles() {
+  std::vector<uint32_t> queued;
+  queued.swap(toUnsettle);
+  for (uint32_t slot : queued) Unsettle(slot);
+}
+
+// Debris struck by something faster than it may rest at is knocked loose.
+void PhysicsWorld::Impl::UnsettleStruckDebris(const std::vector<TouchingPair>& pairs) {
+  for (const TouchingPair& pair : pairs) {
+    if (pair.trigger) continue;
+    const ColliderSlot* a = FindCollider(pair.a);
+    const ColliderSlot* b = FindCollider(pair.b);
+    if (!a || !b) continue;
+    BodySlot* sides[2] = {&bodies[a->body.index], &bodies[b->body.index]};
+    for (int side = 0; side < 2; ++side) {
+      BodySlot& still = *sides[side];
+      const BodySlot& other = *sides[1 - side];
+      if (!still.settled || !other.IsMover()) continue;
+      const float knock = std::max(1.f, 2.f * still.sleep.speed);
+      if (other.recentSpeed2 > knock * knock) Wake(still);
+    }
+  }
+}
+
 void PhysicsWorld::Impl::PrepareStep() {
   for (uint32_t slot : bodiesWithForces) {
     BodySlot& body = bodies[slot];
@@ -107,6 +202,9 @@ void PhysicsWorld::Impl::PrepareStep() {
     body.previous = body.rigid->getWorldTransform();
     const bool awake = body.rigid->isActive();
     body.velocityBefore = awake ? body.rigid->getLinearVelocity() : btVector3(0, 0, 0);
+    const float speed2 = body.velocityBefore.length2();
+    body.recentSpeed2 = std::max(speed2, body.lastSpeed2);
+    body.lastSpeed2 = speed2;
     if (!body.hasAttached) continue;
     const btTransform frame = BodyFrame(body);
     for (ColliderId id : body.colliders) {
@@ -125,11 +223,14 @@ void PhysicsWorld::Step(float dt) {
   assert(!impl_->stepping && "PhysicsWorld::Step called from inside a contact or trigger handler");
   assert(dt > 0.f && "PhysicsWorld::Step needs a positive time step");
   if (!(dt > 0.f)) return;
+  impl_->RunQueuedUnsettles();
   impl_->stepping = true;
   impl_->PrepareStep();
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.
   impl_->world->stepSimulation(dt, 0);
+  impl_->SettleStillDebris();
+  impl_->UnsettleStruckDebris(impl_->newPairs);
   impl_->DispatchNewPairs();
   impl_->stepping = false;
 }

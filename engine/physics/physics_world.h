@@ -98,6 +98,10 @@ class PhysicsWorld {
   glm::vec3 GetCentreOfMass(BodyId body) const;
   bool IsSleeping(BodyId body) const;
   void WakeUp(BodyId body);
+  SleepDef GetSleep(BodyId body) const;
+  // A non-positive `after` is refused with a log line.
+  void SetSleep(BodyId body, const SleepDef& sleep);
+  void SetDamping(BodyId body, float linear, float angular);
   // The velocity at the start of the last step (zero for a body that was asleep then): the speed
   // of an impact, before the solver took it away.
   glm::vec3 GetVelocityBeforeStep(BodyId body) const;
