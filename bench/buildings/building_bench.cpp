@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
   std::printf(" ... at 1 s %.1f, 2 s %.1f, 3 s %.1f\n", frames[60], frames[120], frames[179]);
   Row("300-piece release: dearest frame in 3 s, ms", hitFrames.max, "median frame, ms", hitFrames.median,
       "<= 6 ms");
-  std::printf("  %d of its %d bodies still awake 3 s after the hit (goal: none)\n", awake, bodies);
+  std::printf("  %d of its %d bodies not asleep 3 s after the hit by RigidBody::IsSleeping (goal: none)\n", awake, bodies);
 
   if (quick) return 0;
   // 5. Every piece released and at rest.
@@ -259,21 +259,17 @@ int main(int argc, char** argv) {
     for (const auto& unit : part->shatteredPartList)
       if (unit) unit->DestructUnit();
   }
-  int settleSteps = 0;
-  for (; settleSteps < 1500; ++settleSteps) {
-    g.physics->OnFixedStep(g.engine, kStep);
-    if (settleSteps % 50 == 49 && g.physics->world().GetStats().awakeBodies == 0) break;
-  }
-  const auto stats = g.physics->world().GetStats();
+  // Ten seconds of game time to fall and settle, the step's cost noted each second.
+  std::printf("  step after releasing every piece, ms:");
+  for (int second = 1; second <= 10; ++second) std::printf(" at %d s %.3f", second, g.Steps(50).median);
+  std::printf("\n");
   const Figures rest = g.Steps(100);
   std::vector<game::DestructibleUnit*> all;
   g.scene().FindPath("/Tower")->FindAllInChildren(all, true);
   bench::BareWorld bareRest(g.scene());
   bareRest.MakeDynamic(CollidersOf(all), 3.f);
-  BareSteps(bareRest, 200);  // Bullet's own sleep needs 2 s still
+  BareSteps(bareRest, 500);  // the same 10 s for bare Bullet's own sleep
   const Figures bareRestSteps = BareSteps(bareRest, 100);
-  std::printf("  released pieces asleep after %.1f s of game time (%d still awake)\n",
-              (settleSteps + 1) * kStep, stats.awakeBodies);
   Row("step, every piece released and at rest, median ms", rest.median, "bare Bullet, same pieces at rest",
       bareRestSteps.median, "<= 0.5 ms");
   std::printf("  (bare: %d of its pieces still awake)\n", bareRest.awake());
