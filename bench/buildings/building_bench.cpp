@@ -250,7 +250,8 @@ int main(int argc, char** argv) {
   std::printf(" ... at 1 s %.1f, 2 s %.1f, 3 s %.1f\n", frames[60], frames[120], frames[179]);
   Row("300-piece release: dearest frame in 3 s, ms", hitFrames.max, "median frame, ms", hitFrames.median,
       "<= 6 ms");
-  std::printf("  %d of its %d bodies not asleep 3 s after the hit by RigidBody::IsSleeping (goal: none)\n", awake, bodies);
+  std::printf("  %d of its %d bodies not asleep 3 s after the hit by RigidBody::IsSleeping (goal: none)\n",
+              awake, bodies);
 
   if (quick) return 0;
   // 5. Every piece released and at rest.

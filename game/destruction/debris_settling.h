@@ -9,7 +9,8 @@
 
 namespace gf::game {
 
-inline constexpr engine::SleepDef kDebrisSleep{.speed = 0.8f, .spinDeg = 90.f, .after = 0.25f, .settle = true};
+inline constexpr engine::SleepDef kDebrisSleep{
+    .speed = 0.8f, .spinDeg = 90.f, .after = 0.25f, .settle = true};
 inline constexpr float kDebrisLinearDamping = 0.05f;
 inline constexpr float kDebrisAngularDamping = 0.3f;
 
