@@ -84,6 +84,8 @@ constexpr float kClampPenetration = 0.01f;
 
 // Fewer new still objects than this never trigger a rebuild of their broadphase tree.
 constexpr int kMinTreeRebuild = 256;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
+constexpr int kTreeBottomUpBelow = 32;
 
 }  // namespace
 
@@ -249,7 +251,7 @@ void PhysicsWorld::Impl::KeepStillTreeBalanced() {
   // those inserts did, so loads and settling piles pay for it in proportion.
   btDbvt& still = broadphase->m_sets[1];
   if (treeInserts.arrived < std::max(kMinTreeRebuild, still.m_leaves / 4)) return;
-  still.optimizeTopDown();
+  still.optimizeTopDown(kTreeBottomUpBelow);
   treeInserts.arrived = 0;
   ++treeInserts.rebuilds;
 }
