@@ -149,9 +149,10 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> toSettle;
   std::vector<uint32_t> toUnsettle;
   void PrepareStep();
-  void ClampFastBodies();
+  // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
+  // the first solid and records the triggers crossed before it (sweptTriggerPairs).
+  void SweepFastBodies();
   void CollectTouchingPairs();
-  void AddSweptTriggerPairs(std::vector<TouchingPair>& out);
   void DispatchNewPairs();
   // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level
   // load that tree is two to three times deeper than a balanced one: every ray and overlap walks
@@ -198,6 +199,7 @@ struct PhysicsWorld::Impl {
   std::vector<TouchingPair> previousPairs;  // sorted
   std::vector<TouchingPair> currentPairs;
   std::vector<TouchingPair> newPairs;
+  std::vector<TouchingPair> sweptTriggerPairs;
 };
 
 inline btVector3 ToBt(glm::vec3 v) {
