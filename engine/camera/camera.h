@@ -46,6 +46,10 @@ class Camera : public Component {
   glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
   Ray ScreenRay(glm::vec2 screen) const;
 
+ protected:
+  void OnActivate() override;
+  void OnDeactivate() override;
+
  private:
   glm::vec2 ScreenSize() const;
 };

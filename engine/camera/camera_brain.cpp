@@ -1,6 +1,7 @@
 #include "engine/camera/camera_brain.h"
 
 #include "engine/camera/camera.h"
+#include "engine/camera/live_cameras.h"
 #include "engine/camera/state_driven_camera.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
@@ -20,10 +21,11 @@ void CameraBrain::OnLateFrame() {
 }
 
 void CameraBrain::ManualUpdate(float dt) {
-  // State-driven cameras choose first, so a state change shows in the same frame.
-  for (StateDrivenCamera* s : scene().FindComponents<StateDrivenCamera>())
-    if (s->enabled()) s->Refresh();
-  VirtualCamera* next = ChooseLiveCamera(scene().FindComponents<VirtualCamera>());
+  // State-driven cameras choose first, so a state change shows in the same frame. (By index: a
+  // refresh does not change the list, but an iterator would not survive it if it did.)
+  LiveCameras& cameras = LiveCamerasOf(scene());
+  for (size_t i = 0; i < cameras.stateDriven.size(); ++i) cameras.stateDriven[i]->Refresh();
+  VirtualCamera* next = ChooseLiveCamera(cameras.virtualCameras);
   if (!next) return;  // nothing to show: the camera stays where it is
 
   if (next != live_.get()) {

@@ -1,7 +1,9 @@
 #include "engine/camera/state_driven_camera.h"
 
 #include "engine/anim/animator.h"
+#include "engine/camera/live_cameras.h"
 #include "engine/camera/virtual_camera.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 
 namespace gf::engine {
@@ -48,11 +50,13 @@ void StateDrivenCamera::Choose(VirtualCamera* chosen) {
 }
 
 void StateDrivenCamera::OnActivate() {
+  LiveCamerasOf(scene()).stateDriven.push_back(this);
   applied_ = false;
   Refresh();
 }
 
 void StateDrivenCamera::OnDeactivate() {
+  std::erase(LiveCamerasOf(scene()).stateDriven, this);
   for (const CameraStateBinding& b : states)
     if (VirtualCamera* c = b.camera.get()) c->SetStandby(true);
   applied_ = false;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <vector>
 
+#include "engine/camera/live_cameras.h"
 #include "engine/core/math.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 
 namespace gf::engine {
@@ -39,6 +42,11 @@ void VirtualCamera::MakeLive() {
 
 void VirtualCamera::OnActivate() {
   MakeLive();
+  LiveCamerasOf(scene()).virtualCameras.push_back(this);
+}
+
+void VirtualCamera::OnDeactivate() {
+  std::erase(LiveCamerasOf(scene()).virtualCameras, this);
 }
 
 CameraPose VirtualCamera::CurrentPose() const {

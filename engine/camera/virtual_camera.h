@@ -48,6 +48,7 @@ class VirtualCamera : public Component {
 
  protected:
   void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   bool standby_ = false;

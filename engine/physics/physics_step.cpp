@@ -31,43 +31,40 @@ TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, c
 }
 
 // Collects every trigger a swept convex shape passes through.
-struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback {
-  const PhysicsWorld::Impl* impl = nullptr;
-  const btCollisionObject* self = nullptr;
-  ColliderId solid;
-  btVector3 from{0, 0, 0}, to{0, 0, 0};  // the swept collider's centre at the step's start and end
-  std::vector<TouchingPair>* out = nullptr;
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return impl->IsTriggerObject(object) && impl->ShouldPair(self, object);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
-    const ColliderId trigger = impl->ResolveCollider(result.m_hitCollisionObject, -1);
-    if (trigger.IsValid()) {
-      TouchingPair pair =
-          MakePair(trigger, solid, true, true, from.lerp(to, result.m_hitFraction), btVector3(0, 0, 0));
-      pair.swept = true;
-      out->push_back(pair);
-    }
-    return 1.f;  // keep sweeping: every trigger on the way counts
-  }
-};
-
-// Finds the first solid a swept convex shape runs into, ignoring what it slides along or leaves.
-struct SolidSweepCallback : btCollisionWorld::ConvexResultCallback {
+// A fast body's sweep from where it was to where the step put it: the first solid it runs into
+// (ignoring what it slides along or leaves), and every trigger on the way, each with the point
+// where the swept collider's centre was as it met it.
+struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
   const PhysicsWorld::Impl* impl = nullptr;
   const btCollisionObject* self = nullptr;
   btVector3 motion{0, 0, 0};
+  ColliderId solid;                      // the swept collider, for the trigger pairs
+  btVector3 from{0, 0, 0}, to{0, 0, 0};  // the swept collider's centre at the step's start and end
+  std::vector<TouchingPair>* triggers = nullptr;
+  bool triggersOnly = false;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  bool IsSolid(const btCollisionObject* object) const {
     // checkCollideWith: bodies joined with their collisions switched off (ragdoll bones) never
     // stop each other.
     return object != self && object->hasContactResponse() && !impl->IsTriggerObject(object) &&
            impl->ShouldPair(self, object) && self->checkCollideWith(object);
   }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (impl->IsTriggerObject(object)) return impl->ShouldPair(self, object);
+    return !triggersOnly && IsSolid(object);
+  }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+    if (impl->IsTriggerObject(result.m_hitCollisionObject)) {
+      const ColliderId trigger = impl->ResolveCollider(result.m_hitCollisionObject, -1);
+      if (trigger.IsValid()) {
+        TouchingPair pair =
+            MakePair(trigger, solid, true, true, from.lerp(to, result.m_hitFraction), btVector3(0, 0, 0));
+        pair.swept = true;
+        triggers->push_back(pair);
+      }
+      return m_closestHitFraction;  // keep sweeping: every trigger on the way counts
+    }
     const btVector3 normal =
         normalInWorldSpace
             ? result.m_hitNormalLocal
@@ -81,6 +78,11 @@ struct SolidSweepCallback : btCollisionWorld::ConvexResultCallback {
 // How far a clamped body is let into what it hit, so the next step sees a real contact (distance
 // below 0) and the solver stops it there.
 constexpr float kClampPenetration = 0.01f;
+
+// Fewer new still objects than this never trigger a rebuild of their broadphase tree.
+constexpr int kMinTreeRebuild = 256;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
+constexpr int kTreeBottomUpBelow = 32;
 
 }  // namespace
 
@@ -229,17 +231,51 @@ void PhysicsWorld::Step(float dt) {
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.
   impl_->world->stepSimulation(dt, 0);
+  impl_->KeepStillTreeBalanced();
   impl_->SettleStillDebris();
   impl_->UnsettleStruckDebris(impl_->newPairs);
   impl_->DispatchNewPairs();
   impl_->stepping = false;
 }
 
+// Bullet's broadphase moves an object that has not moved for two of its updates into its second
+// tree, the one for still things; inserts made before a step are there after the next one.
+void PhysicsWorld::Impl::KeepStillTreeBalanced() {
+  treeInserts.arrived += treeInserts.waiting;
+  treeInserts.waiting = treeInserts.added;
+  treeInserts.added = 0;
+  // A quarter of the tree new (at least a few hundred objects): rebuilding costs about as much as
+  // those inserts did, so loads and settling piles pay for it in proportion.
+  btDbvt& still = broadphase->m_sets[1];
+  if (treeInserts.arrived < std::max(kMinTreeRebuild, still.m_leaves / 4)) return;
+  still.optimizeTopDown(kTreeBottomUpBelow);
+  treeInserts.arrived = 0;
+  ++treeInserts.rebuilds;
+}
+
 // A body that moved farther than its half thickness this step may have jumped through something
-// thin: sweep its solids from where they were, and pull the body back to the first thing they hit.
-void PhysicsWorld::Impl::ClampFastBodies() {
-  SolidSweepCallback callback;
+// thin: sweep its colliders from where they were, pull the body back to the first solid they hit,
+// and note the triggers they crossed on the way there. (Bullet's continuous collision ignores
+// objects without contact response, so a fast body could otherwise jump over a trigger.)
+void PhysicsWorld::Impl::SweepFastBodies() {
+  sweptTriggerPairs.clear();
+  FastSweepCallback callback;
   callback.impl = this;
+  callback.triggers = &sweptTriggerPairs;
+  const auto sweepColliders = [&](BodySlot& body, const btTransform& from, const btTransform& to) {
+    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+      const ColliderSlot& collider = colliders[body.compoundChildren[child]];
+      if (!collider.shape->isConvex()) continue;
+      const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                              : btTransform::getIdentity();
+      callback.solid = ColliderIdOf(body.compoundChildren[child]);
+      callback.from = (from * local).getOrigin();
+      callback.to = (to * local).getOrigin();
+      if (callback.triggersOnly) callback.m_closestHitFraction = 1.f;
+      world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), from * local,
+                             to * local, callback);
+    }
+  };
   for (BodySlot* bodyPtr : MovingBodies()) {
     BodySlot& body = *bodyPtr;
     if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
@@ -249,27 +285,29 @@ void PhysicsWorld::Impl::ClampFastBodies() {
     if (distance <= body.sweepThreshold) continue;
     callback.self = body.rigid.get();
     callback.motion = motion;
+    callback.triggersOnly = false;
     callback.m_closestHitFraction = 1.f;
-    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
-      const btCollisionShape* shape = colliders[body.compoundChildren[child]].shape.get();
-      if (!shape->isConvex()) continue;
-      const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
-                                              : btTransform::getIdentity();
-      world->convexSweepTest(static_cast<const btConvexShape*>(shape), body.previous * local, now * local,
-                             callback);
-    }
-    if (callback.m_closestHitFraction >= 1.f) continue;
+    const size_t firstTrigger = sweptTriggerPairs.size();
+    sweepColliders(body, body.previous, now);
+    if (callback.m_closestHitFraction >= 1.f) continue;  // nothing solid on the way: its triggers stand
+    // It ran into something: pulled back to it, the triggers are those on the shorter way, swept
+    // again (once in a bullet's life: the step it strikes).
+    sweptTriggerPairs.resize(firstTrigger);
     const float travelled = std::min(distance, callback.m_closestHitFraction * distance + kClampPenetration);
     btTransform clamped = now;
     clamped.setOrigin(body.previous.getOrigin() + motion * (travelled / distance));
     body.rigid->setWorldTransform(clamped);
     body.rigid->setInterpolationWorldTransform(clamped);
     world->updateSingleAabb(body.rigid.get());
+    // Stopped within its own half thickness: its contacts show what it touches.
+    if (travelled <= body.sweepThreshold) continue;
+    callback.triggersOnly = true;
+    sweepColliders(body, body.previous, clamped);
   }
 }
 
 void PhysicsWorld::Impl::CollectTouchingPairs() {
-  ClampFastBodies();
+  SweepFastBodies();
   currentPairs.clear();
   const int manifoldCount = dispatcher->getNumManifolds();
   for (int m = 0; m < manifoldCount; ++m) {
@@ -289,7 +327,7 @@ void PhysicsWorld::Impl::CollectTouchingPairs() {
                                       point.m_normalWorldOnB));
     }
   }
-  AddSweptTriggerPairs(currentPairs);
+  currentPairs.insert(currentPairs.end(), sweptTriggerPairs.begin(), sweptTriggerPairs.end());
 
   // One entry per pair; it touches if any of its points does (the first touching point is kept).
   std::stable_sort(currentPairs.begin(), currentPairs.end(),
@@ -310,34 +348,6 @@ void PhysicsWorld::Impl::CollectTouchingPairs() {
   }
   currentPairs.resize(kept);
   std::swap(previousPairs, currentPairs);
-}
-
-// Bullet's continuous collision ignores objects without contact response, so a fast body could
-// jump over a trigger between two steps: sweep it from where it was to where it is.
-void PhysicsWorld::Impl::AddSweptTriggerPairs(std::vector<TouchingPair>& out) {
-  TriggerSweepCallback callback;
-  callback.impl = this;
-  callback.out = &out;
-  for (BodySlot* bodyPtr : MovingBodies()) {
-    BodySlot& body = *bodyPtr;
-    if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
-    const btTransform& now = body.rigid->getWorldTransform();
-    if ((now.getOrigin() - body.previous.getOrigin()).length2() <= body.sweepThreshold * body.sweepThreshold)
-      continue;
-    callback.self = body.rigid.get();
-    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
-      const ColliderSlot& collider = colliders[body.compoundChildren[child]];
-      if (!collider.shape->isConvex()) continue;
-      btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
-                                        : btTransform::getIdentity();
-      callback.solid = ColliderIdOf(body.compoundChildren[child]);
-      callback.from = (body.previous * local).getOrigin();
-      callback.to = (now * local).getOrigin();
-      callback.m_closestHitFraction = 1.f;
-      world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), body.previous * local,
-                             now * local, callback);
-    }
-  }
 }
 
 void PhysicsWorld::Impl::DispatchNewPairs() {

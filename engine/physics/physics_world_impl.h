@@ -149,10 +149,21 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> toSettle;
   std::vector<uint32_t> toUnsettle;
   void PrepareStep();
-  void ClampFastBodies();
+  // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
+  // the first solid and records the triggers crossed before it (sweptTriggerPairs).
+  void SweepFastBodies();
   void CollectTouchingPairs();
-  void AddSweptTriggerPairs(std::vector<TouchingPair>& out);
   void DispatchNewPairs();
+  // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level
+  // load that tree is two to three times deeper than a balanced one: every ray and overlap walks
+  // it. Once enough new objects have reached it, it is rebuilt top-down.
+  void KeepStillTreeBalanced();
+  struct TreeInserts {
+    int added = 0;    // added to the world since the last step
+    int waiting = 0;  // added a step ago: Bullet moves still objects to that tree at the next step
+    int arrived = 0;  // in the tree of still objects (or moving) since its last rebuild
+    int rebuilds = 0;
+  } treeInserts;
 
   // Joints (physics_joints.cpp).
   JointSlot* FindJoint(JointId id);
@@ -188,6 +199,7 @@ struct PhysicsWorld::Impl {
   std::vector<TouchingPair> previousPairs;  // sorted
   std::vector<TouchingPair> currentPairs;
   std::vector<TouchingPair> newPairs;
+  std::vector<TouchingPair> sweptTriggerPairs;
 };
 
 inline btVector3 ToBt(glm::vec3 v) {

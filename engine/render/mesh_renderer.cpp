@@ -1,5 +1,6 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/render/mesh_batch.h"
 #include "engine/render/sun_light.h"
 
 namespace gf::engine {
@@ -13,6 +14,7 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
 void RegisterRenderTypes() {
   Register<MeshRenderer>();
   Register<SunLight>();
+  Register<MeshBatch>();
 }
 
 }  // namespace gf::engine

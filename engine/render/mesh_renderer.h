@@ -16,6 +16,9 @@ class MeshRenderer : public Component, public MeshSource {
 
   const MeshShape* GetMeshShape() const override { return mesh ? &mesh->shape : nullptr; }
   void SetMaterial(AssetRef<MaterialAsset> m) { material = std::move(m); }
+
+  // Set by the presenter for the frame being filled: a MeshBatch draws this one.
+  bool drawnInBatch = false;
 };
 
 // Registers the render component types (mesh renderers, the sun) for scene files.

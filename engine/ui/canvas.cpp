@@ -5,6 +5,12 @@
 
 namespace gf::engine {
 
+namespace {
+struct LiveCanvases {
+  std::vector<Canvas*> list;
+};
+}  // namespace
+
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
   t.Field("sortOrder", &Canvas::sortOrder);
   t.Field("worldSpace", &Canvas::worldSpace);
@@ -16,6 +22,18 @@ glm::vec2 Canvas::size() const {
   if (worldSpace) return worldSize;
   if (scene().hasEngine()) return glm::vec2(engine().screenSize());
   return {1080.f, 1920.f};
+}
+
+const std::vector<Canvas*>& Canvas::LiveIn(const Scene& scene) {
+  return scene.Local<LiveCanvases>().list;
+}
+
+void Canvas::OnActivate() {
+  scene().Local<LiveCanvases>().list.push_back(this);
+}
+
+void Canvas::OnDeactivate() {
+  std::erase(scene().Local<LiveCanvases>().list, this);
 }
 
 }  // namespace gf::engine

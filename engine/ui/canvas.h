@@ -4,6 +4,7 @@
 // above and take presses before lower ones; equal orders keep scene order (later is above).
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 
@@ -24,6 +25,14 @@ class Canvas : public Component {
 
   // The pixels the UI lays out on: the logical screen, or worldSize for a world-space canvas.
   glm::vec2 size() const;
+
+  // The live canvases of `scene`, in the order they came live (the UI is gathered from them each
+  // frame, so they keep this list instead of being searched for).
+  static const std::vector<Canvas*>& LiveIn(const Scene& scene);
+
+ protected:
+  void OnActivate() override;
+  void OnDeactivate() override;
 };
 
 }  // namespace gf::engine
