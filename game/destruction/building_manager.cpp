@@ -8,7 +8,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
-#include "game/destruction/debris_settling.h"
 #include "game/destruction/destructible_unit.h"
 #include "game/destruction/solid_part.h"
 #include "game/flow/constant_container.h"
@@ -143,7 +142,6 @@ void BuildingManager::SetUpBuildingPart(engine::SceneObject& part, const KindVal
       auto* body = piece.Attach<engine::RigidBody>();
       body->SetConstraints(engine::Freeze::All);
       body->SetMass(values.mass);
-      SettleLikeDebris(*body);
     }
     unit->DestructibleUnitSetup();
     solidPart->shatteredPartList.push_back(unit);

@@ -5,6 +5,10 @@
 // 0.16 s below 0.8 units/s at the top of its flight, less than the 0.25 s it must stay that slow,
 // so nothing settles in mid air; a freed 300-piece wall is asleep within 3 s
 // (bench/buildings/README.md).
+//
+// Not yet given to the levels' pieces: with it, settled debris shields a guard of level 1 for good
+// in the enemies' scripted level run (tests/enemies/level_run_test.cpp), which wins without it.
+// Whether bullets meet settled pieces as they meet released ones is the open question.
 #include "engine/physics/rigid_body.h"
 
 namespace gf::game {

@@ -182,7 +182,6 @@ TEST(BuildingSetUp, EveryKindGroupGetsItsKindValuesMaterialAndBurst) {
       EXPECT_FLOAT_EQ(unit->body()->mass, row.mass);
       EXPECT_EQ(unit->body()->constraints, engine::Freeze::All);
       EXPECT_TRUE(unit->body()->gravity) << "the frozen axes hold it until it is released";
-      EXPECT_TRUE(unit->body()->settleWhenStill) << "released, it comes to rest as debris";
       auto* collider = unit->object().Find<engine::MeshCollider>();
       ASSERT_NE(collider, nullptr);
       EXPECT_TRUE(collider->convex);
