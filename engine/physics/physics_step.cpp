@@ -79,6 +79,11 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
 // below 0) and the solver stops it there.
 constexpr float kClampPenetration = 0.01f;
 
+// Fewer new still objects than this never trigger a rebuild of their broadphase tree.
+constexpr int kMinTreeRebuild = 256;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
+constexpr int kTreeBottomUpBelow = 32;
+
 }  // namespace
 
 const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
@@ -226,10 +231,26 @@ void PhysicsWorld::Step(float dt) {
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.
   impl_->world->stepSimulation(dt, 0);
+  impl_->KeepStillTreeBalanced();
   impl_->SettleStillDebris();
   impl_->UnsettleStruckDebris(impl_->newPairs);
   impl_->DispatchNewPairs();
   impl_->stepping = false;
+}
+
+// Bullet's broadphase moves an object that has not moved for two of its updates into its second
+// tree, the one for still things; inserts made before a step are there after the next one.
+void PhysicsWorld::Impl::KeepStillTreeBalanced() {
+  treeInserts.arrived += treeInserts.waiting;
+  treeInserts.waiting = treeInserts.added;
+  treeInserts.added = 0;
+  // A quarter of the tree new (at least a few hundred objects): rebuilding costs about as much as
+  // those inserts did, so loads and settling piles pay for it in proportion.
+  btDbvt& still = broadphase->m_sets[1];
+  if (treeInserts.arrived < std::max(kMinTreeRebuild, still.m_leaves / 4)) return;
+  still.optimizeTopDown(kTreeBottomUpBelow);
+  treeInserts.arrived = 0;
+  ++treeInserts.rebuilds;
 }
 
 // A body that moved farther than its half thickness this step may have jumped through something

@@ -488,6 +488,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
   if (body.rigid) {
     SetBodyFrame(body, frame);
     world->addRigidBody(body.rigid.get(), -1, -1);
+    ++treeInserts.added;
     ApplyMotionSettings(body);  // adding a body resets its gravity
     RefreshJointsOf(slot);
   } else {
@@ -500,6 +501,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
     world->addCollisionObject(&object, -1, -1);
+    ++treeInserts.added;
   }
 }
 
@@ -809,6 +811,7 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   stats.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
   stats.contactManifolds = impl_->dispatcher->getNumManifolds();
   stats.touchingPairs = static_cast<int>(impl_->previousPairs.size());
+  stats.stillTreeDepth = btDbvt::maxdepth(impl_->broadphase->m_sets[1].m_root);
   return stats;
 }
 

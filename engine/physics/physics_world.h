@@ -42,6 +42,7 @@ struct PhysicsWorldStats {
   int broadphasePairs = 0;   // object pairs whose bounds overlap and that may collide
   int contactManifolds = 0;  // pairs the narrowphase keeps points for
   int touchingPairs = 0;     // collider pairs touching now (what enter events are found from)
+  int stillTreeDepth = 0;    // depth of the broadphase tree of still objects (what queries walk)
 };
 
 struct PhysicsWorldDef {

@@ -154,6 +154,16 @@ struct PhysicsWorld::Impl {
   void SweepFastBodies();
   void CollectTouchingPairs();
   void DispatchNewPairs();
+  // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level
+  // load that tree is two to three times deeper than a balanced one: every ray and overlap walks
+  // it. Once enough new objects have reached it, it is rebuilt top-down.
+  void KeepStillTreeBalanced();
+  struct TreeInserts {
+    int added = 0;    // added to the world since the last step
+    int waiting = 0;  // added a step ago: Bullet moves still objects to that tree at the next step
+    int arrived = 0;  // in the tree of still objects (or moving) since its last rebuild
+    int rebuilds = 0;
+  } treeInserts;
 
   // Joints (physics_joints.cpp).
   JointSlot* FindJoint(JointId id);

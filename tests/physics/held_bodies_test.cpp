@@ -110,6 +110,26 @@ constexpr SleepDef kSettling{.speed = 0.6f, .spinDeg = 45.f, .after = 0.3f, .set
 
 // Settling debris: still for its sleep time it is held on its own; a strike, a push or the loss
 // of its support sets it moving again, with what rests on it.
+TEST(HeldBodiesTest, LoadedBuildingKeepsItsQueryTreeShallowAndRaysFindTheSamePieces) {
+  PhysicsWorld world;
+  const std::vector<Placed> wall = HeldWall(world, 64, 32);  // 2,048 pieces, added in rows
+  // Rays along rows, before the pieces reach Bullet's tree of still things and after.
+  auto hits = [&] {
+    std::vector<ColliderId> found;
+    for (int row = 0; row < 32; row += 3) {
+      const auto hit = world.Raycast({-2.f, 0.5f + row, 0.f}, {1, 0, 0}, 100.f);
+      found.push_back(hit ? hit->collider : ColliderId{});
+    }
+    return found;
+  };
+  const std::vector<ColliderId> before = hits();
+  for (int step = 0; step < 3; ++step) world.Step(kStep);
+  // Grown one insert at a time the tree is about 30 deep; balanced it is about log2(2,048) + a few.
+  EXPECT_LE(world.GetStats().stillTreeDepth, 16);
+  EXPECT_EQ(hits(), before);
+  EXPECT_EQ(before.front(), wall[0].collider);
+}
+
 TEST(SettlingTest, StillDebrisIsHeldUntilStruckPushedOrLeftUnsupported) {
   PhysicsWorld world;
   const Placed platform = AddStaticBox(world, {0, 1, 0}, {6, 0.2f, 6});
