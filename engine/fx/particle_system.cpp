@@ -77,6 +77,12 @@ void ParticleSystem::Play() {
   openingFirst_ = particles_.size();
   openingOrigin_ = transform().position();
   openingRotation_ = transform().rotation();
+  // Room for what one cycle puts out at once, so a pooled effect that plays again and again
+  // makes its list once rather than growing it step by step in play.
+  std::size_t expected =
+      static_cast<std::size_t>(std::ceil(std::max(rateOverTime, 0.f) * std::max(startLifetime, 0.f)) + 1.f);
+  for (const ParticleBurst& b : bursts) expected += static_cast<std::size_t>(std::max(b.count, 0));
+  particles_.reserve(std::min(expected, static_cast<std::size_t>(std::max(maxParticles, 0))));
   // Bursts at time 0 go out at once.
   for (const ParticleBurst& b : bursts)
     if (b.time <= 0.f) Emit(b.count);
