@@ -25,7 +25,10 @@
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
 #include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene.h"
 #include "game/gatefire_setup.h"
+#include "game/player/player_controller.h"
 
 namespace {
 using namespace gf::engine;
@@ -41,6 +44,28 @@ std::string WriteFiringScript(int frames) {
   for (int f = 10; f < frames; f += 12) out << f << " down 540 700\n" << f + 4 << " up\n";
   return path;
 }
+
+// The level's guards fire back; the player is kept at full health between frames so that the
+// run stays in play (a lost level would show its panel, and a press there restarts the level).
+class KeepPlayerAlive {
+ public:
+  explicit KeepPlayerAlive(Engine& engine) {
+    Scene* scene = engine.activeScene();
+    player_ = scene ? scene->FindComponent<gf::game::PlayerController>() : nullptr;
+    if (!player_) return;
+    for (const FieldInfo& field : player_->Type().fields)
+      if (field.name == "playerCurrentHealth") health_ = static_cast<float*>(field.address(player_));
+  }
+  bool Refill() {
+    if (!player_ || !health_) return false;
+    *health_ = player_->playerTotalHealth;
+    return player_->alive();
+  }
+
+ private:
+  gf::game::PlayerController* player_ = nullptr;
+  float* health_ = nullptr;
+};
 
 // Kept out of line so a profiler can be told to look at measured frames only
 // (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
@@ -64,12 +89,19 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
     state.SkipWithError(("level: " + error).c_str());
     return;
   }
-  for (int f = 0; f < kWarmUpFrames; ++f) engine.RunFrame(kFrameSeconds);
+  engine.RunFrame(kFrameSeconds);  // the scene starts
+  KeepPlayerAlive keeper(engine);
+  for (int f = 1; f < kWarmUpFrames; ++f) {
+    keeper.Refill();
+    engine.RunFrame(kFrameSeconds);
+  }
 
   std::vector<double> ms;
   std::vector<std::uint64_t> allocations;
   std::uint64_t bytes = 0;
+  int framesInPlay = 0;
   for (auto _ : state) {
+    framesInPlay += keeper.Refill();
     gf::bench::StartCountingAllocations();
     const auto start = std::chrono::steady_clock::now();
     MeasuredFrame(engine);
@@ -98,6 +130,7 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   state.counters["worst_frame_allocs"] = static_cast<double>(worst);
   state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / frames;
+  state.counters["frames_in_play"] = framesInPlay;
   std::filesystem::remove(settings);
   std::filesystem::remove(options.inputScript);
 }

@@ -204,9 +204,10 @@ glm::mat4 Falling(const glm::mat4& rest, std::size_t piece, float t) {
                      glm::normalize(out + glm::vec3(0.f, 1.f, 0.f)));
 }
 
-// The three states of a 3,000-piece building in one run, so the ratios compare like with like:
-// intact (nothing moves: the anchor), debris moving (one piece in 20 falling at any time), and
-// fully shattered (every piece freed and falling), each for `state.range(0)` frames.
+// The states of a 3,000-piece building in one run, so the ratios compare like with like: intact
+// (nothing moves: the anchor), debris moving (one piece in 20 falling at any time), falling (every
+// piece freed at once and all in the air: the worst moment) and shattered (every piece freed,
+// lying where it fell), `state.range(0)` frames each.
 void BM_GlFrameUniqueBuilding(benchmark::State& state) {
   auto window = SdlWindow::Create({.title = "render bench", .vsync = false});
   if (!window) {
@@ -237,54 +238,79 @@ void BM_GlFrameUniqueBuilding(benchmark::State& state) {
   PieceSetDraw& draw = frame.pieceSets.back();
   renderer.value()->SetOutputSize(window.value()->DrawableSize());
 
-  const int framesPerState = static_cast<int>(state.range(0));
-  const char* names[] = {"intact", "debris", "shattered"};
-  std::vector<double> ms[3];
-  int drawCalls[3] = {}, shadowRedraws[3] = {}, layerRedraws[3] = {};
+  // The states take turns, a few rounds each, so that a change in the machine's load (it is
+  // shared) falls on all three alike; CPU time of all threads (software GL shades on worker
+  // threads) is counted beside wall time, as it depends less on what else runs.
+  constexpr int kRounds = 3;
+  const int framesPerTurn = std::max(1, static_cast<int>(state.range(0)) / kRounds);
+  constexpr int kStates = 4;
+  const char* names[kStates] = {"intact", "debris", "falling", "shattered"};
+  std::vector<double> ms[kStates];
+  double cpuMs[kStates] = {};
+  int drawCalls[kStates] = {}, shadowRedraws[kStates] = {}, layerRedraws[kStates] = {};
   std::vector<WindowEvent> events;
+  const auto processCpuMs = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+  };
   for (auto _ : state) {
-    for (int phase = 0; phase < 3; ++phase) {
-      draw.worlds = building.restingWorlds;
-      for (int f = -5; f < framesPerState; ++f) {  // 5 frames settle each state in
-        const float t = 0.05f + 0.016f * static_cast<float>(f + 5);
-        if (phase == 1)  // one piece in 20 falls, a new group each second
-          for (std::size_t i = static_cast<std::size_t>(t) % 20; i < draw.worlds.size(); i += 20)
-            draw.worlds[i] = Falling(building.restingWorlds[i], i, std::fmod(t, 1.f) + 0.05f);
-        if (phase == 2)
+    for (int round = 0; round < kRounds; ++round)
+      for (int phase = 0; phase < kStates; ++phase) {
+        draw.worlds = building.restingWorlds;
+        if (phase == 3)  // every piece freed, lying where it fell
           for (std::size_t i = 0; i < draw.worlds.size(); ++i)
-            draw.worlds[i] = Falling(building.restingWorlds[i], i, t);
-        const auto start = std::chrono::steady_clock::now();
-        renderer.value()->RenderFrame(frame);
-        glFinish();
-        const double frameMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        window.value()->Present();
-        events.clear();
-        window.value()->PollEvents(events);
-        if (f < 0) continue;
-        ms[phase].push_back(frameMs);
-        const RenderStats& stats = renderer.value()->LastFrameStats();
-        drawCalls[phase] = stats.drawCalls;
-        shadowRedraws[phase] += stats.shadowMapRedrawn;
-        layerRedraws[phase] += stats.staticShadowRedrawn;
+            draw.worlds[i] = Falling(building.restingWorlds[i], i, 2.5f);
+        for (int f = -5; f < framesPerTurn; ++f) {  // 5 frames settle each state in
+          const float t = 0.05f + 0.016f * static_cast<float>(f + 5);
+          if (phase == 1)  // one piece in 20 falls, a new group each second
+            for (std::size_t i = static_cast<std::size_t>(t) % 20; i < draw.worlds.size(); i += 20)
+              draw.worlds[i] = Falling(building.restingWorlds[i], i, std::fmod(t, 1.f) + 0.05f);
+          if (phase == 2)
+            for (std::size_t i = 0; i < draw.worlds.size(); ++i)
+              draw.worlds[i] = Falling(building.restingWorlds[i], i, t);
+          const double cpuStart = processCpuMs();
+          const auto start = std::chrono::steady_clock::now();
+          renderer.value()->RenderFrame(frame);
+          glFinish();
+          const double frameMs =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+          const double frameCpuMs = processCpuMs() - cpuStart;
+          window.value()->Present();
+          events.clear();
+          window.value()->PollEvents(events);
+          if (f < 0) continue;
+          ms[phase].push_back(frameMs);
+          cpuMs[phase] += frameCpuMs;
+          const RenderStats& stats = renderer.value()->LastFrameStats();
+          drawCalls[phase] = stats.drawCalls;
+          shadowRedraws[phase] += stats.shadowMapRedrawn;
+          layerRedraws[phase] += stats.staticShadowRedrawn;
+        }
       }
-    }
     state.SetIterationTime(0.001);
   }
-  double median[3];
-  for (int phase = 0; phase < 3; ++phase) {
+  double median[kStates], cpu[kStates];
+  for (int phase = 0; phase < kStates; ++phase) {
     std::sort(ms[phase].begin(), ms[phase].end());
     median[phase] = ms[phase][ms[phase].size() / 2];
-    state.counters[std::string(names[phase]) + "_ms"] = median[phase];
-    state.counters[std::string(names[phase]) + "_p99_ms"] =
-        ms[phase][std::min(ms[phase].size() - 1, ms[phase].size() * 99 / 100)];
-    state.counters[std::string(names[phase]) + "_draw_calls"] = drawCalls[phase];
-    state.counters[std::string(names[phase]) + "_shadow_redraws"] = shadowRedraws[phase];
-    state.counters[std::string(names[phase]) + "_kept_layer_redraws"] = layerRedraws[phase];
+    cpu[phase] = cpuMs[phase] / static_cast<double>(ms[phase].size());
+    const std::string name = names[phase];
+    state.counters[name + "_ms"] = median[phase];
+    state.counters[name + "_p99_ms"] = ms[phase][std::min(ms[phase].size() - 1, ms[phase].size() * 99 / 100)];
+    state.counters[name + "_cpu_ms"] = cpu[phase];
+    state.counters[name + "_draw_calls"] = drawCalls[phase];
+    state.counters[name + "_shadow_redraws"] = shadowRedraws[phase];
+    state.counters[name + "_kept_layer_redraws"] = layerRedraws[phase];
   }
   state.counters["intact_budget_ms"] = 16.0;
-  state.counters["debris_over_intact"] = median[1] / median[0];     // reach: at most 1.3
-  state.counters["shattered_over_intact"] = median[2] / median[0];  // reach: at most 1.5
+  state.counters["debris_over_intact"] = median[1] / median[0];  // reach: at most 1.3
+  state.counters["falling_over_intact"] = median[2] / median[0];
+  state.counters["shattered_over_intact"] = median[3] / median[0];  // reach: at most 1.5
+  state.counters["debris_over_intact_cpu"] = cpu[1] / cpu[0];
+  state.counters["falling_over_intact_cpu"] = cpu[2] / cpu[0];
+  state.counters["shattered_over_intact_cpu"] = cpu[3] / cpu[0];
 }
 BENCHMARK(BM_GlFrameUniqueBuilding)
     ->Arg(gf::bench::Frames(150))

@@ -9,6 +9,8 @@
 
 #include "engine/camera/camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/hierarchy_order.h"
+#include "engine/core/live_components.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -103,7 +105,7 @@ void ScenePresenter::Fill(Engine& engine, FrameDescription& frame) {
     return;
   }
   FillCamera(engine, frame);
-  const bool anyOutline = !scene->FindComponents<Outline>().empty();
+  const bool anyOutline = !LiveComponents<Outline>(*scene).empty();
   FillMeshBatches(engine, *scene, anyOutline, frame);
   FillMeshes(engine, *scene, anyOutline, frame);
   FillParticles(*scene, frame);
@@ -133,7 +135,11 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
   }
 
   frame.light = DirectionalLight{};
-  if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>(); sun && sun->IsLive()) {
+  // The first live sun in scene order (the live list is in the order they came live).
+  const SunLight* sun = nullptr;
+  for (const SunLight* s : LiveComponents<SunLight>(*engine.activeScene()))
+    if (!sun || ComesBeforeInHierarchy(*s, *sun)) sun = s;
+  if (sun) {
     frame.light.direction = sun->transform().forward();
     frame.light.color = {sun->color.r, sun->color.g, sun->color.b};
     frame.light.intensity = sun->intensity;
@@ -177,7 +183,7 @@ ScenePresenter::CachedBatch ScenePresenter::MakeBatch(Engine& engine, MeshBatch&
 void ScenePresenter::FillMeshBatches(Engine& engine, const Scene& scene, bool anyOutline,
                                      FrameDescription& frame) {
   std::size_t used = 0;
-  for (MeshBatch* batch : MeshBatch::LiveIn(scene)) {
+  for (MeshBatch* batch : LiveComponents<MeshBatch>(scene)) {
     CachedBatch& cached = batches_[batch];
     if (cached.owner.get() != batch) cached = MakeBatch(engine, *batch);
     if (!cached.set) continue;
@@ -205,7 +211,9 @@ void ScenePresenter::FillMeshBatches(Engine& engine, const Scene& scene, bool an
 
 void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, bool anyOutline,
                                 FrameDescription& frame) {
-  for (MeshRenderer* renderer : scene.FindComponents<MeshRenderer>()) {
+  // The live ones: no search of the scene's thousands of objects each frame. Their order is the
+  // order they came live; the renderer sorts its batches anyway.
+  for (MeshRenderer* renderer : LiveComponents<MeshRenderer>(scene)) {
     if (renderer->drawnInBatch) {
       renderer->drawnInBatch = false;  // for the next frame to decide again
       continue;
@@ -234,8 +242,14 @@ void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, bool anyOutl
 }
 
 void ScenePresenter::FillParticles(const Scene& scene, FrameDescription& frame) {
-  for (const ParticleSystem* system : scene.FindComponents<ParticleSystem>()) {
-    if (!system->IsLive() || system->particleCount() == 0) continue;
+  // Blended batches draw in frame order, so the systems showing particles go in scene order.
+  std::vector<const ParticleSystem*>& systems = particleScratch_;
+  systems.clear();
+  for (const ParticleSystem* system : LiveComponents<ParticleSystem>(scene))
+    if (system->particleCount() > 0) systems.push_back(system);
+  std::sort(systems.begin(), systems.end(),
+            [](const ParticleSystem* a, const ParticleSystem* b) { return ComesBeforeInHierarchy(*a, *b); });
+  for (const ParticleSystem* system : systems) {
     if (system->look == ParticleLook::Cube) {
       FillParticleCubes(*system, frame);
       continue;

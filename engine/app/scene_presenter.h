@@ -116,7 +116,8 @@ class ScenePresenter {
   std::unordered_map<uint32_t, MaterialHandle> lineMaterials_;  // by packed RGBA8
   std::unordered_map<const MaterialAsset*, CubeMaterials> cubeMaterials_;  // keyed like materials_
   std::unordered_map<const MeshBatch*, CachedBatch> batches_;              // checked against `owner` on use
-  MaterialHandle fallbackMaterial_;  // for mesh renderers without a material
+  std::vector<const ParticleSystem*> particleScratch_;  // FillParticles, kept for its capacity
+  MaterialHandle fallbackMaterial_;                     // for mesh renderers without a material
   MeshHandle lineMesh_;
   // Labels on world-space canvases, by text, style and rectangle: meant for texts that seldom
   // change (a gate's factor), since the renderer keeps every mesh it is given.

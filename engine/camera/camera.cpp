@@ -4,9 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
-#include "engine/camera/live_cameras.h"
 #include "engine/core/engine.h"
 #include "engine/core/hierarchy_order.h"
+#include "engine/core/live_components.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 
@@ -27,17 +27,17 @@ Camera* Camera::Main(Engine& engine) {
   // Called many times a frame (the renderer, taps, every enemy's health bar): the live cameras
   // are a short list, and the first in scene order wins as a scene search would have it.
   Camera* first = nullptr;
-  for (Camera* c : LiveCamerasOf(*scene).cameras)
+  for (Camera* c : LiveComponents<Camera>(*scene))
     if (c->isMain && (!first || ComesBeforeInHierarchy(*c, *first))) first = c;
   return first;
 }
 
 void Camera::OnActivate() {
-  LiveCamerasOf(scene()).cameras.push_back(this);
+  JoinLiveComponents(*this);
 }
 
 void Camera::OnDeactivate() {
-  std::erase(LiveCamerasOf(scene()).cameras, this);
+  LeaveLiveComponents(*this);
 }
 
 glm::vec2 Camera::ScreenSize() const {

@@ -1,10 +1,10 @@
 #include "engine/camera/camera_brain.h"
 
 #include "engine/camera/camera.h"
-#include "engine/camera/live_cameras.h"
 #include "engine/camera/state_driven_camera.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/live_components.h"
 #include "engine/core/scene.h"
 
 namespace gf::engine {
@@ -23,9 +23,9 @@ void CameraBrain::OnLateFrame() {
 void CameraBrain::ManualUpdate(float dt) {
   // State-driven cameras choose first, so a state change shows in the same frame. (By index: a
   // refresh does not change the list, but an iterator would not survive it if it did.)
-  LiveCameras& cameras = LiveCamerasOf(scene());
-  for (size_t i = 0; i < cameras.stateDriven.size(); ++i) cameras.stateDriven[i]->Refresh();
-  VirtualCamera* next = ChooseLiveCamera(cameras.virtualCameras);
+  const std::vector<StateDrivenCamera*>& stateDriven = LiveComponents<StateDrivenCamera>(scene());
+  for (size_t i = 0; i < stateDriven.size(); ++i) stateDriven[i]->Refresh();
+  VirtualCamera* next = ChooseLiveCamera(LiveComponents<VirtualCamera>(scene()));
   if (!next) return;  // nothing to show: the camera stays where it is
 
   if (next != live_.get()) {

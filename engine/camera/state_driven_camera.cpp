@@ -1,9 +1,8 @@
 #include "engine/camera/state_driven_camera.h"
 
 #include "engine/anim/animator.h"
-#include "engine/camera/live_cameras.h"
 #include "engine/camera/virtual_camera.h"
-#include "engine/core/scene.h"
+#include "engine/core/live_components.h"
 #include "engine/core/scene_object.h"
 
 namespace gf::engine {
@@ -50,13 +49,13 @@ void StateDrivenCamera::Choose(VirtualCamera* chosen) {
 }
 
 void StateDrivenCamera::OnActivate() {
-  LiveCamerasOf(scene()).stateDriven.push_back(this);
+  JoinLiveComponents(*this);
   applied_ = false;
   Refresh();
 }
 
 void StateDrivenCamera::OnDeactivate() {
-  std::erase(LiveCamerasOf(scene()).stateDriven, this);
+  LeaveLiveComponents(*this);
   for (const CameraStateBinding& b : states)
     if (VirtualCamera* c = b.camera.get()) c->SetStandby(true);
   applied_ = false;

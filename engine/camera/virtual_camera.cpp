@@ -4,7 +4,7 @@
 #include <glm/geometric.hpp>
 #include <vector>
 
-#include "engine/camera/live_cameras.h"
+#include "engine/core/live_components.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -42,11 +42,11 @@ void VirtualCamera::MakeLive() {
 
 void VirtualCamera::OnActivate() {
   MakeLive();
-  LiveCamerasOf(scene()).virtualCameras.push_back(this);
+  JoinLiveComponents(*this);
 }
 
 void VirtualCamera::OnDeactivate() {
-  std::erase(LiveCamerasOf(scene()).virtualCameras, this);
+  LeaveLiveComponents(*this);
 }
 
 CameraPose VirtualCamera::CurrentPose() const {

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/live_components.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 
@@ -112,7 +113,12 @@ float ParticleSystem::SizeAt(float age, float lifetime) const {
   return startSize * Lerp(sizeOverLifeStart, sizeOverLifeEnd, t);
 }
 
+void ParticleSystem::OnDeactivate() {
+  LeaveLiveComponents(*this);
+}
+
 void ParticleSystem::OnActivate() {
+  JoinLiveComponents(*this);
   if (playOnActivate) {
     Clear();
     Play();

@@ -89,7 +89,8 @@ class ParticleSystem : public Component {
   void Simulate(float dt);
 
  protected:
-  void OnActivate() override;
+  void OnActivate() override;  // live ones are listed (LiveComponents<ParticleSystem>)
+  void OnDeactivate() override;
   void OnFrame() override;
 
  private:

@@ -4,8 +4,6 @@
 // off (switched off, their objects inactive, destroyed) left out. Meant for a building's thousands
 // of pieces, each its own mesh. The set is made from the renderers there when it is first drawn;
 // renderers added later, and any whose mesh or material has changed since, draw on their own.
-#include <vector>
-
 #include "engine/core/component.h"
 
 namespace gf::engine {
@@ -13,10 +11,7 @@ namespace gf::engine {
 class MeshBatch : public Component {
   GF_COMPONENT(MeshBatch)
  public:
-  // The live batches of `scene` (the renderer's presenter gathers them each frame).
-  static const std::vector<MeshBatch*>& LiveIn(const Scene& scene);
-
- protected:
+ protected:  // live ones are listed (LiveComponents<MeshBatch>) for the presenter
   void OnActivate() override;
   void OnDeactivate() override;
 };

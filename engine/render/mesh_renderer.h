@@ -19,6 +19,10 @@ class MeshRenderer : public Component, public MeshSource {
 
   // Set by the presenter for the frame being filled: a MeshBatch draws this one.
   bool drawnInBatch = false;
+
+ protected:  // live ones are listed (LiveComponents<MeshRenderer>) for the presenter
+  void OnActivate() override;
+  void OnDeactivate() override;
 };
 
 // Registers the render component types (mesh renderers, the sun) for scene files.

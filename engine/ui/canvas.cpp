@@ -1,15 +1,9 @@
 #include "engine/ui/canvas.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/scene.h"
+#include "engine/core/live_components.h"
 
 namespace gf::engine {
-
-namespace {
-struct LiveCanvases {
-  std::vector<Canvas*> list;
-};
-}  // namespace
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
   t.Field("sortOrder", &Canvas::sortOrder);
@@ -24,16 +18,12 @@ glm::vec2 Canvas::size() const {
   return {1080.f, 1920.f};
 }
 
-const std::vector<Canvas*>& Canvas::LiveIn(const Scene& scene) {
-  return scene.Local<LiveCanvases>().list;
-}
-
 void Canvas::OnActivate() {
-  scene().Local<LiveCanvases>().list.push_back(this);
+  JoinLiveComponents(*this);
 }
 
 void Canvas::OnDeactivate() {
-  std::erase(scene().Local<LiveCanvases>().list, this);
+  LeaveLiveComponents(*this);
 }
 
 }  // namespace gf::engine

@@ -26,9 +26,7 @@ class Canvas : public Component {
   // The pixels the UI lays out on: the logical screen, or worldSize for a world-space canvas.
   glm::vec2 size() const;
 
-  // The live canvases of `scene`, in the order they came live (the UI is gathered from them each
-  // frame, so they keep this list instead of being searched for).
-  static const std::vector<Canvas*>& LiveIn(const Scene& scene);
+  // Live canvases are listed (LiveComponents<Canvas>): the UI is gathered from them each frame.
 
  protected:
   void OnActivate() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/hierarchy_order.h"
+#include "engine/core/live_components.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_graphic.h"
@@ -34,7 +35,7 @@ void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& c
 
 std::vector<UiElement> Collect(const Scene& scene, bool worldSpace) {
   std::vector<Canvas*> canvases;
-  for (Canvas* c : Canvas::LiveIn(scene))
+  for (Canvas* c : LiveComponents<Canvas>(scene))
     if (IsRootCanvas(*c) && c->worldSpace == worldSpace) canvases.push_back(c);
   // By sort order, and equal orders in scene order.
   std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
