@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache
   libbullet-dev libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev
   libsqlite3-dev libstb-dev fonts-dejavu-core libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang
   voro++-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0
 )

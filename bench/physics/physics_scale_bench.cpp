@@ -2,11 +2,13 @@
 // the scene components (what a level load pays), the time to remove a tenth of them, and the cost of
 // one short ray among them. Pieces stand on a grid of fixed spacing, so a ray of fixed length meets
 // the same few pieces whatever N is: only the layer's own bookkeeping can make it dearer.
-// Figures are printed beside the 1,000-body row of the same run. Build with -DGF_BUILD_BENCH=ON
+// Figures are printed beside the first row of the same run (1,000 bodies unless counts are given).
+// Build with -DGF_BUILD_BENCH=ON
 // -DCMAKE_BUILD_TYPE=Release.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -67,14 +69,18 @@ Row Measure(int count) {
   // A second of play first: rays are cast in a running level, not in the frame it loaded.
   for (int frame = 0; frame < 50; ++frame) engine.RunFrame(0.02f);
 
-  // Short horizontal rays through the middle of the grid's floors, at spread-out places.
-  const float extent = side * kSpacing;
+  // The same short horizontal rays at every size: from spread-out places in one fixed patch around
+  // the grid's middle, on the inner floors (the top floor of a larger grid is only part full), and
+  // short enough to end inside the grid. Each ray meets the same neighbourhood whatever N is; only the
+  // world around it grows.
+  const float middle = (side - 1) * kSpacing * 0.5f;
+  const glm::vec3 direction{1.f, 0.f, 0.3f};
   const auto rayStart = Clock::now();
   for (int r = 0; r < kRays; ++r) {
     const float u = std::fmod(r * 0.618034f, 1.f), v = std::fmod(r * 0.414214f, 1.f);
-    const glm::vec3 origin{u * extent, (r % 10) * kSpacing, v * extent};
+    const glm::vec3 origin{middle - 2.f + 2.f * u, (1 + r % 8) * kSpacing, middle - 1.5f + 2.4f * v};
     RaycastHit hit;
-    if (Physics::Raycast(engine, origin, {1.f, 0.f, 0.3f}, 2.f, -1, hit)) ++row.hits;
+    if (Physics::Raycast(engine, origin, direction, 2.f, -1, hit)) ++row.hits;
   }
   row.rayUs = MsSince(rayStart) * 1000.0 / kRays;
 
@@ -87,18 +93,23 @@ Row Measure(int count) {
 
 }  // namespace
 
-int main() {
+// Optional arguments: the body counts to measure (default 1,000 to 8,000), e.g. to profile one size.
+int main(int argc, char** argv) {
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {1000, 2000, 4000, 8000};
   std::printf(
-      "bodies  build ms  build us/body  x 1,000-row  remove 10%% ms  x 1,000-row  ray us  x 1,000-row\n");
+      "bodies  build ms  build us/body  x 1,000-row  remove 10%% ms  x 1,000-row  ray us  x 1,000-row  "
+      "hits\n");
   Row first;
-  for (int count : {1000, 2000, 4000, 8000}) {
+  for (int count : counts) {
     const Row row = Measure(count);
-    if (count == 1000) first = row;
+    if (first.bodies == 0) first = row;
     const double perBody = row.buildMs * 1000.0 / count, firstPerBody = first.buildMs * 1000.0 / first.bodies;
     const double perRemoved = row.removeMs / count, firstPerRemoved = first.removeMs / first.bodies;
-    std::printf("%6d  %8.2f  %13.2f  %11.2f  %13.2f  %11.2f  %6.2f  %11.2f\n", count, row.buildMs, perBody,
-                perBody / firstPerBody, row.removeMs, perRemoved / firstPerRemoved, row.rayUs,
-                row.rayUs / first.rayUs);
+    std::printf("%6d  %8.2f  %13.2f  %11.2f  %13.2f  %11.2f  %6.2f  %11.2f  %4d\n", count, row.buildMs,
+                perBody, perBody / firstPerBody, row.removeMs, perRemoved / firstPerRemoved, row.rayUs,
+                row.rayUs / first.rayUs, row.hits);
   }
   std::printf(
       "(x 1,000-row: per-body cost of adding and removing, and the cost of one ray, against the 1,000-body "

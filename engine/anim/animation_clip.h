@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/enum_range.h"
+
 namespace gf::engine {
 
 enum class ClipProperty : int32_t {
@@ -15,6 +17,7 @@ enum class ClipProperty : int32_t {
   LocalRotation = 1,  // keys written as Euler degrees, played as quaternions
   LocalScale = 2,
 };
+GF_ENUM_RANGE(ClipProperty, LocalPosition, LocalScale)
 
 const char* ClipPropertyName(ClipProperty property);
 

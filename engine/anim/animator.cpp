@@ -265,11 +265,15 @@ void Animator::Advance(float dt) {
 
 void Animator::Enter(AnimatorState& state) {
   const AnimatorState* previous = FindState(currentState_);
-  AnimatorState fromCopy = previous ? *previous : AnimatorState{};
+  // Listeners may change the state lists, so they are shown copies; without listeners (most
+  // animators, which change state many times a second in play) nothing is copied.
+  const bool anyListener = !listeners_.empty();
+  AnimatorState fromCopy = anyListener && previous ? *previous : AnimatorState{};
   currentState_ = state.name;
   stateSeconds_ = 0.f;
   clipPlayer_.Begin(*this, state);
-  const AnimatorState toCopy = state;  // listeners may change the state lists
+  if (!anyListener) return;
+  const AnimatorState toCopy = state;
 
   ++notifyDepth_;
   for (size_t i = 0; i < listeners_.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/enum_range.h"
 #include "engine/core/reflection.h"
 
 namespace gf::engine {
@@ -19,6 +20,7 @@ enum class AnimatorParameterKind : int32_t {
   Float = 0,
   Trigger = 1,  // set until a transition uses it or it is reset
 };
+GF_ENUM_RANGE(AnimatorParameterKind, Float, Trigger)
 
 struct AnimatorParameter {
   GF_RECORD(AnimatorParameter)
@@ -34,6 +36,7 @@ enum class TransitionCondition : int32_t {
   FloatBelow = 2,  // the float `parameter` < threshold
   StateEnd = 3,    // the state has played through once (normalised time reached 1)
 };
+GF_ENUM_RANGE(TransitionCondition, Trigger, StateEnd)
 
 struct AnimatorTransition {
   GF_RECORD(AnimatorTransition)
@@ -47,6 +50,7 @@ enum class AnimatorStateKind : int32_t {
   Clip = 0,   // plays `clip` (or nothing when it is empty)
   Blend = 1,  // mixes `clip` and `blendClip` by the float `blendParameter`
 };
+GF_ENUM_RANGE(AnimatorStateKind, Clip, Blend)
 
 struct AnimatorState {
   GF_RECORD(AnimatorState)

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/asset_library.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_limits.h"
 #include "engine/core/math.h"
 
 namespace gf::engine {
@@ -183,9 +183,13 @@ class ClipReader {
 std::shared_ptr<AnimationClip> ParseAnimationClip(std::string_view json, const std::string& source,
                                                   std::string& error) {
   Json root;
+  if (std::string problem = CheckJsonLimits(json); !problem.empty()) {
+    error = source + ": not valid JSON (" + problem + ")";
+    return nullptr;
+  }
   try {
     root = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     error = source + ": not valid JSON (" + e.what() + ")";
     return nullptr;
   }
@@ -199,14 +203,12 @@ std::shared_ptr<AnimationClip> ParseAnimationClip(std::string_view json, const s
 
 std::shared_ptr<AnimationClip> LoadAnimationClipFile(const std::string& filePath, const std::string& source,
                                                      std::string& error) {
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) {
-    error = source + ": cannot open the clip file '" + filePath + "'";
+  std::string text, problem;
+  if (!ReadInputFile(filePath, text, problem)) {
+    error = source + ": cannot open the clip file '" + filePath + "': " + problem;
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseAnimationClip(text.str(), source, error);
+  return ParseAnimationClip(text, source, error);
 }
 
 void RegisterClipLoader(AssetLibrary& assets) {

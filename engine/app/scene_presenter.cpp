@@ -9,12 +9,15 @@
 
 #include "engine/camera/camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/hierarchy_order.h"
+#include "engine/core/live_components.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/fx/outline.h"
 #include "engine/fx/particle_system.h"
+#include "engine/render/mesh_batch.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_assets.h"
@@ -91,13 +94,20 @@ void ScenePresenter::Present(Engine& engine, FrameDescription& frame) {
 void ScenePresenter::Fill(Engine& engine, FrameDescription& frame) {
   frame.items.clear();
   frame.particles.clear();
+  // Piece sets keep their lists from frame to frame (thousands of matrices); FillMeshBatches
+  // trims what it did not use.
   frame.ui.Clear();
   frame.logicalSize = glm::vec2(engine.screenSize());
   stats_ = {};
   const Scene* scene = engine.activeScene();
-  if (!scene) return;
+  if (!scene) {
+    frame.pieceSets.clear();
+    return;
+  }
   FillCamera(engine, frame);
-  FillMeshes(engine, *scene, frame);
+  const bool anyOutline = !LiveComponents<Outline>(*scene).empty();
+  FillMeshBatches(engine, *scene, anyOutline, frame);
+  FillMeshes(engine, *scene, anyOutline, frame);
   FillParticles(*scene, frame);
   if (engine.debugDraw()) FillDebugLines(engine, frame);
   FillWorldImages(*scene, frame);
@@ -125,7 +135,11 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
   }
 
   frame.light = DirectionalLight{};
-  if (const SunLight* sun = engine.activeScene()->FindComponent<SunLight>(); sun && sun->IsLive()) {
+  // The first live sun in scene order (the live list is in the order they came live).
+  const SunLight* sun = nullptr;
+  for (const SunLight* s : LiveComponents<SunLight>(*engine.activeScene()))
+    if (!sun || ComesBeforeInHierarchy(*s, *sun)) sun = s;
+  if (sun) {
     frame.light.direction = sun->transform().forward();
     frame.light.color = {sun->color.r, sun->color.g, sun->color.b};
     frame.light.intensity = sun->intensity;
@@ -148,9 +162,62 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
   frame.light.shadowRadius = 10.f * std::pow(1.1f, steps);
 }
 
-void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescription& frame) {
-  const bool anyOutline = !scene.FindComponents<Outline>().empty();
-  for (const MeshRenderer* renderer : scene.FindComponents<MeshRenderer>()) {
+ScenePresenter::CachedBatch ScenePresenter::MakeBatch(Engine& engine, MeshBatch& batch) {
+  CachedBatch made{.owner = &batch};
+  // Inactive ones too: a building's pieces wait switched off until they are freed.
+  std::vector<MeshRenderer*> renderers;
+  batch.object().FindAllInChildren<MeshRenderer>(renderers, /*includeInactive=*/true);
+  std::vector<PieceDef> defs;
+  for (MeshRenderer* renderer : renderers) {
+    if (!renderer->mesh || !renderer->material || !renderer->mesh->mesh.Validate().empty()) continue;
+    defs.push_back(
+        {&renderer->mesh->mesh, MaterialFor(engine, renderer->material.asset, renderer->castShadows)});
+    made.pieces.push_back(
+        {renderer, renderer->mesh.asset.get(), renderer->material.asset.get(), renderer->castShadows});
+  }
+  if (!defs.empty()) made.set = renderer_.CreatePieceSet(defs);  // a refused set logs; all draw alone
+  if (!made.set) made.pieces.clear();
+  return made;
+}
+
+void ScenePresenter::FillMeshBatches(Engine& engine, const Scene& scene, bool anyOutline,
+                                     FrameDescription& frame) {
+  std::size_t used = 0;
+  for (MeshBatch* batch : LiveComponents<MeshBatch>(scene)) {
+    CachedBatch& cached = batches_[batch];
+    if (cached.owner.get() != batch) cached = MakeBatch(engine, *batch);
+    if (!cached.set) continue;
+    if (used == frame.pieceSets.size()) frame.pieceSets.emplace_back();
+    PieceSetDraw& draw = frame.pieceSets[used++];
+    draw.set = cached.set;
+    draw.worlds.resize(cached.pieces.size());
+    draw.visible.assign(cached.pieces.size(), 0);
+    for (std::size_t i = 0; i < cached.pieces.size(); ++i) {
+      const BatchPiece& piece = cached.pieces[i];
+      MeshRenderer* renderer = piece.renderer.get();
+      if (!renderer || !renderer->IsLive()) continue;
+      // Changed since the set was made, or outlined: it draws on its own.
+      if (renderer->mesh.asset.get() != piece.mesh || renderer->material.asset.get() != piece.material ||
+          renderer->castShadows != piece.castShadows || (anyOutline && OutlineOver(renderer->object())))
+        continue;
+      renderer->drawnInBatch = true;
+      draw.visible[i] = 1;
+      draw.worlds[i] = renderer->transform().localToWorld();
+      ++stats_.batchedPieces;
+    }
+  }
+  frame.pieceSets.resize(used);
+}
+
+void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, bool anyOutline,
+                                FrameDescription& frame) {
+  // The live ones: no search of the scene's thousands of objects each frame. Their order is the
+  // order they came live; the renderer sorts its batches anyway.
+  for (MeshRenderer* renderer : LiveComponents<MeshRenderer>(scene)) {
+    if (renderer->drawnInBatch) {
+      renderer->drawnInBatch = false;  // for the next frame to decide again
+      continue;
+    }
     if (!renderer->IsLive() || !renderer->mesh) continue;
     DrawItem item;
     item.mesh = MeshFor(renderer->mesh.asset);
@@ -175,8 +242,14 @@ void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, FrameDescrip
 }
 
 void ScenePresenter::FillParticles(const Scene& scene, FrameDescription& frame) {
-  for (const ParticleSystem* system : scene.FindComponents<ParticleSystem>()) {
-    if (!system->IsLive() || system->particleCount() == 0) continue;
+  // Blended batches draw in frame order, so the systems showing particles go in scene order.
+  std::vector<const ParticleSystem*>& systems = particleScratch_;
+  systems.clear();
+  for (const ParticleSystem* system : LiveComponents<ParticleSystem>(scene))
+    if (system->particleCount() > 0) systems.push_back(system);
+  std::sort(systems.begin(), systems.end(),
+            [](const ParticleSystem* a, const ParticleSystem* b) { return ComesBeforeInHierarchy(*a, *b); });
+  for (const ParticleSystem* system : systems) {
     if (system->look == ParticleLook::Cube) {
       FillParticleCubes(*system, frame);
       continue;
@@ -354,6 +427,23 @@ void ScenePresenter::FillWorldLabels(Engine& engine, const Scene& scene, FrameDe
       ++stats_.worldLabelItems;
     }
   }
+}
+
+void ScenePresenter::AddCornerText(Engine& engine, FrameDescription& frame, const std::string& text) {
+  const FontSet* fonts = Fonts(engine);
+  if (!fonts) return;
+  constexpr float kMargin = 16.f, kPadding = 12.f, kLineHeight = 40.f, kWidth = 620.f;
+  const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  // Bottom left: the game keeps its counter at the top and its test switch at the bottom right.
+  const ScreenRect panel{{kMargin, kMargin},
+                         {kMargin + kWidth, kMargin + 2.f * kPadding + lines * kLineHeight}};
+  frame.ui.AddRoundedRect(panel, 10.f, {0.f, 0.f, 0.f, 0.6f});
+  TextStyle style;
+  style.size = 30.f;
+  style.color = {1.f, 1.f, 1.f, 1.f};
+  style.alignX = TextAlignX::Left;
+  style.alignY = TextAlignY::Top;
+  frame.ui.AddText(*fonts, text, style, {panel.min + kPadding, panel.max - kPadding});
 }
 
 MeshHandle ScenePresenter::TextMeshFor(const std::string& key, const Mesh& mesh) {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/render/font.h"
 #include "engine/render/frame_description.h"
 #include "engine/render/renderer.h"
@@ -20,9 +22,12 @@ struct MeshAsset;
 struct MaterialAsset;
 struct Sprite;
 class ParticleSystem;
+class MeshBatch;
+class MeshRenderer;
 
 struct PresenterStats {
   int meshItems = 0;        // from mesh renderers
+  int batchedPieces = 0;    // mesh renderers drawn in the piece sets of MeshBatches
   int debugLineItems = 0;   // thin boxes drawn for debug lines
   int worldUiItems = 0;     // flat boxes drawn for images on world canvases
   int particleBatches = 0;  // camera-facing discs, one batch per system
@@ -42,6 +47,10 @@ class ScenePresenter {
   // Fill, then draw to the renderer's output.
   void Present(Engine& engine, FrameDescription& frame);
 
+  // Lines of text on a dark panel in the bottom-left corner, over everything else (the frame-time
+  // overlay). Call after Fill.
+  void AddCornerText(Engine& engine, FrameDescription& frame, const std::string& text);
+
   const PresenterStats& lastStats() const { return stats_; }
 
  private:
@@ -60,8 +69,23 @@ class ScenePresenter {
     std::unordered_map<uint32_t, MaterialHandle> byTint;
   };
 
+  // A MeshBatch's piece set and the renderers it was made from, with what each had then.
+  struct BatchPiece {
+    Ref<MeshRenderer> renderer;
+    const MeshAsset* mesh = nullptr;
+    const MaterialAsset* material = nullptr;
+    bool castShadows = true;
+  };
+  struct CachedBatch {
+    Ref<MeshBatch> owner;
+    PieceSetHandle set;
+    std::vector<BatchPiece> pieces;
+  };
+
   void FillCamera(Engine& engine, FrameDescription& frame);
-  void FillMeshes(Engine& engine, const Scene& scene, FrameDescription& frame);
+  void FillMeshBatches(Engine& engine, const Scene& scene, bool anyOutline, FrameDescription& frame);
+  CachedBatch MakeBatch(Engine& engine, MeshBatch& batch);
+  void FillMeshes(Engine& engine, const Scene& scene, bool anyOutline, FrameDescription& frame);
   void FillParticles(const Scene& scene, FrameDescription& frame);
   void FillParticleCubes(const ParticleSystem& system, FrameDescription& frame);
   void FillDebugLines(Engine& engine, FrameDescription& frame);
@@ -91,7 +115,9 @@ class ScenePresenter {
   std::unordered_map<std::string, TextureHandle> textures_;     // by path; none when it failed to load
   std::unordered_map<uint32_t, MaterialHandle> lineMaterials_;  // by packed RGBA8
   std::unordered_map<const MaterialAsset*, CubeMaterials> cubeMaterials_;  // keyed like materials_
-  MaterialHandle fallbackMaterial_;  // for mesh renderers without a material
+  std::unordered_map<const MeshBatch*, CachedBatch> batches_;              // checked against `owner` on use
+  std::vector<const ParticleSystem*> particleScratch_;  // FillParticles, kept for its capacity
+  MaterialHandle fallbackMaterial_;                     // for mesh renderers without a material
   MeshHandle lineMesh_;
   // Labels on world-space canvases, by text, style and rectangle: meant for texts that seldom
   // change (a gate's factor), since the renderer keeps every mesh it is given.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/engine.h"
+#include "engine/physics/physics_system.h"
 
 namespace gf::engine {
 
@@ -85,12 +86,31 @@ bool WindowFrames::BeforeFrame(Engine& engine, float& dt) {
   const auto now = std::chrono::steady_clock::now();
   const float real = std::chrono::duration<float>(now - last_).count();
   last_ = now;
+  lastInterval_ = real;
   if (def_.screenshotPath.empty()) dt = std::clamp(real, 0.f, kMaxFrameTime);
   return true;
 }
 
 FrameOutcome WindowFrames::AfterFrame(Engine& engine) {
   session_.presenter().Fill(engine, frame_);
+  if (engine.input().KeyWentDown("f3")) overlay_ = !overlay_;
+  if (overlay_) {
+    // Figures of the frame just run; draw calls are the last drawn frame's.
+    const FrameCost& cost = engine.lastFrameCost();
+    char line[256];
+    int awake = 0, bodies = 0;
+    if (PhysicsSystem* physics = PhysicsSystem::Of(engine)) {
+      const PhysicsWorldStats stats = physics->world().GetStats();
+      awake = stats.awakeBodies;
+      bodies = stats.bodies;
+    }
+    std::snprintf(line, sizeof line,
+                  "frame %.1f ms (logic %.1f)\nphysics %.1f ms\nbodies awake %d of %d\ndraw calls %d",
+                  lastInterval_ * 1e3, cost.frameSeconds * 1e3, cost.fixedStepSeconds * 1e3, awake, bodies,
+                  session_.renderer().LastFrameStats().drawCalls);
+    overlayText_ = line;
+    session_.presenter().AddCornerText(engine, frame_, overlayText_);
+  }
   const int64_t done = engine.time().framesDone;
   if (!def_.screenshotPath.empty() && done >= def_.screenshotAt) {
     const std::string error =

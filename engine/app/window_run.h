@@ -54,7 +54,8 @@ struct WindowFramesDef {
 
 // The window's part of each frame: its events before, the picture after. Real time per frame
 // (clamped) in a window; a screenshot run keeps the fixed frame time so the same command gives
-// the same picture.
+// the same picture. F3 shows or hides the frame-time overlay: frame, logic and physics time,
+// bodies awake, draw calls.
 class WindowFrames final : public FrameHooks {
  public:
   WindowFrames(WindowSession& session, WindowFramesDef def);
@@ -67,6 +68,9 @@ class WindowFrames final : public FrameHooks {
   FrameDescription frame_;
   std::vector<WindowEvent> events_;
   std::chrono::steady_clock::time_point last_;  // the previous frame's start
+  float lastInterval_ = 0.f;                    // real seconds between the last two frames
+  bool overlay_ = false;
+  std::string overlayText_;
 };
 
 // Draws `frame` at the logical size and writes it to `path`. Empty on success, else the error.

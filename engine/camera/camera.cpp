@@ -2,8 +2,11 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/hierarchy_order.h"
+#include "engine/core/live_components.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 
@@ -21,9 +24,20 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
 Camera* Camera::Main(Engine& engine) {
   Scene* scene = engine.activeScene();
   if (!scene) return nullptr;
-  for (Camera* c : scene->FindComponents<Camera>())
-    if (c->isMain && c->enabled()) return c;
-  return nullptr;
+  // Called many times a frame (the renderer, taps, every enemy's health bar): the live cameras
+  // are a short list, and the first in scene order wins as a scene search would have it.
+  Camera* first = nullptr;
+  for (Camera* c : LiveComponents<Camera>(*scene))
+    if (c->isMain && (!first || ComesBeforeInHierarchy(*c, *first))) first = c;
+  return first;
+}
+
+void Camera::OnActivate() {
+  JoinLiveComponents(*this);
+}
+
+void Camera::OnDeactivate() {
+  LeaveLiveComponents(*this);
 }
 
 glm::vec2 Camera::ScreenSize() const {

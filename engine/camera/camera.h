@@ -8,12 +8,14 @@
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/core/enum_range.h"
 
 namespace gf::engine {
 
 class Engine;
 
 enum class CameraClear : int32_t { Sky, SolidColor };
+GF_ENUM_RANGE(CameraClear, Sky, SolidColor)
 
 struct Ray {
   glm::vec3 origin{0.f};
@@ -43,6 +45,10 @@ class Camera : public Component {
   // `screen` z is the distance in front of the camera.
   glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
   Ray ScreenRay(glm::vec2 screen) const;
+
+ protected:
+  void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   glm::vec2 ScreenSize() const;

@@ -4,6 +4,7 @@
 #include "engine/camera/state_driven_camera.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/live_components.h"
 #include "engine/core/scene.h"
 
 namespace gf::engine {
@@ -20,10 +21,11 @@ void CameraBrain::OnLateFrame() {
 }
 
 void CameraBrain::ManualUpdate(float dt) {
-  // State-driven cameras choose first, so a state change shows in the same frame.
-  for (StateDrivenCamera* s : scene().FindComponents<StateDrivenCamera>())
-    if (s->enabled()) s->Refresh();
-  VirtualCamera* next = ChooseLiveCamera(scene().FindComponents<VirtualCamera>());
+  // State-driven cameras choose first, so a state change shows in the same frame. (By index: a
+  // refresh does not change the list, but an iterator would not survive it if it did.)
+  const std::vector<StateDrivenCamera*>& stateDriven = LiveComponents<StateDrivenCamera>(scene());
+  for (size_t i = 0; i < stateDriven.size(); ++i) stateDriven[i]->Refresh();
+  VirtualCamera* next = ChooseLiveCamera(LiveComponents<VirtualCamera>(scene()));
   if (!next) return;  // nothing to show: the camera stays where it is
 
   if (next != live_.get()) {

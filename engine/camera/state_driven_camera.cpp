@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/camera/virtual_camera.h"
+#include "engine/core/live_components.h"
 #include "engine/core/scene_object.h"
 
 namespace gf::engine {
@@ -48,11 +49,13 @@ void StateDrivenCamera::Choose(VirtualCamera* chosen) {
 }
 
 void StateDrivenCamera::OnActivate() {
+  JoinLiveComponents(*this);
   applied_ = false;
   Refresh();
 }
 
 void StateDrivenCamera::OnDeactivate() {
+  LeaveLiveComponents(*this);
   for (const CameraStateBinding& b : states)
     if (VirtualCamera* c = b.camera.get()) c->SetStandby(true);
   applied_ = false;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <vector>
 
+#include "engine/core/live_components.h"
 #include "engine/core/math.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 
 namespace gf::engine {
@@ -39,6 +42,11 @@ void VirtualCamera::MakeLive() {
 
 void VirtualCamera::OnActivate() {
   MakeLive();
+  JoinLiveComponents(*this);
+}
+
+void VirtualCamera::OnDeactivate() {
+  LeaveLiveComponents(*this);
 }
 
 CameraPose VirtualCamera::CurrentPose() const {

@@ -12,10 +12,12 @@
 
 #include "engine/camera/camera_pose.h"
 #include "engine/core/component.h"
+#include "engine/core/enum_range.h"
 
 namespace gf::engine {
 
 enum class OffsetSpace : int32_t { World, Target };
+GF_ENUM_RANGE(OffsetSpace, World, Target)
 
 class VirtualCamera : public Component {
   GF_COMPONENT(VirtualCamera)
@@ -46,6 +48,7 @@ class VirtualCamera : public Component {
 
  protected:
   void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   bool standby_ = false;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace gf::engine {
@@ -18,6 +19,10 @@ class AssetLibrary {
   void SetRoot(std::string root) { root_ = std::move(root); }
   // The file system path of an asset path.
   std::string Resolve(const std::string& path) const;
+
+  // Why a path written in a data file may not be loaded (absolute, or ".." out of the folder); empty
+  // when it may. Load refuses such paths.
+  static std::string PathProblem(std::string_view path);
 
   void RegisterLoader(const std::string& kind, Loader loader) { loaders_[kind] = std::move(loader); }
   bool HasLoader(const std::string& kind) const { return loaders_.count(kind) != 0; }

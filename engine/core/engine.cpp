@@ -1,5 +1,7 @@
 #include "engine/core/engine.h"
 
+#include <chrono>
+
 #include "engine/core/scene.h"
 
 namespace gf::engine {
@@ -34,6 +36,8 @@ void Engine::NotifySceneUnloading(Scene& scene) {
 }
 
 void Engine::RunFrame(float dt) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point frameStart = Clock::now();
   time_.frameSeconds = dt * time_.timeScale;
   time_.realElapsed += dt;
   time_.elapsed += time_.frameSeconds;
@@ -49,6 +53,7 @@ void Engine::RunFrame(float dt) {
   constexpr double kStep = Time::kFixedStep;
   const float frameDelta = time_.frameSeconds;
   int steps = 0;
+  const Clock::time_point stepsStart = Clock::now();
   while (fixedAccumulator_ + 1e-7 >= kStep && steps < 8) {  // a long hitch runs at most 8 steps
     fixedAccumulator_ -= kStep;
     ++steps;
@@ -58,6 +63,7 @@ void Engine::RunFrame(float dt) {
     time_.frameSeconds = frameDelta;
   }
   if (fixedAccumulator_ > kStep) fixedAccumulator_ = 0.0;
+  lastFrameCost_.fixedStepSeconds = std::chrono::duration<double>(Clock::now() - stepsStart).count();
 
   scenes_->StepAsync();
   if (scene) {
@@ -74,6 +80,7 @@ void Engine::RunFrame(float dt) {
   if (scene) scene->FlushDestroyed();
   scenes_->EndOfFrame();
   ++time_.framesDone;
+  lastFrameCost_.frameSeconds = std::chrono::duration<double>(Clock::now() - frameStart).count();
 }
 
 }  // namespace gf::engine

@@ -47,6 +47,13 @@ struct EngineConfig {
   bool isIOS = false;                 // the platform the program runs on; the program sets it
 };
 
+// Real seconds the last frame took, all of it and its fixed steps (the components' physics-step
+// hooks and the physics): what the frame-time overlay shows.
+struct FrameCost {
+  double frameSeconds = 0.0;
+  double fixedStepSeconds = 0.0;
+};
+
 struct DebugLine {
   glm::vec3 from{0.f}, to{0.f};
   Color color;
@@ -90,6 +97,7 @@ class Engine {
 
   // Runs one frame of `dt` real seconds (scaled by the time scale for the game).
   void RunFrame(float dt);
+  const FrameCost& lastFrameCost() const { return lastFrameCost_; }
 
   // Lines drawn for one frame (debug view of sight rays and the like). They are kept every frame
   // but shown only in the debug-draw layer, which is off unless asked for (--debug-draw).
@@ -116,6 +124,7 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;  // last: scenes go before the systems they use
   glm::ivec2 screenSize_;
   double fixedAccumulator_ = 0.0;
+  FrameCost lastFrameCost_;
   std::vector<DebugLine> debugLines_;
   bool quitRequested_ = false;
   bool isIOS_ = false;

@@ -13,6 +13,7 @@
 // buttons bound to methods from data. Field kinds follow from the C++ member type (see ValueKind).
 #include <cassert>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -26,6 +27,7 @@
 
 #include "engine/core/asset_ref.h"
 #include "engine/core/color.h"
+#include "engine/core/enum_range.h"
 #include "engine/core/ref.h"
 
 namespace gf::engine {
@@ -76,6 +78,10 @@ struct ValueType {
   bool (*setComponent)(void*, Component*) = nullptr;  // false when the component has the wrong type
   const TypeInfo* (*componentType)() = nullptr;       // nullptr: any component
 
+  // Enum: the values scene files may use, when the enum declares them (GF_ENUM_RANGE)
+  bool enumBounded = false;
+  int32_t enumFirst = 0, enumLast = 0;
+
   // Asset
   const char* assetKind = nullptr;
   const std::string& (*assetPath)(const void*) = nullptr;
@@ -84,14 +90,16 @@ struct ValueType {
 };
 
 enum FieldFlags : unsigned {
-  kVisible = 0,       // designer-set: shown and written in scene files
-  kHidden = 1u << 0,  // set by code; still loaded if present, dumped and copied
+  kVisible = 0,            // designer-set: shown and written in scene files
+  kHidden = 1u << 0,       // set by code; still loaded if present, dumped and copied
+  kNotNegative = 1u << 1,  // a number (or every number of a vector) of 0 or more: masses, sizes, radii
 };
 
 struct FieldInfo {
   std::string name;
   const ValueType* type = nullptr;
   bool visible = true;
+  bool notNegative = false;  // kNotNegative
   // Address of the field inside its owner. The owner is passed as `Component*` for component
   // fields and as the record's own pointer for record fields.
   std::function<void*(void*)> address;
@@ -174,6 +182,7 @@ class FieldListBuilder {
     f.name = std::move(name);
     f.type = ValueTypeOf<M>();
     f.visible = (flags & kHidden) == 0;
+    f.notNegative = (flags & kNotNegative) != 0;
     f.address = [member](void* owner) -> void* { return &(OwnerCast(owner)->*member); };
     out_.push_back(std::move(f));
     return *this;
@@ -291,6 +300,12 @@ const ValueType* ValueTypeOf() {
       static_assert(sizeof(M) == sizeof(int32_t), "reflected enums are stored as 32-bit integers");
       v.kind = ValueKind::Enum;
       v.name = "enum (integer)";
+      if constexpr (requires { ReflectedEnumRange(M{}); }) {
+        constexpr EnumRange range = ReflectedEnumRange(M{});
+        v.enumBounded = true;
+        v.enumFirst = range.first;
+        v.enumLast = range.last;
+      }
     } else if constexpr (std::is_same_v<M, glm::vec2>) {
       v.kind = ValueKind::Vec2;
       v.name = "2-number array";

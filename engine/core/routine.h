@@ -12,6 +12,7 @@
 // A routine belongs to a component; it is stopped (its frame destroyed, locals included) when the
 // component's object goes inactive or is destroyed, or on request.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -21,6 +22,12 @@ namespace gf::engine {
 class RoutineScheduler;
 
 using RoutineId = uint64_t;
+
+// Where routine frames live. A level starts and ends many short routines a second (one per bullet
+// that hits), so frames are recycled by size instead of going back to the heap. One set per
+// thread: a frame is made and destroyed on its engine's thread.
+void* TakeRoutineFrame(std::size_t size);
+void GiveRoutineFrame(void* frame, std::size_t size) noexcept;
 
 enum class RoutineWait { None, Seconds, NextFrame, EndOfFrame, Routine };
 
@@ -41,6 +48,9 @@ class Routine {
   struct promise_type {
     RoutineState* state = nullptr;
     std::coroutine_handle<> parent;
+
+    static void* operator new(std::size_t size) { return TakeRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { GiveRoutineFrame(frame, size); }
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,7 +1,10 @@
 #include "engine/core/routine_scheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -56,18 +59,86 @@ void WaitRoutine::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
   s.waitFor = id;
 }
 
+namespace {
+
+// Frames up to this size are recycled, in bins 64 bytes apart; bigger ones use the heap.
+constexpr std::size_t kFrameBinBytes = 64, kFrameBins = 32;
+
+// Plain data, so it can still be read after the thread's bins are gone at exit.
+thread_local bool t_frameBinsGone = false;
+
+struct FrameBins {
+  std::array<std::vector<void*>, kFrameBins> bins;
+  ~FrameBins() {
+    for (auto& bin : bins)
+      for (void* frame : bin) ::operator delete(frame);
+    t_frameBinsGone = true;
+  }
+};
+thread_local FrameBins t_frameBins;
+
+// Under the address sanitizer frames go straight back to the heap, so it still catches a frame
+// used after it was destroyed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycleFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecycleFrames = false;
+#else
+constexpr bool kRecycleFrames = true;
+#endif
+#else
+constexpr bool kRecycleFrames = true;
+#endif
+
+std::size_t FrameBin(std::size_t size) {
+  return (size + kFrameBinBytes - 1) / kFrameBinBytes - 1;
+}
+
+}  // namespace
+
+void* TakeRoutineFrame(std::size_t size) {
+  const std::size_t bin = FrameBin(size);
+  if (!kRecycleFrames || bin >= kFrameBins || t_frameBinsGone) return ::operator new(size);
+  std::vector<void*>& free = t_frameBins.bins[bin];
+  if (free.empty()) return ::operator new((bin + 1) * kFrameBinBytes);
+  void* frame = free.back();
+  free.pop_back();
+  return frame;
+}
+
+void GiveRoutineFrame(void* frame, std::size_t size) noexcept {
+  const std::size_t bin = FrameBin(size);
+  if (!kRecycleFrames || bin >= kFrameBins || t_frameBinsGone) {
+    ::operator delete(frame);
+    return;
+  }
+  try {
+    t_frameBins.bins[bin].push_back(frame);
+  } catch (...) {  // no room to keep it: it goes back to the heap
+    ::operator delete(frame);
+  }
+}
+
 RoutineScheduler::~RoutineScheduler() {
   Clear();
 }
 
 void RoutineScheduler::Clear() {
   entries_.clear();
+  spareEntries_.clear();
   calls_.clear();
 }
 
 RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
   if (!routine.valid()) return 0;
-  auto e = std::make_unique<Entry>();
+  std::unique_ptr<Entry> e;
+  if (spareEntries_.empty()) {
+    e = std::make_unique<Entry>();
+  } else {
+    e = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+  }
   e->id = nextId_++;
   e->owner = &owner;
   e->ownerRaw = &owner;
@@ -178,43 +249,68 @@ void RoutineScheduler::ResumeEndOfFrame() {
 
 void RoutineScheduler::Sweep() {
   if (resumeDepth_ > 0) return;
-  std::erase_if(entries_, [](const auto& e) { return (e->stopped || e->state.done) && !e->running; });
+  // Finished entries are kept for the next Start, emptied (their frames and owner let go).
+  bool anyFinished = false;
+  for (std::unique_ptr<Entry>& e : entries_) {
+    if (!(e->stopped || e->state.done) || e->running) continue;
+    *e = Entry{};
+    spareEntries_.push_back(std::move(e));
+    anyFinished = true;
+  }
+  if (anyFinished) std::erase(entries_, nullptr);
 }
 
 void RoutineScheduler::CallAfter(Component& owner, const MethodInfo& method, float seconds) {
-  calls_.push_back(
-      {&owner, &owner, &method, time_.elapsed + static_cast<double>(seconds), std::make_shared<bool>(false)});
+  calls_.push_back({&owner, &owner, &method, time_.elapsed + static_cast<double>(seconds)});
 }
 
 void RoutineScheduler::CancelCalls(const Component& owner) {
   for (auto& c : calls_)
-    if (c.ownerRaw == &owner) *c.cancelled = true;
+    if (c.ownerRaw == &owner) c.cancelled = true;
+  if (runningDue_)
+    for (auto& c : *runningDue_)
+      if (c.ownerRaw == &owner) c.cancelled = true;
 }
 
 void RoutineScheduler::CancelCalls(const Component& owner, std::string_view method) {
   for (auto& c : calls_)
-    if (c.ownerRaw == &owner && c.method->name == method) *c.cancelled = true;
+    if (c.ownerRaw == &owner && c.method->name == method) c.cancelled = true;
+  if (runningDue_)
+    for (auto& c : *runningDue_)
+      if (c.ownerRaw == &owner && c.method->name == method) c.cancelled = true;
 }
 
 bool RoutineScheduler::IsCallPending(const Component& owner, std::string_view method) const {
   for (const auto& c : calls_)
-    if (c.ownerRaw == &owner && !*c.cancelled && c.method->name == method) return true;
+    if (c.ownerRaw == &owner && !c.cancelled && c.method->name == method) return true;
   return false;
 }
 
 void RoutineScheduler::RunDueCalls() {
-  // Take the due calls out first: a call may schedule or cancel others. The cancel flag is shared,
-  // so a cancel issued by an earlier call of this batch still stops a later one.
+  // Take the due calls out first: a call may schedule or cancel others. Cancels reach the taken
+  // list too, so a cancel issued by an earlier call of this batch still stops a later one.
   std::vector<Call> due;
+  due.swap(spareDue_);
+  due.clear();
   for (auto& c : calls_)
-    if (!*c.cancelled && time_.elapsed + kTimeEpsilon >= c.due) due.push_back(c);
-  std::erase_if(calls_, [&](const Call& c) { return *c.cancelled || time_.elapsed + kTimeEpsilon >= c.due; });
-  std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) { return a.due < b.due; });
-  for (const Call& c : due) {
-    Component* owner = c.owner.get();
-    if (*c.cancelled || !owner || !owner->IsLive()) continue;
-    c.method->call(*owner);
+    if (!c.cancelled && time_.elapsed + kTimeEpsilon >= c.due) due.push_back(c);
+  if (due.empty()) {
+    std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
+    spareDue_.swap(due);
+    return;
   }
+  std::erase_if(calls_, [&](const Call& c) { return c.cancelled || time_.elapsed + kTimeEpsilon >= c.due; });
+  std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) { return a.due < b.due; });
+  std::vector<Call>* outer = std::exchange(runningDue_, &due);
+  // By index: a call's cancels write into this list while it runs.
+  for (size_t i = 0; i < due.size(); ++i) {
+    Component* owner = due[i].owner.get();
+    if (due[i].cancelled || !owner || !owner->IsLive()) continue;
+    due[i].method->call(*owner);
+  }
+  runningDue_ = outer;
+  due.clear();  // lets go of the owners
+  spareDue_.swap(due);
 }
 
 }  // namespace gf::engine

@@ -56,7 +56,7 @@ class RoutineScheduler {
     const Component* ownerRaw = nullptr;
     const MethodInfo* method = nullptr;
     double due = 0.0;
-    std::shared_ptr<bool> cancelled;
+    bool cancelled = false;
   };
 
   void ResumeEntry(Entry& e);
@@ -66,7 +66,10 @@ class RoutineScheduler {
   const Time& time_;
   Log& log_;
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::unique_ptr<Entry>> spareEntries_;  // finished ones, reused by Start
   std::vector<Call> calls_;
+  std::vector<Call> spareDue_;               // RunDueCalls' list, kept for its capacity
+  std::vector<Call>* runningDue_ = nullptr;  // the due calls being run, for cancels issued meanwhile
   RoutineId nextId_ = 1;
   int resumeDepth_ = 0;
 };

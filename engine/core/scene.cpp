@@ -105,10 +105,24 @@ void Scene::QueueStart(Component& c) {
   pendingStart_.emplace_back(&c);
 }
 
+Scene::ScratchList::ScratchList(Scene& scene) : scene_(scene) {
+  if (scene.scratchInUse_ == scene.scratch_.size()) scene.scratch_.emplace_back();
+  list_ = &scene.scratch_[scene.scratchInUse_++];
+  list_->clear();
+}
+
+Scene::ScratchList::~ScratchList() {
+  --scene_.scratchInUse_;
+}
+
 void Scene::RefreshSubtree(SceneObject& root) {
-  std::vector<SceneObject*> nodes;
+  // Pooled bullets and effects switch on and off many times a second: the lists are the scene's
+  // own, reused (hooks run from here may switch other objects, hence one set per nesting level).
+  ScratchList nodesList(*this), wentActiveList(*this), wentInactiveList(*this);
+  std::vector<SceneObject*>& nodes = nodesList.get();
+  std::vector<SceneObject*>& wentActive = wentActiveList.get();
+  std::vector<SceneObject*>& wentInactive = wentInactiveList.get();
   CollectSubtree(root, nodes);
-  std::vector<SceneObject*> wentActive, wentInactive;
   for (SceneObject* n : nodes) {
     const bool now = n->active_ && n->ParentActive();
     if (now == n->activeInTree_) continue;
@@ -227,6 +241,7 @@ void Scene::AddRoot(SceneObject* o) {
   roots_.push_back(o);
 }
 void Scene::RemoveRoot(SceneObject* o) {
+  if (unloading_) return;  // the whole list goes at the end; erasing one by one would be quadratic
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
 }
@@ -311,8 +326,10 @@ void Scene::Unload() {
     state_ = State::Gone;
     return;
   }
+  unloading_ = true;
   for (SceneObject* r : std::vector<SceneObject*>(roots_)) DestroyNow(*r);
   FlushDestroyed();
+  unloading_ = false;
   pendingStart_.clear();
   state_ = State::Gone;
   objects_.clear();

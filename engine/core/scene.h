@@ -4,10 +4,13 @@
 // A scene is Building while a loader fills it (no hooks run), Live while it is the running scene,
 // and Gone once replaced (its objects disabled and destroyed). Scenes that hold templates stay
 // Building for ever: their objects are prototypes that are copied, never run.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -59,6 +62,12 @@ class Scene {
   template <class T>
   std::vector<T*> FindComponents() const;
 
+  // State a module keeps per scene, so per-frame code need not search the scene (the live
+  // cameras, which register themselves as they activate): one T per scene, made on first use and
+  // freed with the scene. Not the scene's own state, so a const scene hands it out too.
+  template <class T>
+  T& Local() const;
+
   // Frame phases, called by the engine.
   void Start();  // Building -> Live: OnCreate and OnActivate for active objects, then OnStart
   void PhysicsStep();
@@ -79,6 +88,19 @@ class Scene {
   void AddRoot(SceneObject* o);
   void RemoveRoot(SceneObject* o);
   void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
+  // A list of objects lent for the length of one call; nested calls get lists of their own.
+  class ScratchList {
+   public:
+    explicit ScratchList(Scene& scene);
+    ~ScratchList();
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
+    std::vector<SceneObject*>& get() { return *list_; }
+
+   private:
+    Scene& scene_;
+    std::vector<SceneObject*>* list_;
+  };
   void BringToLife(const std::vector<SceneObject*>& nodes);
   bool HooksAllowed(const SceneObject& o) const;
   void EnsureCreated(Component& c);
@@ -94,10 +116,14 @@ class Scene {
   State state_ = State::Building;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
+  bool unloading_ = false;              // inside Unload: roots are not taken off the list one by one
   std::vector<Component*> components_;  // every component in creation order; null once destroyed
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
+  mutable std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;
+  std::deque<std::vector<SceneObject*>> scratch_;  // a deque: lent lists stay put as it grows
+  size_t scratchInUse_ = 0;
 };
 
 }  // namespace gf::engine
@@ -119,6 +145,13 @@ T* Scene::FindComponent() const {
   for (SceneObject* r : roots_)
     if (walk(*r)) break;
   return found;
+}
+
+template <class T>
+T& Scene::Local() const {
+  std::shared_ptr<void>& slot = locals_[std::type_index(typeid(T))];
+  if (!slot) slot = std::make_shared<T>();
+  return *static_cast<T*>(slot.get());
 }
 
 template <class T>

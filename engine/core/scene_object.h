@@ -94,6 +94,13 @@ class SceneObject {
   bool destroyRequested_ = false;
 };
 
+// The object of `parent`'s child at `index` in child order; none for no parent or past the last
+// child, so look-ups down an authored tree can be chained.
+inline SceneObject* ChildObject(const SceneObject* parent, size_t index) {
+  Transform* child = parent ? parent->transform().Child(index) : nullptr;
+  return child ? &child->object() : nullptr;
+}
+
 }  // namespace gf::engine
 
 #include "engine/core/component.h"

@@ -4,6 +4,10 @@
 
 namespace gf::engine {
 
+// The most frames one run may be asked for (--frames, --at, script frames): 2^31 - 1, over a year at
+// 60 frames a second, far inside what the frame counter and the clocks hold exactly.
+inline constexpr int64_t kMaxRunFrames = 2'147'483'647;
+
 struct Time {
   static constexpr float kFixedStep = 0.02f;  // seconds of scaled time per physics step
 

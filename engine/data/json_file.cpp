@@ -1,25 +1,32 @@
 #include "engine/data/json_file.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/input_file.h"
+#include "engine/core/json_limits.h"
 #include "engine/data/value_reader.h"
 
 namespace gf::engine {
 
 bool ReadJsonFile(const std::string& filePath, const std::string& shownName, nlohmann::json& out,
                   std::string& error) {
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) {
-    error = shownName + ": no such file (" + filePath + ")";
+  std::string text, problem;
+  if (!ReadInputFile(filePath, text, problem)) {
+    error = shownName + ": " + problem + (filePath == shownName ? "" : " (" + filePath + ")");
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  return ParseJsonText(text, shownName, out, error);
+}
+
+bool ParseJsonText(std::string_view text, const std::string& shownName, nlohmann::json& out,
+                   std::string& error) {
+  if (std::string problem = CheckJsonLimits(text); !problem.empty()) {
+    error = shownName + ": bad JSON: " + problem;
+    return false;
+  }
   try {
-    out = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
+    out = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
     // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: ...".
     std::string what = e.what();
     if (const size_t at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/core/input_file.h"
+#include "engine/core/json_limits.h"
 
 namespace gf::engine {
 namespace {
@@ -23,10 +24,10 @@ bool ReadNames(const nlohmann::json& layers, LayerTable& table, const std::strin
     if (name.empty()) return Fail(source, "\"layers\" has an empty layer name", error);
     if (!number.is_number_integer())
       return Fail(source, "layer \"" + name + "\" must have a whole number 0..31", error);
-    const int layer = number.get<int>();
-    if (layer < 0 || layer >= kLayerCount)
-      return Fail(source, "layer \"" + name + "\" has number " + std::to_string(layer) + ", outside 0..31",
-                  error);
+    // Read wide: a number such as 4294967301 must not wrap round into 0..31.
+    if (!number.is_number_unsigned() || number.get<uint64_t>() >= static_cast<uint64_t>(kLayerCount))
+      return Fail(source, "layer \"" + name + "\" has number " + number.dump() + ", outside 0..31", error);
+    const int layer = static_cast<int>(number.get<uint64_t>());
     if (!names[layer].empty())
       return Fail(
           source,
@@ -45,14 +46,12 @@ bool ReadNames(const nlohmann::json& layers, LayerTable& table, const std::strin
 }  // namespace
 
 std::optional<LayerTable> LoadLayerTable(const std::string& path, std::string* error) {
-  std::ifstream file(path);
-  if (!file) {
-    Fail(path, "cannot open the layer table", error);
+  std::string text, problem;
+  if (!ReadInputFile(path, text, problem)) {
+    Fail(path, "cannot read the layer table: " + problem, error);
     return std::nullopt;
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  return ParseLayerTable(text.str(), path, error);
+  return ParseLayerTable(text, path, error);
 }
 
 // Matrix rows: "collisions": { "PlayerBullet": ["World", "Enemy"], ... }. A row lists every layer
@@ -61,9 +60,13 @@ std::optional<LayerTable> LoadLayerTable(const std::string& path, std::string* e
 std::optional<LayerTable> ParseLayerTable(std::string_view json, const std::string& source,
                                           std::string* error) {
   nlohmann::json root;
+  if (std::string problem = CheckJsonLimits(json); !problem.empty()) {
+    Fail(source, "bad JSON: " + problem, error);
+    return std::nullopt;
+  }
   try {
     root = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     Fail(source, std::string("bad JSON: ") + e.what(), error);
     return std::nullopt;
   }

@@ -38,20 +38,39 @@ ObjectTreeBuilder::ObjectTreeBuilder(Engine* engine, Scene& target, std::string 
 }
 
 size_t ObjectTreeBuilder::CountNodes(const json& nodes) {
-  if (nodes.is_array()) {
-    size_t n = 0;
-    for (const auto& e : nodes) n += CountNodes(e);
-    return n;
+  // Without recursion: a deep file must not be able to overflow the stack.
+  size_t n = 0;
+  std::vector<const json*> todo{&nodes};
+  while (!todo.empty()) {
+    const json* at = todo.back();
+    todo.pop_back();
+    if (at->is_array()) {
+      for (const auto& e : *at) todo.push_back(&e);
+      continue;
+    }
+    ++n;
+    if (!at->is_object()) continue;
+    if (auto children = at->find("children"); children != at->end()) todo.push_back(&*children);
   }
-  if (!nodes.is_object()) return 1;
-  auto children = nodes.find("children");
-  return 1 + (children != nodes.end() ? CountNodes(*children) : 0);
+  return n;
 }
 
 void ObjectTreeBuilder::AddNode(const json& node, std::string jsonPath, SceneObject* parent) {
-  // The stack pops from the back; nodes added in order are made in order.
-  stack_.insert(stack_.begin(), PendingNode{&node, std::move(jsonPath), parent});
+  rootPaths_.push_back(std::move(jsonPath));
+  roots_.push_back({&node, parent, {kRoot, rootPaths_.size() - 1}});
   total_ += CountNodes(node);
+}
+
+std::string ObjectTreeBuilder::PathOf(Place place) const {
+  std::vector<size_t> indices;  // child indices from the node up to its root
+  while (place.parentTask != kRoot) {
+    indices.push_back(place.index);
+    place = fills_[place.parentTask].place;
+  }
+  std::string path = rootPaths_[place.index];
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+    path = JsonPathIndex(JsonPathMember(path, "children"), *it);
+  return path;
 }
 
 float ObjectTreeBuilder::progress() const {
@@ -65,10 +84,22 @@ bool ObjectTreeBuilder::Fail(const std::string& path, const std::string& what, s
 }
 
 bool ObjectTreeBuilder::Step(size_t budget, std::string& error) {
+  if (total_ > kMaxObjects) {
+    Fail(rootPaths_.empty() ? "" : rootPaths_.front(),
+         std::to_string(total_) + " objects, more than the " + std::to_string(kMaxObjects) +
+             " a file may hold",
+         error);
+    return true;
+  }
   for (; budget > 0; --budget) {
-    if (!stack_.empty()) {
-      PendingNode p = std::move(stack_.back());
-      stack_.pop_back();
+    if (!stack_.empty() || nextRoot_ < roots_.size()) {
+      PendingNode p;
+      if (!stack_.empty()) {
+        p = stack_.back();
+        stack_.pop_back();
+      } else {
+        p = roots_[nextRoot_++];
+      }
       if (!MakeObject(p, error)) return true;
       ++made_;
     } else if (filled_ < fills_.size()) {
@@ -78,20 +109,21 @@ bool ObjectTreeBuilder::Step(size_t budget, std::string& error) {
       return true;
     }
   }
-  return stack_.empty() && filled_ == fills_.size();
+  return stack_.empty() && nextRoot_ == roots_.size() && filled_ == fills_.size();
 }
 
 bool ObjectTreeBuilder::MakeObject(const PendingNode& p, std::string& error) {
   const json& node = *p.node;
-  if (!node.is_object()) return Fail(p.path, "expected an object, found " + DescribeJson(node), error);
+  const std::string path = PathOf(p.place);
+  if (!node.is_object()) return Fail(path, "expected an object, found " + DescribeJson(node), error);
   const bool isInstance = node.contains("template");
-  if (!CheckMembers(node, isInstance ? kInstanceMembers : kObjectMembers, ctx_.file, p.path,
+  if (!CheckMembers(node, isInstance ? kInstanceMembers : kObjectMembers, ctx_.file, path,
                     isInstance ? "a template instance" : "an object", error))
     return false;
 
   SceneObject* object = nullptr;
   if (isInstance) {
-    const std::string templatePath = JsonPathMember(p.path, "template");
+    const std::string templatePath = JsonPathMember(path, "template");
     const json& name = node["template"];
     if (!name.is_string() || name.get<std::string>().empty())
       return Fail(templatePath,
@@ -104,33 +136,41 @@ bool ObjectTreeBuilder::MakeObject(const PendingNode& p, std::string& error) {
       error = why + " (used at " + ctx_.file + ": " + templatePath + ")";
       return false;
     }
+    objectsMade_ += source->holder().objectCount();
+    if (objectsMade_ > kMaxObjects)
+      return Fail(templatePath,
+                  "the copies of templates make more than the " + std::to_string(kMaxObjects) +
+                      " objects a file may hold",
+                  error);
     object = CopyObjectForBuild(source->root(), target_, p.parent);
   } else {
     std::string objectName = "Object";
     if (node.contains("name")) {
       if (!node["name"].is_string())
-        return Fail(JsonPathMember(p.path, "name"), "expected a string, found " + DescribeJson(node["name"]),
+        return Fail(JsonPathMember(path, "name"), "expected a string, found " + DescribeJson(node["name"]),
                     error);
       objectName = node["name"].get<std::string>();
     }
+    if (++objectsMade_ > kMaxObjects)
+      return Fail(path, "more than the " + std::to_string(kMaxObjects) + " objects a file may hold", error);
     object = target_.CreateObjectForBuild(std::move(objectName), p.parent);
   }
   if (!first_) {
     first_ = object;
     if (relativeToFirstRoot_) ctx_.root.templateRoot = object;
   }
-  if (!ApplyPlacement(*object, node, p.path, isInstance, error)) return false;
+  if (!ApplyPlacement(*object, node, path, isInstance, error)) return false;
 
-  FillTask task{object, &node, p.path, {}, isInstance};
-  if (!MakeComponents(*object, node, p.path, task.components, error)) return false;
+  FillTask task{object, &node, p.place, {}, isInstance};
+  if (!MakeComponents(*object, node, path, task.components, error)) return false;
   fills_.push_back(std::move(task));
+  const size_t thisTask = fills_.size() - 1;
 
   if (auto children = node.find("children"); children != node.end()) {
-    const std::string childrenPath = JsonPathMember(p.path, "children");
     if (!children->is_array())
-      return Fail(childrenPath, "expected an array, found " + DescribeJson(*children), error);
-    for (size_t i = children->size(); i-- > 0;)
-      stack_.push_back({&(*children)[i], JsonPathIndex(childrenPath, i), object});
+      return Fail(JsonPathMember(path, "children"), "expected an array, found " + DescribeJson(*children),
+                  error);
+    for (size_t i = children->size(); i-- > 0;) stack_.push_back({&(*children)[i], object, {thisTask, i}});
   }
   return true;
 }
@@ -155,8 +195,8 @@ bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const s
       const int index = layers_->NameToLayer(it->get<std::string>());
       if (index < 0) return Fail(layerPath, "unknown layer name \"" + it->get<std::string>() + "\"", error);
       o.SetLayer(index);
-    } else if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() < kLayerCount) {
-      o.SetLayer(it->get<int>());
+    } else if (it->is_number_unsigned() && it->get<uint64_t>() < static_cast<uint64_t>(kLayerCount)) {
+      o.SetLayer(static_cast<int>(it->get<uint64_t>()));
     } else {
       return Fail(layerPath, "expected a layer name or a number 0..31, found " + DescribeJson(*it), error);
     }
@@ -177,7 +217,10 @@ bool ObjectTreeBuilder::ApplyPlacement(SceneObject& o, const json& node, const s
   if (auto it = node.find("scale"); it != node.end()) {
     glm::vec3 s;
     if (it->is_number()) {
-      s = glm::vec3(it->get<float>());
+      float uniform = 0;
+      if (!ReadValue(*ValueTypeOf<float>(), &uniform, *it, JsonPathMember(path, "scale"), ctx_, error))
+        return false;
+      s = glm::vec3(uniform);
     } else if (!ReadValue(*ValueTypeOf<glm::vec3>(), &s, *it, JsonPathMember(path, "scale"), ctx_, error)) {
       return false;
     }
@@ -211,12 +254,15 @@ bool ObjectTreeBuilder::MakeComponents(SceneObject& o, const json& node, const s
 
 bool ObjectTreeBuilder::FillObject(const FillTask& t, std::string& error) {
   const json& node = *t.node;
+  const auto overrides = t.isInstance ? node.find("overrides") : node.end();
+  if (t.components.empty() && overrides == node.end()) return true;
+  const std::string path = PathOf(t.place);
   for (size_t i = 0; i < t.components.size(); ++i) {
-    const std::string cPath = JsonPathIndex(JsonPathMember(t.path, "components"), i);
+    const std::string cPath = JsonPathIndex(JsonPathMember(path, "components"), i);
     if (!ReadComponentFields(*t.components[i], node["components"][i], cPath, ctx_, error)) return false;
   }
-  if (auto it = node.find("overrides"); it != node.end() && t.isInstance)
-    return ApplyOverrides(*t.object, *it, JsonPathMember(t.path, "overrides"), error);
+  if (overrides != node.end())
+    return ApplyOverrides(*t.object, *overrides, JsonPathMember(path, "overrides"), error);
   return true;
 }
 

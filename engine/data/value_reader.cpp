@@ -1,10 +1,12 @@
 #include "engine/data/value_reader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/asset_library.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
@@ -69,13 +71,47 @@ struct Reader {
     return Fail(path, "expected " + expected + ", found " + DescribeJson(found));
   }
 
+  // A finite number that fits a float: 1e39 would become infinity without a word.
+  bool Float(const json& v, const std::string& path, float& out) {
+    if (!v.is_number()) return Expected(path, "a number", v);
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
+      return Fail(path, "number " + v.dump() + " is too large for a 32-bit float");
+    out = static_cast<float>(d);
+    return true;
+  }
+
   bool Numbers(const json& v, const std::string& path, size_t n, float* out, const std::string& expected) {
     if (!v.is_array() || v.size() != n) return Expected(path, expected, v);
-    for (size_t i = 0; i < n; ++i) {
-      if (!v[i].is_number()) return Expected(JsonPathIndex(path, i), "a number", v[i]);
-      out[i] = v[i].get<float>();
-    }
+    for (size_t i = 0; i < n; ++i)
+      if (!Float(v[i], JsonPathIndex(path, i), out[i])) return false;
     return true;
+  }
+
+  // Masses, sizes and radii: the engine cannot use a negative one, so the file is wrong.
+  bool CheckNotNegative(const ValueType& type, const void* address, const std::string& path) {
+    const auto negative = [&](const std::string& at, double value) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", value);
+      return Fail(at, std::string("must be 0 or more, found ") + text);
+    };
+    switch (type.kind) {
+      case ValueKind::Float:
+        if (const float f = *static_cast<const float*>(address); f < 0) return negative(path, f);
+        return true;
+      case ValueKind::Int:
+        if (const int32_t n = *static_cast<const int32_t*>(address); n < 0) return negative(path, n);
+        return true;
+      case ValueKind::Vec2:
+      case ValueKind::Vec3: {
+        const float* f = static_cast<const float*>(address);
+        for (size_t i = 0; i < (type.kind == ValueKind::Vec2 ? 2u : 3u); ++i)
+          if (f[i] < 0) return negative(JsonPathIndex(path, i), f[i]);
+        return true;
+      }
+      default:
+        return true;
+    }
   }
 
   bool Integer(const json& v, const std::string& path, int32_t& out, const std::string& expected) {
@@ -208,6 +244,8 @@ struct Reader {
       type.setAsset(address, {}, nullptr);
       return true;
     }
+    if (std::string problem = AssetLibrary::PathProblem(assetPath); !problem.empty())
+      return Fail(path, "'" + assetPath + "': " + problem);
     std::shared_ptr<void> asset;
     // A kind this program has no loader for (a headless run without a renderer) keeps its path.
     if (ctx.engine && ctx.engine->assets().HasLoader(kind)) {
@@ -233,7 +271,9 @@ struct Reader {
         return Fail(fieldPath,
                     "unknown field of " + owner + " (its fields: " + (names.empty() ? "none" : names) + ")");
       }
-      if (!Read(*field->type, field->address(object), value, fieldPath)) return false;
+      void* address = field->address(object);
+      if (!Read(*field->type, address, value, fieldPath)) return false;
+      if (field->notNegative && !CheckNotNegative(*field->type, address, fieldPath)) return false;
     }
     return true;
   }
@@ -249,13 +289,14 @@ struct Reader {
       case ValueKind::Enum: {
         int32_t n = 0;
         if (!Integer(v, path, n, "an enum value as an integer")) return false;
+        if (type.enumBounded && (n < type.enumFirst || n > type.enumLast))
+          return Fail(path, "enum value " + std::to_string(n) + " is out of range (" +
+                                std::to_string(type.enumFirst) + ".." + std::to_string(type.enumLast) + ")");
         std::memcpy(address, &n, sizeof n);  // enums are 32-bit (checked where reflected)
         return true;
       }
       case ValueKind::Float:
-        if (!v.is_number()) return Expected(path, "a number", v);
-        *static_cast<float*>(address) = v.get<float>();
-        return true;
+        return Float(v, path, *static_cast<float*>(address));
       case ValueKind::String:
         if (!v.is_string()) return Expected(path, "a string", v);
         *static_cast<std::string*>(address) = v.get<std::string>();

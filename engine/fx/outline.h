@@ -14,6 +14,10 @@ class Outline : public Component {
 
   void Switch(bool on) { SetEnabled(on); }
   bool isOn() const { return IsLive(); }
+
+ protected:  // live ones are listed (LiveComponents<Outline>) for the presenter
+  void OnActivate() override;
+  void OnDeactivate() override;
 };
 
 }  // namespace gf::engine

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/live_components.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 
@@ -28,7 +29,7 @@ glm::vec3 RandomDirection(Random& r) {
 
 void ParticleBurst::Reflect(RecordBuilder<ParticleBurst>& t) {
   t.Field("time", &ParticleBurst::time);
-  t.Field("count", &ParticleBurst::count);
+  t.Field("count", &ParticleBurst::count, kNotNegative);
 }
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
@@ -40,7 +41,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
   t.Field("startColor", &ParticleSystem::startColor);
   t.Field("simulationSpeed", &ParticleSystem::simulationSpeed);
   t.Field("gravityModifier", &ParticleSystem::gravityModifier);
-  t.Field("maxParticles", &ParticleSystem::maxParticles);
+  t.Field("maxParticles", &ParticleSystem::maxParticles, kNotNegative);
   t.Field("rateOverTime", &ParticleSystem::rateOverTime);
   t.Field("bursts", &ParticleSystem::bursts);
   t.Field("shape", &ParticleSystem::shape);
@@ -76,6 +77,12 @@ void ParticleSystem::Play() {
   openingFirst_ = particles_.size();
   openingOrigin_ = transform().position();
   openingRotation_ = transform().rotation();
+  // Room for what one cycle puts out at once, so a pooled effect that plays again and again
+  // makes its list once rather than growing it step by step in play.
+  std::size_t expected =
+      static_cast<std::size_t>(std::ceil(std::max(rateOverTime, 0.f) * std::max(startLifetime, 0.f)) + 1.f);
+  for (const ParticleBurst& b : bursts) expected += static_cast<std::size_t>(std::max(b.count, 0));
+  particles_.reserve(std::min(expected, static_cast<std::size_t>(std::max(maxParticles, 0))));
   // Bursts at time 0 go out at once.
   for (const ParticleBurst& b : bursts)
     if (b.time <= 0.f) Emit(b.count);
@@ -112,7 +119,12 @@ float ParticleSystem::SizeAt(float age, float lifetime) const {
   return startSize * Lerp(sizeOverLifeStart, sizeOverLifeEnd, t);
 }
 
+void ParticleSystem::OnDeactivate() {
+  LeaveLiveComponents(*this);
+}
+
 void ParticleSystem::OnActivate() {
+  JoinLiveComponents(*this);
   if (playOnActivate) {
     Clear();
     Play();

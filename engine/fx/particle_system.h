@@ -14,12 +14,15 @@
 #include "engine/core/asset_ref.h"
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/core/enum_range.h"
 #include "engine/render/render_assets.h"
 
 namespace gf::engine {
 
 enum class ParticleShape : int32_t { Sphere, Cone, Box };
+GF_ENUM_RANGE(ParticleShape, Sphere, Box)
 enum class ParticleLook : int32_t { Billboard, Cube };
+GF_ENUM_RANGE(ParticleLook, Billboard, Cube)
 
 struct ParticleBurst {
   GF_RECORD(ParticleBurst)
@@ -86,7 +89,8 @@ class ParticleSystem : public Component {
   void Simulate(float dt);
 
  protected:
-  void OnActivate() override;
+  void OnActivate() override;  // live ones are listed (LiveComponents<ParticleSystem>)
+  void OnDeactivate() override;
   void OnFrame() override;
 
  private:

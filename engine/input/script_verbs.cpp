@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/input/key_names.h"
 
 namespace gf::engine {
 
@@ -45,6 +46,10 @@ ScriptVerbs ScriptVerbs::WithBuiltIns() {
   v.Add("key", [](const std::vector<std::string>& args, std::string& error) -> ScriptAction {
     if (args.size() != 1) {
       error = "expected one key name (space, l, escape, ...)";
+      return {};
+    }
+    if (!IsKnownKeyName(args[0])) {
+      error = "unknown key name '" + args[0] + "' (known: " + KnownKeyNamesText() + ")";
       return {};
     }
     return [key = args[0]](Engine& e) { e.input().KeyDown(key); };

@@ -1,25 +1,23 @@
 #include "engine/input/scripted_input.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/input_file.h"
 
 namespace gf::engine {
 
 namespace {
 
+// A plain file within the input size limit: a device such as /dev/zero is refused, not read forever.
 bool ReadText(const std::string& filePath, std::string& text, std::string& error) {
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) {
-    error = "input: cannot open the input script '" + filePath + "'";
-    return false;
-  }
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
+  std::string problem;
+  if (ReadInputFile(filePath, text, problem)) return true;
+  error = "input: " + filePath + ": " + problem;
+  return false;
 }
 
 bool Seconds(const std::string& text, float& out) {
@@ -120,9 +118,13 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view text, const
       continue;
     }
     char* end = nullptr;
+    errno = 0;
     const long long frame = std::strtoll(parts[0].c_str(), &end, 10);
-    if (*end != '\0' || frame < 0)
+    if (*end != '\0' || frame < 0 || parts[0][0] == '-')
       return fail("expected a frame number 0 or more first, found '" + parts[0] + "'");
+    if (errno == ERANGE || frame > kMaxScriptFrame)
+      return fail("frame " + parts[0] + " is beyond the last frame a run can reach (" +
+                  std::to_string(kMaxScriptFrame) + ")");
     if (parts.size() < 2) return fail("a verb must follow the frame number");
     const std::string& verb = parts[1];
     // The frame loop's own verbs: this frame's real time, and where the run ends.

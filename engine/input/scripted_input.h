@@ -36,6 +36,9 @@ struct ScriptHeader {
 
 class ScriptedInput : public EngineSystem {
  public:
+  // The last frame a script may name: the same bound as --frames.
+  static constexpr int64_t kMaxScriptFrame = kMaxRunFrames;
+
   struct Event {
     int64_t frame;
     int line;  // 1-based, for messages

@@ -27,6 +27,20 @@ inline constexpr uint8_t Rotation = RotationX | RotationY | RotationZ;
 inline constexpr uint8_t All = Position | Rotation;
 }  // namespace Freeze
 
+// When a moving body may fall asleep: once its speed and spin have stayed below these for `after`
+// seconds (with everything it touches). Asleep it costs nothing until something wakes it. The
+// defaults are Bullet's; debris wants to sleep sooner (docs/physics_world.md).
+struct SleepDef {
+  float speed = 0.8f;     // world units per second
+  float spinDeg = 57.3f;  // degrees per second
+  float after = 2.f;      // seconds, > 0
+  // Settle: once still for `after` seconds the body is fixed in place on its own (like a held
+  // body, costing nothing) instead of waiting for everything it touches to be still too, which in
+  // a big pile never happens. It moves again when struck, pushed, or when what is around it is
+  // removed, changed or freed. For debris.
+  bool settle = false;
+};
+
 struct BodyDef {
   BodyType type = BodyType::Dynamic;
   glm::vec3 position{0.f};
@@ -39,6 +53,7 @@ struct BodyDef {
   int layer = 0;  // 0..31, see LayerTable
   float linearDamping = 0.f;
   float angularDamping = 0.05f;
+  SleepDef sleep{};
   void* userData = nullptr;  // opaque: the component layer's own pointer
 };
 

@@ -65,7 +65,7 @@ RigidBody* Collider::attachedRigidBody() const {
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
   ReflectColliderBase(t);
   t.Field("center", &BoxCollider::center);
-  t.Field("size", &BoxCollider::size);
+  t.Field("size", &BoxCollider::size, kNotNegative);
 }
 
 void BoxCollider::SetSize(const glm::vec3& s) {
@@ -97,7 +97,7 @@ bool BoxCollider::DescribeShape(ColliderDef& def) const {
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
   ReflectColliderBase(t);
   t.Field("center", &SphereCollider::center);
-  t.Field("radius", &SphereCollider::radius);
+  t.Field("radius", &SphereCollider::radius, kNotNegative);
 }
 
 bool SphereCollider::DescribeShape(ColliderDef& def) const {

@@ -12,8 +12,10 @@ namespace {
 // a resting body whose points hover around 0 does not enter again and again.
 constexpr float kTouchDistance = 0.f;
 
-void OnInternalTick(btDynamicsWorld* world, btScalar) {
-  static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo())->CollectTouchingPairs();
+void OnInternalTick(btDynamicsWorld* world, btScalar dt) {
+  auto* impl = static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo());
+  impl->AdvanceSleepClocks(dt);
+  impl->CollectTouchingPairs();
 }
 
 TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, const btVector3& point,
@@ -29,43 +31,40 @@ TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, c
 }
 
 // Collects every trigger a swept convex shape passes through.
-struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback {
-  const PhysicsWorld::Impl* impl = nullptr;
-  const btCollisionObject* self = nullptr;
-  ColliderId solid;
-  btVector3 from{0, 0, 0}, to{0, 0, 0};  // the swept collider's centre at the step's start and end
-  std::vector<TouchingPair>* out = nullptr;
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return impl->IsTriggerObject(object) && impl->ShouldPair(self, object);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
-    const ColliderId trigger = impl->ResolveCollider(result.m_hitCollisionObject, -1);
-    if (trigger.IsValid()) {
-      TouchingPair pair =
-          MakePair(trigger, solid, true, true, from.lerp(to, result.m_hitFraction), btVector3(0, 0, 0));
-      pair.swept = true;
-      out->push_back(pair);
-    }
-    return 1.f;  // keep sweeping: every trigger on the way counts
-  }
-};
-
-// Finds the first solid a swept convex shape runs into, ignoring what it slides along or leaves.
-struct SolidSweepCallback : btCollisionWorld::ConvexResultCallback {
+// A fast body's sweep from where it was to where the step put it: the first solid it runs into
+// (ignoring what it slides along or leaves), and every trigger on the way, each with the point
+// where the swept collider's centre was as it met it.
+struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
   const PhysicsWorld::Impl* impl = nullptr;
   const btCollisionObject* self = nullptr;
   btVector3 motion{0, 0, 0};
+  ColliderId solid;                      // the swept collider, for the trigger pairs
+  btVector3 from{0, 0, 0}, to{0, 0, 0};  // the swept collider's centre at the step's start and end
+  std::vector<TouchingPair>* triggers = nullptr;
+  bool triggersOnly = false;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  bool IsSolid(const btCollisionObject* object) const {
     // checkCollideWith: bodies joined with their collisions switched off (ragdoll bones) never
     // stop each other.
     return object != self && object->hasContactResponse() && !impl->IsTriggerObject(object) &&
            impl->ShouldPair(self, object) && self->checkCollideWith(object);
   }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (impl->IsTriggerObject(object)) return impl->ShouldPair(self, object);
+    return !triggersOnly && IsSolid(object);
+  }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+    if (impl->IsTriggerObject(result.m_hitCollisionObject)) {
+      const ColliderId trigger = impl->ResolveCollider(result.m_hitCollisionObject, -1);
+      if (trigger.IsValid()) {
+        TouchingPair pair =
+            MakePair(trigger, solid, true, true, from.lerp(to, result.m_hitFraction), btVector3(0, 0, 0));
+        pair.swept = true;
+        triggers->push_back(pair);
+      }
+      return m_closestHitFraction;  // keep sweeping: every trigger on the way counts
+    }
     const btVector3 normal =
         normalInWorldSpace
             ? result.m_hitNormalLocal
@@ -80,6 +79,11 @@ struct SolidSweepCallback : btCollisionWorld::ConvexResultCallback {
 // below 0) and the solver stops it there.
 constexpr float kClampPenetration = 0.01f;
 
+// Fewer new still objects than this never trigger a rebuild of their broadphase tree.
+constexpr int kMinTreeRebuild = 256;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
+constexpr int kTreeBottomUpBelow = 32;
+
 }  // namespace
 
 const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
@@ -90,6 +94,99 @@ const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
     if (slot >= 0 && bodies[slot].alive) movingScratch.push_back(&bodies[slot]);
   }
   return movingScratch;
+}
+
+void PhysicsWorld::Impl::AdvanceSleepClocks(float dt) {
+  for (BodySlot* body : MovingBodies()) {
+    btRigidBody& rigid = *body->rigid;
+    if (!body->IsMover()) continue;
+    const int state = rigid.getActivationState();
+    if (body->sleep.settle && (state == ISLAND_SLEEPING || rigid.getDeactivationTime() > gDeactivationTime)) {
+      toSettle.push_back(static_cast<uint32_t>(body - bodies.data()));
+      continue;
+    }
+    // Bullet has just counted this step for a body that stayed still (its clock is past 0).
+    if (body->sleep.after == gDeactivationTime || rigid.getDeactivationTime() <= 0.f) continue;
+    if (state != ACTIVE_TAG && state != WANTS_DEACTIVATION) continue;
+    const float extra = dt * (gDeactivationTime / body->sleep.after - 1.f);
+    rigid.setDeactivationTime(std::max(0.f, rigid.getDeactivationTime() + extra));
+  }
+}
+
+// Still debris becomes held, without waking anything: what rests on it rests on a fixed thing now.
+void PhysicsWorld::Impl::SettleStillDebris() {
+  for (uint32_t slot : toSettle) {
+    BodySlot& body = bodies[slot];
+    if (!body.alive || !body.IsMover() || !body.sleep.settle) continue;
+    body.settled = true;
+    const btTransform frame = BodyFrame(body);
+    RemoveFromWorld(body);
+    ApplyBodyType(body);
+    ConfigureAttached(body, slot);
+    AddToWorld(body, slot, frame);
+  }
+  toSettle.clear();
+}
+
+// Moving again, it takes along the settled debris resting on it (one layer per step). Only what is
+// above it: waking every neighbour would wake them back in turn and the pile would never rest.
+void PhysicsWorld::Impl::Unsettle(uint32_t slot) {
+  BodySlot& body = bodies[slot];
+  body.unsettleQueued = false;
+  if (!body.alive || !body.settled) return;
+  body.settled = false;
+  const btTransform frame = BodyFrame(body);
+  RemoveFromWorld(body);
+  ApplyBodyType(body);
+  ConfigureAttached(body, slot);
+  AddToWorld(body, slot, frame);
+
+  struct AboveCallback : btBroadphaseAabbCallback {
+    Impl* impl;
+    float height;
+    std::vector<uint32_t> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const int other = object->getUserIndex();
+      if (other >= 0 && impl->bodies[other].alive && impl->bodies[other].settled &&
+          object->getWorldTransform().getOrigin().y() > height)
+        found.push_back(static_cast<uint32_t>(other));
+      return true;
+    }
+  } above;
+  above.impl = this;
+  above.height = body.rigid->getWorldTransform().getOrigin().y();
+  btVector3 min, max;
+  body.rigid->getAabb(min, max);
+  const btVector3 margin(0.05f, 0.05f, 0.05f);
+  broadphase->aabbTest(min - margin, max + margin, above);
+  // At once, not next step: a settled box above would pin this one for a step. Each is higher
+  // than the last, so this ends.
+  for (uint32_t other : above.found) Unsettle(other);
+}
+
+void PhysicsWorld::Impl::RunQueuedUnsettles() {
+  std::vector<uint32_t> queued;
+  queued.swap(toUnsettle);
+  for (uint32_t slot : queued) Unsettle(slot);
+}
+
+// Debris struck by something faster than it may rest at is knocked loose.
+void PhysicsWorld::Impl::UnsettleStruckDebris(const std::vector<TouchingPair>& pairs) {
+  for (const TouchingPair& pair : pairs) {
+    if (pair.trigger) continue;
+    const ColliderSlot* a = FindCollider(pair.a);
+    const ColliderSlot* b = FindCollider(pair.b);
+    if (!a || !b) continue;
+    BodySlot* sides[2] = {&bodies[a->body.index], &bodies[b->body.index]};
+    for (int side = 0; side < 2; ++side) {
+      BodySlot& still = *sides[side];
+      const BodySlot& other = *sides[1 - side];
+      if (!still.settled || !other.IsMover()) continue;
+      const float knock = std::max(1.f, 2.f * still.sleep.speed);
+      if (other.recentSpeed2 > knock * knock) Wake(still);
+    }
+  }
 }
 
 void PhysicsWorld::Impl::PrepareStep() {
@@ -107,6 +204,9 @@ void PhysicsWorld::Impl::PrepareStep() {
     body.previous = body.rigid->getWorldTransform();
     const bool awake = body.rigid->isActive();
     body.velocityBefore = awake ? body.rigid->getLinearVelocity() : btVector3(0, 0, 0);
+    const float speed2 = body.velocityBefore.length2();
+    body.recentSpeed2 = std::max(speed2, body.lastSpeed2);
+    body.lastSpeed2 = speed2;
     if (!body.hasAttached) continue;
     const btTransform frame = BodyFrame(body);
     for (ColliderId id : body.colliders) {
@@ -125,20 +225,57 @@ void PhysicsWorld::Step(float dt) {
   assert(!impl_->stepping && "PhysicsWorld::Step called from inside a contact or trigger handler");
   assert(dt > 0.f && "PhysicsWorld::Step needs a positive time step");
   if (!(dt > 0.f)) return;
+  impl_->RunQueuedUnsettles();
   impl_->stepping = true;
   impl_->PrepareStep();
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.
   impl_->world->stepSimulation(dt, 0);
+  impl_->KeepStillTreeBalanced();
+  impl_->SettleStillDebris();
+  impl_->UnsettleStruckDebris(impl_->newPairs);
   impl_->DispatchNewPairs();
   impl_->stepping = false;
 }
 
+// Bullet's broadphase moves an object that has not moved for two of its updates into its second
+// tree, the one for still things; inserts made before a step are there after the next one.
+void PhysicsWorld::Impl::KeepStillTreeBalanced() {
+  treeInserts.arrived += treeInserts.waiting;
+  treeInserts.waiting = treeInserts.added;
+  treeInserts.added = 0;
+  // A quarter of the tree new (at least a few hundred objects): rebuilding costs about as much as
+  // those inserts did, so loads and settling piles pay for it in proportion.
+  btDbvt& still = broadphase->m_sets[1];
+  if (treeInserts.arrived < std::max(kMinTreeRebuild, still.m_leaves / 4)) return;
+  still.optimizeTopDown(kTreeBottomUpBelow);
+  treeInserts.arrived = 0;
+  ++treeInserts.rebuilds;
+}
+
 // A body that moved farther than its half thickness this step may have jumped through something
-// thin: sweep its solids from where they were, and pull the body back to the first thing they hit.
-void PhysicsWorld::Impl::ClampFastBodies() {
-  SolidSweepCallback callback;
+// thin: sweep its colliders from where they were, pull the body back to the first solid they hit,
+// and note the triggers they crossed on the way there. (Bullet's continuous collision ignores
+// objects without contact response, so a fast body could otherwise jump over a trigger.)
+void PhysicsWorld::Impl::SweepFastBodies() {
+  sweptTriggerPairs.clear();
+  FastSweepCallback callback;
   callback.impl = this;
+  callback.triggers = &sweptTriggerPairs;
+  const auto sweepColliders = [&](BodySlot& body, const btTransform& from, const btTransform& to) {
+    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+      const ColliderSlot& collider = colliders[body.compoundChildren[child]];
+      if (!collider.shape->isConvex()) continue;
+      const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                              : btTransform::getIdentity();
+      callback.solid = ColliderIdOf(body.compoundChildren[child]);
+      callback.from = (from * local).getOrigin();
+      callback.to = (to * local).getOrigin();
+      if (callback.triggersOnly) callback.m_closestHitFraction = 1.f;
+      world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), from * local,
+                             to * local, callback);
+    }
+  };
   for (BodySlot* bodyPtr : MovingBodies()) {
     BodySlot& body = *bodyPtr;
     if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
@@ -148,27 +285,29 @@ void PhysicsWorld::Impl::ClampFastBodies() {
     if (distance <= body.sweepThreshold) continue;
     callback.self = body.rigid.get();
     callback.motion = motion;
+    callback.triggersOnly = false;
     callback.m_closestHitFraction = 1.f;
-    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
-      const btCollisionShape* shape = colliders[body.compoundChildren[child]].shape.get();
-      if (!shape->isConvex()) continue;
-      const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
-                                              : btTransform::getIdentity();
-      world->convexSweepTest(static_cast<const btConvexShape*>(shape), body.previous * local, now * local,
-                             callback);
-    }
-    if (callback.m_closestHitFraction >= 1.f) continue;
+    const size_t firstTrigger = sweptTriggerPairs.size();
+    sweepColliders(body, body.previous, now);
+    if (callback.m_closestHitFraction >= 1.f) continue;  // nothing solid on the way: its triggers stand
+    // It ran into something: pulled back to it, the triggers are those on the shorter way, swept
+    // again (once in a bullet's life: the step it strikes).
+    sweptTriggerPairs.resize(firstTrigger);
     const float travelled = std::min(distance, callback.m_closestHitFraction * distance + kClampPenetration);
     btTransform clamped = now;
     clamped.setOrigin(body.previous.getOrigin() + motion * (travelled / distance));
     body.rigid->setWorldTransform(clamped);
     body.rigid->setInterpolationWorldTransform(clamped);
     world->updateSingleAabb(body.rigid.get());
+    // Stopped within its own half thickness: its contacts show what it touches.
+    if (travelled <= body.sweepThreshold) continue;
+    callback.triggersOnly = true;
+    sweepColliders(body, body.previous, clamped);
   }
 }
 
 void PhysicsWorld::Impl::CollectTouchingPairs() {
-  ClampFastBodies();
+  SweepFastBodies();
   currentPairs.clear();
   const int manifoldCount = dispatcher->getNumManifolds();
   for (int m = 0; m < manifoldCount; ++m) {
@@ -188,7 +327,7 @@ void PhysicsWorld::Impl::CollectTouchingPairs() {
                                       point.m_normalWorldOnB));
     }
   }
-  AddSweptTriggerPairs(currentPairs);
+  currentPairs.insert(currentPairs.end(), sweptTriggerPairs.begin(), sweptTriggerPairs.end());
 
   // One entry per pair; it touches if any of its points does (the first touching point is kept).
   std::stable_sort(currentPairs.begin(), currentPairs.end(),
@@ -209,34 +348,6 @@ void PhysicsWorld::Impl::CollectTouchingPairs() {
   }
   currentPairs.resize(kept);
   std::swap(previousPairs, currentPairs);
-}
-
-// Bullet's continuous collision ignores objects without contact response, so a fast body could
-// jump over a trigger between two steps: sweep it from where it was to where it is.
-void PhysicsWorld::Impl::AddSweptTriggerPairs(std::vector<TouchingPair>& out) {
-  TriggerSweepCallback callback;
-  callback.impl = this;
-  callback.out = &out;
-  for (BodySlot* bodyPtr : MovingBodies()) {
-    BodySlot& body = *bodyPtr;
-    if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
-    const btTransform& now = body.rigid->getWorldTransform();
-    if ((now.getOrigin() - body.previous.getOrigin()).length2() <= body.sweepThreshold * body.sweepThreshold)
-      continue;
-    callback.self = body.rigid.get();
-    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
-      const ColliderSlot& collider = colliders[body.compoundChildren[child]];
-      if (!collider.shape->isConvex()) continue;
-      btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
-                                        : btTransform::getIdentity();
-      callback.solid = ColliderIdOf(body.compoundChildren[child]);
-      callback.from = (body.previous * local).getOrigin();
-      callback.to = (now * local).getOrigin();
-      callback.m_closestHitFraction = 1.f;
-      world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), body.previous * local,
-                             now * local, callback);
-    }
-  }
 }
 
 void PhysicsWorld::Impl::DispatchNewPairs() {

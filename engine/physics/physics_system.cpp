@@ -81,6 +81,10 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
   def.layer = rb.object().layer();
   def.linearDamping = std::clamp(rb.linearDamping, 0.f, 1.f);
   def.angularDamping = std::clamp(rb.angularDamping, 0.f, 1.f);
+  def.sleep = {.speed = std::max(rb.sleepSpeed, 0.f),
+               .spinDeg = std::max(rb.sleepSpinDeg, 0.f),
+               .after = rb.sleepAfter,
+               .settle = rb.settleWhenStill};
   def.userData = &rb;
   if (world_->IsAlive(rb.body_)) RemoveBody(rb);
   rb.body_ = world_->CreateBody(def);

@@ -256,6 +256,10 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& body) {
 }
 
 void PhysicsWorld::Impl::Wake(BodySlot& body) {
+  if (body.settled && !body.unsettleQueued) {
+    body.unsettleQueued = true;
+    toUnsettle.push_back(static_cast<uint32_t>(&body - bodies.data()));
+  }
   if (body.rigid && body.IsMover()) body.rigid->activate(true);
 }
 
@@ -298,6 +302,7 @@ void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
   rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
   rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
   rigid.setDamping(body.linearDamping, body.angularDamping);
+  rigid.setSleepingThresholds(body.sleep.speed, body.sleep.spinDeg * kDegToRad);
   if (body.gravity) {
     rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rigid.setGravity(ToBt(gravity));
@@ -483,6 +488,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
   if (body.rigid) {
     SetBodyFrame(body, frame);
     world->addRigidBody(body.rigid.get(), -1, -1);
+    ++treeInserts.added;
     ApplyMotionSettings(body);  // adding a body resets its gravity
     RefreshJointsOf(slot);
   } else {
@@ -495,6 +501,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
     world->addCollisionObject(&object, -1, -1);
+    ++treeInserts.added;
   }
 }
 
@@ -537,11 +544,20 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.userData = def.userData;
   body.linearDamping = def.linearDamping;
   body.angularDamping = def.angularDamping;
+  body.sleep = def.sleep;
+  body.settled = false;
+  body.unsettleQueued = false;
+  if (!(body.sleep.after > 0.f)) {
+    LogPhysics(impl_->log, "body sleep time must be positive, got " + std::to_string(def.sleep.after) +
+                               "; using " + std::to_string(SleepDef{}.after));
+    body.sleep.after = SleepDef{}.after;
+  }
   body.colliders.clear();
   body.compoundChildren.clear();
   body.compound.reset();
   body.pendingForce = btVector3(0, 0, 0);
   body.velocityBefore = btVector3(0, 0, 0);
+  body.recentSpeed2 = body.lastSpeed2 = 0.f;
   body.centreOfMassLocal = btVector3(0, 0, 0);
   body.rigid.reset();
   const btTransform frame(ToBt(glm::normalize(def.rotation)), ToBt(def.position));
@@ -607,6 +623,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     if (!(body->mass > 0.f)) body->mass = 1.f;
   }
   body->type = wanted;
+  body->settled = false;
   impl_->RebuildBody(id.index);
   // Either way the body starts from rest: a kinematic body stops, and one made dynamic again was
   // held by its pose until now.
@@ -637,6 +654,7 @@ glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
 
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
   BodySlot* body = impl_->FindBody(id);
+  if (body && body->settled) impl_->Unsettle(id.index);
   if (!body || !body->IsMover()) return;  // only moving dynamic bodies keep a velocity of their own
   body->rigid->setLinearVelocity(ToBt(velocity) * body->rigid->getLinearFactor());
   impl_->Wake(*body);
@@ -649,6 +667,7 @@ glm::vec3 PhysicsWorld::GetAngularVelocityDeg(BodyId id) const {
 
 void PhysicsWorld::SetAngularVelocityDeg(BodyId id, glm::vec3 degreesPerSecond) {
   BodySlot* body = impl_->FindBody(id);
+  if (body && body->settled) impl_->Unsettle(id.index);
   if (!body || !body->IsMover()) return;
   body->rigid->setAngularVelocity(ToBt(degreesPerSecond * kDegToRad) * body->rigid->getAngularFactor());
   impl_->Wake(*body);
@@ -701,6 +720,7 @@ void PhysicsWorld::SetFreeze(BodyId id, uint8_t freezeFlags) {
   if (!body) return;
   const bool wasHeld = body->IsHeld();
   body->freeze = freezeFlags & Freeze::All;
+  body->settled = false;  // the game's say over its axes ends any settling
   if (!body->rigid) return;
   if (body->IsHeld() != wasHeld) {
     impl_->RetypeBody(id.index);  // a freed body falls from this step on; a held one stops now
@@ -751,6 +771,31 @@ void PhysicsWorld::WakeUp(BodyId id) {
   if (BodySlot* body = impl_->FindBody(id)) impl_->Wake(*body);
 }
 
+SleepDef PhysicsWorld::GetSleep(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body ? body->sleep : SleepDef{};
+}
+
+void PhysicsWorld::SetSleep(BodyId id, const SleepDef& sleep) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  if (!(sleep.after > 0.f) || sleep.speed < 0.f || sleep.spinDeg < 0.f) {
+    LogPhysics(impl_->log, "sleep settings need a positive time and speeds of at least 0, got after " +
+                               std::to_string(sleep.after));
+    return;
+  }
+  body->sleep = sleep;
+  if (body->rigid) impl_->ApplyMotionSettings(*body);
+}
+
+void PhysicsWorld::SetDamping(BodyId id, float linear, float angular) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body) return;
+  body->linearDamping = std::clamp(linear, 0.f, 1.f);
+  body->angularDamping = std::clamp(angular, 0.f, 1.f);
+  if (body->rigid) impl_->ApplyMotionSettings(*body);
+}
+
 glm::vec3 PhysicsWorld::GetVelocityBeforeStep(BodyId id) const {
   const BodySlot* body = impl_->FindBody(id);
   return body && body->rigid ? ToGlm(body->velocityBefore) : glm::vec3(0.f);
@@ -766,6 +811,7 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   stats.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
   stats.contactManifolds = impl_->dispatcher->getNumManifolds();
   stats.touchingPairs = static_cast<int>(impl_->previousPairs.size());
+  stats.stillTreeDepth = btDbvt::maxdepth(impl_->broadphase->m_sets[1].m_root);
   return stats;
 }
 
@@ -778,6 +824,7 @@ void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
   BodySlot* body = impl_->FindBody(id);
+  if (body && body->settled) impl_->Unsettle(id.index);
   if (!body || !body->IsMover()) return;
   if (body->pendingForce.isZero()) impl_->bodiesWithForces.push_back(id.index);
   body->pendingForce += ToBt(force);

@@ -42,6 +42,7 @@ struct PhysicsWorldStats {
   int broadphasePairs = 0;   // object pairs whose bounds overlap and that may collide
   int contactManifolds = 0;  // pairs the narrowphase keeps points for
   int touchingPairs = 0;     // collider pairs touching now (what enter events are found from)
+  int stillTreeDepth = 0;    // depth of the broadphase tree of still objects (what queries walk)
 };
 
 struct PhysicsWorldDef {
@@ -98,6 +99,10 @@ class PhysicsWorld {
   glm::vec3 GetCentreOfMass(BodyId body) const;
   bool IsSleeping(BodyId body) const;
   void WakeUp(BodyId body);
+  SleepDef GetSleep(BodyId body) const;
+  // A non-positive `after` is refused with a log line.
+  void SetSleep(BodyId body, const SleepDef& sleep);
+  void SetDamping(BodyId body, float linear, float angular);
   // The velocity at the start of the last step (zero for a body that was asleep then): the speed
   // of an impact, before the solver took it away.
   glm::vec3 GetVelocityBeforeStep(BodyId body) const;

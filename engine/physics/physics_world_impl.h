@@ -38,9 +38,10 @@ struct ColliderSlot {
 struct BodySlot {
   // A dynamic body with every axis frozen is held: it lives in Bullet as a static object (no
   // island, no pairs with other still things, nothing to integrate) until an axis is freed.
-  bool IsHeld() const { return type == BodyType::Dynamic && freeze == Freeze::All; }
+  // Settled debris (SleepDef::settle) is held the same way until disturbed.
+  bool IsHeld() const { return type == BodyType::Dynamic && (freeze == Freeze::All || settled); }
   // Moved by the simulation: dynamic and not held.
-  bool IsMover() const { return type == BodyType::Dynamic && freeze != Freeze::All; }
+  bool IsMover() const { return type == BodyType::Dynamic && !IsHeld(); }
   // Fixed in place as far as Bullet is concerned: static or held.
   bool IsStill() const { return type == BodyType::Static || IsHeld(); }
 
@@ -54,6 +55,9 @@ struct BodySlot {
   void* userData = nullptr;
   float linearDamping = 0.f;
   float angularDamping = 0.f;
+  SleepDef sleep{};
+  bool settled = false;
+  bool unsettleQueued = false;
 
   std::unique_ptr<btRigidBody> rigid;  // null for static bodies
   std::unique_ptr<btCompoundShape> compound;
@@ -67,6 +71,10 @@ struct BodySlot {
   btVector3 pendingForce{0, 0, 0};
   btTransform previous = btTransform::getIdentity();  // rigid frame at the start of the step
   btVector3 velocityBefore{0, 0, 0};                  // linear velocity at the start of the step
+  // Squared speed at the start of this step or the one before: a fast body is often stopped by a
+  // close point the step before its points touch, and it still struck what it touches.
+  float recentSpeed2 = 0.f;
+  float lastSpeed2 = 0.f;
 };
 
 // A touching pair found in one tick. `a` < `b`; for contacts the point and normal are as seen by `a`.
@@ -129,11 +137,33 @@ struct PhysicsWorld::Impl {
   // The bodies Bullet moves (dynamic and kinematic ones in the world), from Bullet's own list so
   // that the cost follows them and not every body. Refilled by each call; do not nest.
   const std::vector<BodySlot*>& MovingBodies();
+  // Bullet's time to sleep is one number for every body: bodies with their own move faster (or
+  // slower) along it while they are still.
+  void AdvanceSleepClocks(float dt);
+  // Settling debris (physics_step.cpp). Wake queues an unsettle: it may run inside a broadphase
+  // query, which must not change the broadphase.
+  void SettleStillDebris();
+  void Unsettle(uint32_t slot);
+  void RunQueuedUnsettles();
+  void UnsettleStruckDebris(const std::vector<TouchingPair>& pairs);
+  std::vector<uint32_t> toSettle;
+  std::vector<uint32_t> toUnsettle;
   void PrepareStep();
-  void ClampFastBodies();
+  // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
+  // the first solid and records the triggers crossed before it (sweptTriggerPairs).
+  void SweepFastBodies();
   void CollectTouchingPairs();
-  void AddSweptTriggerPairs(std::vector<TouchingPair>& out);
   void DispatchNewPairs();
+  // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level
+  // load that tree is two to three times deeper than a balanced one: every ray and overlap walks
+  // it. Once enough new objects have reached it, it is rebuilt top-down.
+  void KeepStillTreeBalanced();
+  struct TreeInserts {
+    int added = 0;    // added to the world since the last step
+    int waiting = 0;  // added a step ago: Bullet moves still objects to that tree at the next step
+    int arrived = 0;  // in the tree of still objects (or moving) since its last rebuild
+    int rebuilds = 0;
+  } treeInserts;
 
   // Joints (physics_joints.cpp).
   JointSlot* FindJoint(JointId id);
@@ -169,6 +199,7 @@ struct PhysicsWorld::Impl {
   std::vector<TouchingPair> previousPairs;  // sorted
   std::vector<TouchingPair> currentPairs;
   std::vector<TouchingPair> newPairs;
+  std::vector<TouchingPair> sweptTriggerPairs;
 };
 
 inline btVector3 ToBt(glm::vec3 v) {

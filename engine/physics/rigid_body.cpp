@@ -5,12 +5,16 @@
 namespace gf::engine {
 
 void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
-  t.Field("mass", &RigidBody::mass);
+  t.Field("mass", &RigidBody::mass, kNotNegative);
   t.Field("gravity", &RigidBody::gravity);
   t.Field("kinematic", &RigidBody::kinematic);
   t.Field("constraints", &RigidBody::constraints);
-  t.Field("linearDamping", &RigidBody::linearDamping);
-  t.Field("angularDamping", &RigidBody::angularDamping);
+  t.Field("linearDamping", &RigidBody::linearDamping, kNotNegative);
+  t.Field("angularDamping", &RigidBody::angularDamping, kNotNegative);
+  t.Field("sleepSpeed", &RigidBody::sleepSpeed, kNotNegative);
+  t.Field("sleepSpinDeg", &RigidBody::sleepSpinDeg, kNotNegative);
+  t.Field("sleepAfter", &RigidBody::sleepAfter);
+  t.Field("settleWhenStill", &RigidBody::settleWhenStill);
 }
 
 PhysicsSystem* RigidBody::System() const {
@@ -70,6 +74,20 @@ void RigidBody::SetConstraints(int32_t freezeBits) {
 void RigidBody::SetMass(float m) {
   mass = m;
   if (PhysicsWorld* w = LiveWorld(*this, System()); w && m > 0.f) w->SetMass(body_, m);
+}
+
+void RigidBody::SetDamping(float linear, float angular) {
+  linearDamping = linear;
+  angularDamping = angular;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetDamping(body_, linear, angular);
+}
+
+void RigidBody::SetSleep(const SleepDef& sleep) {
+  sleepSpeed = sleep.speed;
+  sleepSpinDeg = sleep.spinDeg;
+  sleepAfter = sleep.after;
+  settleWhenStill = sleep.settle;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetSleep(body_, sleep);
 }
 
 void RigidBody::AddForce(const glm::vec3& force) {

@@ -21,6 +21,11 @@ class RigidBody : public Component {
   int32_t constraints = Freeze::None;  // Freeze bits: frozen axes keep their position or rotation
   float linearDamping = 0.f;
   float angularDamping = 0.05f;
+  // Sleep: still below these speeds for sleepAfter seconds, the body falls asleep (SleepDef).
+  float sleepSpeed = SleepDef{}.speed;
+  float sleepSpinDeg = SleepDef{}.spinDeg;
+  float sleepAfter = SleepDef{}.after;
+  bool settleWhenStill = false;  // debris: fixed in place once still, until disturbed
 
   glm::vec3 velocity() const;
   void SetVelocity(const glm::vec3& v);
@@ -30,6 +35,8 @@ class RigidBody : public Component {
   void SetGravity(bool use);
   void SetConstraints(int32_t freezeBits);
   void SetMass(float m);
+  void SetDamping(float linear, float angular);
+  void SetSleep(const SleepDef& sleep);
 
   // A force acting over the next fixed step.
   void AddForce(const glm::vec3& force);

@@ -54,7 +54,7 @@ void Ragdoll::Reflect(TypeBuilder<Ragdoll>& t) {
   t.Field("bones", &Ragdoll::bones);
   t.Field("joints", &Ragdoll::joints);
   t.Field("boneLayer", &Ragdoll::boneLayer);
-  t.Field("totalMass", &Ragdoll::totalMass);
+  t.Field("totalMass", &Ragdoll::totalMass, kNotNegative);
   t.Field("dead", &Ragdoll::dead_, kHidden);
   t.Method("SetActiveMode", &Ragdoll::SetActiveMode);
   t.Method("SetDead", &Ragdoll::SetDead);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_range.h"
 #include "engine/physics/joint_def.h"
 
 namespace gf::engine {
@@ -22,6 +23,7 @@ namespace gf::engine {
 class RigidBody;
 
 enum class RagdollJointKind : int32_t { Hinge = 0, ConeTwist = 1, Fixed = 2 };
+GF_ENUM_RANGE(RagdollJointKind, Hinge, Fixed)
 
 // A bone's joint to the bone it hangs from. Anchor and axes are in the bone's local space; limits
 // in degrees (see JointDef: a hinge bounds the bone's turn about the axis relative to its parent,

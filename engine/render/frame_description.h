@@ -1,5 +1,6 @@
 #pragma once
 // Everything one frame shows. The component layer fills it each frame; a renderer draws it.
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -19,6 +20,14 @@ struct DrawItem {
   bool outlined = false;  // the highlighter: a coloured rim round the item's silhouette
   glm::vec4 outlineColor{1.f, 0.78f, 0.1f, 1.f};
   float outlineWidth = 8.f;  // logical pixels
+};
+
+// One frame of a piece set (Renderer::CreatePieceSet): where each piece is, in the order the set
+// was made, and which pieces show. Hidden pieces cost nothing to draw.
+struct PieceSetDraw {
+  PieceSetHandle set;
+  std::vector<glm::mat4> worlds;      // one per piece
+  std::vector<std::uint8_t> visible;  // one per piece; 0: not drawn
 };
 
 struct DirectionalLight {
@@ -66,6 +75,7 @@ struct FrameDescription {
   AmbientLight ambient;
   SkyAndFog sky;
   std::vector<DrawItem> items;
+  std::vector<PieceSetDraw> pieceSets;
   std::vector<ParticleBatch> particles;
   UiDrawList ui;
   glm::vec4 clearColor{0.05f, 0.05f, 0.07f, 1.f};  // the letterbox bars

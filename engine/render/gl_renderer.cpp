@@ -10,9 +10,11 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
+#include <tuple>
 #include <vector>
 
 #include "engine/render/draw_batches.h"
+#include "engine/render/gl_piece_set.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_shader_sources.h"
 #include "engine/render/screen_fit.h"
@@ -37,8 +39,15 @@ struct GlMesh {
 };
 
 struct Programs {
-  GLuint lit = 0, shadow = 0, outline = 0, sky = 0, particle = 0, ui = 0;
+  GLuint lit = 0, shadow = 0, outline = 0, sky = 0, particle = 0, ui = 0, litPiece = 0, shadowPiece = 0;
 };
+
+// A piece that has not moved, shown or hidden for this many frames joins the kept shadow layer
+// the next time that layer is drawn; it is drawn anew once this many such pieces wait, or once
+// any has waited this long.
+constexpr std::int64_t kRestFrames = 30;
+constexpr int kRestingPiecesForRedraw = 64;
+constexpr std::int64_t kMostFramesResting = 60;
 
 GLint Uniform(GLuint program, const char* name) {
   return glGetUniformLocation(program, name);
@@ -85,15 +94,33 @@ struct GlRenderer::State {
   std::vector<float> instanceData;
   std::vector<float> particleData;
 
+  // Piece sets (index = handle id - 1) and the shadow layers. shadowDepth is the map the scene
+  // reads when something moves: a copy of the kept layer (staticShadowDepth, resting pieces) with
+  // the moving casters drawn over it.
+  std::vector<GlPieceSet> pieceSets;
+  PieceRuns pieceRuns;
+  GLuint staticShadowFramebuffer = 0, staticShadowDepth = 0;
+  GLuint sampledShadow = 0;  // the map the lit pass reads this frame
+  std::int64_t frameNumber = 0;
+  std::int64_t staticBuiltAt = 0;
+  glm::mat4 staticLightViewProjection{0.f};
+  bool staticValid = false;
+  bool staticEmpty = true;     // no piece is in the kept layer
+  bool movingValid = false;    // shadowDepth holds this frame's moving casters over the kept layer
+  bool movingWasEmpty = true;  // last frame had nothing to draw over the kept layer
+
   ~State() {
+    for (GlPieceSet& set : pieceSets) DestroyGlPieceSet(set);
+    glDeleteTextures(1, &staticShadowDepth);
+    glDeleteFramebuffers(1, &staticShadowFramebuffer);
     for (GlMesh& m : meshes) {
       glDeleteVertexArrays(1, &m.vao);
       glDeleteBuffers(1, &m.vertexBuffer);
       glDeleteBuffers(1, &m.indexBuffer);
     }
     if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-    for (GLuint p :
-         {programs.lit, programs.shadow, programs.outline, programs.sky, programs.particle, programs.ui})
+    for (GLuint p : {programs.lit, programs.shadow, programs.outline, programs.sky, programs.particle,
+                     programs.ui, programs.litPiece, programs.shadowPiece})
       glDeleteProgram(p);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowDepth);
@@ -122,10 +149,22 @@ struct GlRenderer::State {
   }
 
   void DrawFrame(const FrameDescription& frame, GLuint framebuffer, glm::ivec2 size);
+  GlPieceSet* PieceSetOf(PieceSetHandle h) {
+    return h.id >= 1 && h.id <= pieceSets.size() && pieceSets[h.id - 1].vao ? &pieceSets[h.id - 1] : nullptr;
+  }
+  // Finds what each drawn piece set changed since the last frame and uploads the moved pieces.
+  // Returns whether a piece in the kept shadow layer moved, showed or hid (or a set of it left).
+  bool UpdatePieceSets(const FrameDescription& frame, int& restingOutsideLayer, bool& movingChanged);
+  void UpdateShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
+  void BeginShadowPass(GLuint framebuffer, bool clear);
+  void DrawStaticShadowLayer(const FrameDescription& frame, const glm::mat4& lightViewProjection);
+  void DrawMovingShadowCasters(const FrameDescription& frame, const glm::mat4& lightViewProjection);
+  void SetLitUniforms(GLuint program, const FrameDescription& frame, const glm::mat4& viewProjection,
+                      const glm::mat4& lightViewProjection);
+  void DrawPieceSets(const FrameDescription& frame, bool transparent);
   void UploadInstances(const FrameDescription& frame);
   glm::mat4 LightViewProjection(const DirectionalLight& light) const;
   bool ShadowInputsChanged(const glm::mat4& lightViewProjection);
-  void DrawShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
   void DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection);
   void DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection,
                  const glm::mat4& lightViewProjection, bool transparent);
@@ -154,6 +193,9 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererDef
       {"sky", gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, &state->programs.sky},
       {"particle", gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, &state->programs.particle},
       {"ui", gl_shaders::kUiVertex, gl_shaders::kUiFragment, &state->programs.ui},
+      {"lit pieces", gl_shaders::kLitPieceVertex, gl_shaders::kLitFragment, &state->programs.litPiece},
+      {"shadow pieces", gl_shaders::kShadowPieceVertex, gl_shaders::kShadowFragment,
+       &state->programs.shadowPiece},
   };
   for (const Source& s : sources) {
     auto program = BuildGlProgram(s.name, s.vertex, s.fragment);
@@ -199,29 +241,36 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererDef
                         reinterpret_cast<const void*>(offsetof(UiVertex, color)));
   glBindVertexArray(0);
 
-  glGenTextures(1, &state->shadowDepth);
-  glBindTexture(GL_TEXTURE_2D, state->shadowDepth);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, config.shadowMapSize, config.shadowMapSize, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &state->shadowFramebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, state->shadowFramebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, state->shadowDepth, 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
-    const std::string error =
-        "render: the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")";
-    return Result::Fail(error);
+  // The map the scene reads and the kept layer of resting pieces: the same depth format, so one
+  // is copied into the other.
+  for (const auto& [depth, framebuffer, what] :
+       {std::tuple{&state->shadowDepth, &state->shadowFramebuffer, "shadow map"},
+        std::tuple{&state->staticShadowDepth, &state->staticShadowFramebuffer, "kept shadow layer"}}) {
+    glGenTextures(1, depth);
+    glBindTexture(GL_TEXTURE_2D, *depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, config.shadowMapSize, config.shadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *depth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      const std::string error = std::string("render: the ") + what + " framebuffer is incomplete (status " +
+                                std::to_string(status) + ")";
+      return Result::Fail(error);
+    }
   }
+  state->sampledShadow = state->shadowDepth;
   return Result::Ok(std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state))));
 }
 
@@ -305,6 +354,17 @@ TextureHandle GlRenderer::CreateTexture(const Bitmap& image, const TextureOption
 MaterialHandle GlRenderer::CreateMaterial(const Material& material) {
   state_->materials.push_back(material);
   return MaterialHandle{static_cast<std::uint32_t>(state_->materials.size())};
+}
+
+PieceSetHandle GlRenderer::CreatePieceSet(const std::vector<PieceDef>& pieces) {
+  GlPieceSet set;
+  std::string error;
+  if (!BuildGlPieceSet(pieces, set, error)) {
+    state_->config.log("render: piece set refused: " + error);
+    return {};
+  }
+  state_->pieceSets.push_back(std::move(set));
+  return PieceSetHandle{static_cast<std::uint32_t>(state_->pieceSets.size())};
 }
 
 void GlRenderer::UpdateMaterial(MaterialHandle handle, const Material& material) {
@@ -401,8 +461,8 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   const glm::mat4 viewProjection = frame.camera.ProjectionMatrix(aspect) * frame.camera.ViewMatrix();
   const glm::mat4 lightViewProjection = LightViewProjection(frame.light);
 
-  if (frame.light.shadows && ShadowInputsChanged(lightViewProjection))
-    DrawShadows(frame, lightViewProjection);
+  ++frameNumber;
+  if (frame.light.shadows) UpdateShadows(frame, lightViewProjection);
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glDisable(GL_SCISSOR_TEST);
@@ -421,6 +481,7 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   DrawItems(frame, viewProjection, lightViewProjection, false);
   DrawSky(frame, viewProjection);
   DrawItems(frame, viewProjection, lightViewProjection, true);
+  ++stats.drawCalls;  // the sky
   DrawOutlines(viewProjection, fit);
   DrawParticles(frame, viewProjection);
   DrawUi(frame.ui, frame.logicalSize);
@@ -488,12 +549,118 @@ bool GlRenderer::State::ShadowInputsChanged(const glm::mat4& lightViewProjection
   const bool changed = !shadowMapValid || shadowInputs != lastShadowInputs;
   lastShadowInputs.swap(shadowInputs);
   shadowMapValid = true;
-  stats.shadowMapRedrawn = changed;
   return changed;
 }
 
-void GlRenderer::State::DrawShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection) {
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+bool GlRenderer::State::UpdatePieceSets(const FrameDescription& frame, int& restingOutsideLayer,
+                                        bool& movingChanged) {
+  bool layerBroken = false;
+  for (GlPieceSet& set : pieceSets) set.drawnThisFrame = false;
+  for (const PieceSetDraw& draw : frame.pieceSets) {
+    GlPieceSet* set = PieceSetOf(draw.set);
+    if (!set || set->drawnThisFrame) continue;
+    if (draw.worlds.size() != set->pieceCount || draw.visible.size() != set->pieceCount) {
+      if (!set->warnedMismatch)
+        config.log("render: piece set " + std::to_string(draw.set.id) + " has " +
+                   std::to_string(set->pieceCount) + " pieces but was given " +
+                   std::to_string(draw.worlds.size()) + " places and " + std::to_string(draw.visible.size()) +
+                   " visibility flags; it is not drawn");
+      set->warnedMismatch = true;
+      continue;
+    }
+    set->drawnThisFrame = true;
+    // A set seen for the first time starts at rest, so it goes straight into the kept layer.
+    const bool first = !set->hasFrame;
+    std::uint32_t firstChanged = set->pieceCount, lastChanged = 0;
+    for (std::uint32_t i = 0; i < set->pieceCount; ++i) {
+      const bool visible = draw.visible[i] != 0;
+      const bool moved = first || draw.worlds[i] != set->lastWorlds[i];
+      const bool shownOrHidden = !first && visible != (set->lastVisible[i] != 0);
+      if (moved) {
+        set->lastWorlds[i] = draw.worlds[i];
+        WritePieceTransform(*set, i, draw.worlds[i]);
+        firstChanged = std::min(firstChanged, i);
+        lastChanged = i;
+      }
+      if (first) {
+        set->changedAt[i] = frameNumber - kRestFrames;
+      } else if (moved || shownOrHidden) {
+        set->changedAt[i] = frameNumber;
+        if (set->inStaticShadow[i]) layerBroken = true;
+        if (visible || set->lastVisible[i]) movingChanged = true;
+      }
+      set->lastVisible[i] = visible ? 1 : 0;
+      if (visible && !set->inStaticShadow[i] && frameNumber - set->changedAt[i] >= kRestFrames)
+        ++restingOutsideLayer;
+    }
+    set->hasFrame = true;
+    if (firstChanged <= lastChanged) UploadPieceRows(*set, firstChanged, lastChanged);
+    for (const GlPieceSet::Group& group : set->groups)
+      if (CastsShadow(MaterialOf(group.material)) != group.castAtStaticBuild && set->inStaticLayer)
+        layerBroken = true;
+  }
+  for (const GlPieceSet& set : pieceSets)
+    if (set.inStaticLayer && !set.drawnThisFrame) layerBroken = true;  // it left the frame
+  return layerBroken;
+}
+
+void GlRenderer::State::UpdateShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection) {
+  // Two layers: the kept one holds the pieces that rest (a building's pieces, nearly all of them
+  // nearly always) and is drawn only when one of them moves, shows or hides, or the sun's view
+  // changes; everything else that casts is drawn each time it changes over a copy of it.
+  int restingOutsideLayer = 0;
+  bool movingChanged = false;
+  const bool layerBroken = UpdatePieceSets(frame, restingOutsideLayer, movingChanged);
+  const bool itemsChanged = ShadowInputsChanged(lightViewProjection);
+  const bool lightChanged = lightViewProjection != staticLightViewProjection;
+  const bool restingWait = restingOutsideLayer > 0 && (restingOutsideLayer >= kRestingPiecesForRedraw ||
+                                                       frameNumber - staticBuiltAt >= kMostFramesResting);
+  const bool rebuildLayer = !staticValid || lightChanged || layerBroken || restingWait;
+  if (rebuildLayer) DrawStaticShadowLayer(frame, lightViewProjection);
+
+  bool anyMoving = false;
+  for (const DrawBatch& batch : batched.batches)
+    if (CastsShadow(MaterialOf(batch.material))) anyMoving = true;
+  for (const GlPieceSet& set : pieceSets) {
+    if (!set.drawnThisFrame || anyMoving) continue;
+    for (const GlPieceSet::Group& group : set.groups) {
+      if (!CastsShadow(MaterialOf(group.material))) continue;
+      for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount && !anyMoving; ++s) {
+        const std::uint32_t piece = set.slots[s].piece;
+        anyMoving = set.lastVisible[piece] && !set.inStaticShadow[piece];
+      }
+    }
+  }
+  stats.staticShadowRedrawn = rebuildLayer;
+  if (!anyMoving) {
+    // Nothing over the kept layer: the scene reads it as it is.
+    sampledShadow = staticShadowDepth;
+    stats.shadowMapRedrawn = rebuildLayer;
+    movingValid = false;
+    movingWasEmpty = true;
+    return;
+  }
+  sampledShadow = shadowDepth;
+  const bool redraw = rebuildLayer || itemsChanged || movingChanged || !movingValid || movingWasEmpty;
+  movingWasEmpty = false;
+  stats.shadowMapRedrawn = redraw;
+  if (!redraw) return;
+  if (staticEmpty) {
+    BeginShadowPass(shadowFramebuffer, /*clear=*/true);
+  } else {
+    const GLint size = config.shadowMapSize;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    BeginShadowPass(shadowFramebuffer, /*clear=*/false);
+  }
+  DrawMovingShadowCasters(frame, lightViewProjection);
+  movingValid = true;
+}
+
+void GlRenderer::State::BeginShadowPass(GLuint framebuffer, bool clear) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, config.shadowMapSize, config.shadowMapSize);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -503,10 +670,56 @@ void GlRenderer::State::DrawShadows(const FrameDescription& frame, const glm::ma
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
-  glClearDepth(1.0);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  if (clear) {
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.f);
+}
+
+void GlRenderer::State::DrawStaticShadowLayer(const FrameDescription& frame,
+                                              const glm::mat4& lightViewProjection) {
+  BeginShadowPass(staticShadowFramebuffer, /*clear=*/true);
+  glUseProgram(programs.shadowPiece);
+  glUniformMatrix4fv(Uniform(programs.shadowPiece, "uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection));
+  glUniform1i(Uniform(programs.shadowPiece, "uPieceTransforms"), 2);
+  staticEmpty = true;
+  for (GlPieceSet& set : pieceSets) {
+    set.inStaticLayer = false;
+    if (!set.drawnThisFrame) {
+      std::fill(set.inStaticShadow.begin(), set.inStaticShadow.end(), std::uint8_t{0});
+      continue;
+    }
+    // Every visible piece at rest joins the layer; the rest wait in the moving layer.
+    for (std::uint32_t i = 0; i < set.pieceCount; ++i)
+      set.inStaticShadow[i] = set.lastVisible[i] && frameNumber - set.changedAt[i] >= kRestFrames;
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, set.transforms);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(set.vao);
+    for (GlPieceSet::Group& group : set.groups) {
+      group.castAtStaticBuild = CastsShadow(MaterialOf(group.material));
+      if (!group.castAtStaticBuild) continue;
+      const int drawn = DrawPieceGroup(
+          set, group, [&](std::uint32_t piece) { return set.inStaticShadow[piece] != 0; }, pieceRuns,
+          stats.drawCalls);
+      if (drawn > 0) staticEmpty = false;
+    }
+    // Pieces of materials that cast no shadow count as kept too, so that a material that starts
+    // casting (or a set that leaves the frame) is noticed.
+    set.inStaticLayer = std::find(set.inStaticShadow.begin(), set.inStaticShadow.end(), std::uint8_t{1}) !=
+                        set.inStaticShadow.end();
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  staticLightViewProjection = lightViewProjection;
+  staticBuiltAt = frameNumber;
+  staticValid = true;
+}
+
+void GlRenderer::State::DrawMovingShadowCasters(const FrameDescription& frame,
+                                                const glm::mat4& lightViewProjection) {
   glUseProgram(programs.shadow);
   glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
@@ -516,8 +729,27 @@ void GlRenderer::State::DrawShadows(const FrameDescription& frame, const glm::ma
     glBindVertexArray(mesh.vao);
     BindInstanceAttributes(instanceBuffer, static_cast<std::uint32_t>(batched.ordered.size()) + batch.first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+    ++stats.drawCalls;
+  }
+  glUseProgram(programs.shadowPiece);
+  glUniformMatrix4fv(Uniform(programs.shadowPiece, "uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection));
+  glUniform1i(Uniform(programs.shadowPiece, "uPieceTransforms"), 2);
+  for (const GlPieceSet& set : pieceSets) {
+    if (!set.drawnThisFrame) continue;
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, set.transforms);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(set.vao);
+    for (const GlPieceSet::Group& group : set.groups)
+      if (CastsShadow(MaterialOf(group.material)))
+        DrawPieceGroup(
+            set, group,
+            [&](std::uint32_t piece) { return set.lastVisible[piece] && !set.inStaticShadow[piece]; },
+            pieceRuns, stats.drawCalls);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  (void)frame;
 }
 
 void GlRenderer::State::DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection) {
@@ -541,22 +773,9 @@ void GlRenderer::State::DrawSky(const FrameDescription& frame, const glm::mat4& 
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection,
-                                  const glm::mat4& lightViewProjection, bool transparent) {
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
-  if (transparent) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-  } else {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
-  const GLuint p = programs.lit;
+void GlRenderer::State::SetLitUniforms(GLuint p, const FrameDescription& frame,
+                                       const glm::mat4& viewProjection,
+                                       const glm::mat4& lightViewProjection) {
   glUseProgram(p);
   glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniformMatrix4fv(Uniform(p, "uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
@@ -577,10 +796,30 @@ void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4
   glUniform1f(Uniform(p, "uShadowTexel"), 1.f / config.shadowMapSize);
   glUniform1i(Uniform(p, "uTexture"), 0);
   glUniform1i(Uniform(p, "uShadowMap"), 1);
+  const GLint pieceTransforms = Uniform(p, "uPieceTransforms");
+  if (pieceTransforms >= 0) glUniform1i(pieceTransforms, 2);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowDepth);
+  glBindTexture(GL_TEXTURE_2D, sampledShadow);
   glActiveTexture(GL_TEXTURE0);
+}
 
+void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection,
+                                  const glm::mat4& lightViewProjection, bool transparent) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  const GLuint p = programs.lit;
+  SetLitUniforms(p, frame, viewProjection, lightViewProjection);
   const GLint colorLocation = Uniform(p, "uColor"), emissiveLocation = Uniform(p, "uEmissive"),
               unlitLocation = Uniform(p, "uUnlit");
   for (const DrawBatch& batch : batched.batches) {
@@ -594,6 +833,36 @@ void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4
     glBindVertexArray(mesh.vao);
     BindInstanceAttributes(instanceBuffer, batch.first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+    ++stats.drawCalls;
+  }
+  if (!frame.pieceSets.empty()) {
+    SetLitUniforms(programs.litPiece, frame, viewProjection, lightViewProjection);
+    DrawPieceSets(frame, transparent);
+  }
+}
+
+void GlRenderer::State::DrawPieceSets(const FrameDescription& frame, bool transparent) {
+  const GLuint p = programs.litPiece;
+  const GLint colorLocation = Uniform(p, "uColor"), emissiveLocation = Uniform(p, "uEmissive"),
+              unlitLocation = Uniform(p, "uUnlit");
+  for (const PieceSetDraw& draw : frame.pieceSets) {
+    const GlPieceSet* set = PieceSetOf(draw.set);
+    if (!set || !set->drawnThisFrame) continue;
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, set->transforms);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(set->vao);
+    for (const GlPieceSet::Group& group : set->groups) {
+      const Material& material = MaterialOf(group.material);
+      if ((material.color.a < 0.999f) != transparent) continue;
+      glUniform4fv(colorLocation, 1, glm::value_ptr(material.color));
+      glUniform3fv(emissiveLocation, 1, glm::value_ptr(material.emissive));
+      glUniform1i(unlitLocation, material.unlit ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, TextureOf(material.texture));
+      stats.pieces += DrawPieceGroup(
+          *set, group, [&](std::uint32_t piece) { return draw.visible[piece] != 0; }, pieceRuns,
+          stats.drawCalls);
+    }
   }
 }
 
@@ -639,6 +908,7 @@ void GlRenderer::State::DrawOutlines(const glm::mat4& viewProjection, const Scre
       glBindVertexArray(mesh.vao);
       BindInstanceAttributes(instanceBuffer, index);
       glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+      ++stats.drawCalls;
     }
   }
   glDisable(GL_STENCIL_TEST);
@@ -685,6 +955,7 @@ void GlRenderer::State::DrawParticles(const FrameDescription& frame, const glm::
           loc, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
           reinterpret_cast<const void*>((first * kParticleFloats + loc * 4) * sizeof(float)));
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.particles.size()));
+    ++stats.drawCalls;
     first += batch.particles.size();
   }
 }
@@ -714,6 +985,7 @@ void GlRenderer::State::DrawUi(const UiDrawList& ui, glm::vec2 logicalSize) {
     glBindTexture(GL_TEXTURE_2D, TextureOf(command.texture));
     glDrawElements(GL_TRIANGLES, command.indexCount, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(command.firstIndex * sizeof(std::uint32_t)));
+    ++stats.drawCalls;
   }
 }
 

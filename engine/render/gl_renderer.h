@@ -1,8 +1,9 @@
 #pragma once
 // The OpenGL 3.3 core / GLES 3.0 renderer. Needs a current GL context (SdlWindow makes one).
-// Items are drawn instanced, one draw per (mesh, material); the sun casts soft shadows (a shadow
-// map read with four filtered taps, redrawn only when a caster moves); the background is a sky
-// gradient and distant surfaces fog into it.
+// Items are drawn instanced, one draw per (mesh, material); piece sets one draw per material; the
+// sun casts soft shadows (a shadow map read with four filtered taps: resting pieces in a kept
+// layer, what moves drawn over a copy of it only when it moves); the background is a sky gradient
+// and distant surfaces fog into it.
 #include <memory>
 
 #include "engine/core/log_sink.h"
@@ -26,6 +27,7 @@ class GlRenderer final : public Renderer {
   MeshHandle CreateMesh(const Mesh& mesh) override;
   TextureHandle CreateTexture(const Bitmap& image, const TextureOptions& options = {}) override;
   MaterialHandle CreateMaterial(const Material& material) override;
+  PieceSetHandle CreatePieceSet(const std::vector<PieceDef>& pieces) override;
   void UpdateMaterial(MaterialHandle handle, const Material& material) override;
   void SetOutputSize(glm::ivec2 pixels) override;
   void RenderFrame(const FrameDescription& frame) override;

@@ -103,6 +103,60 @@ void main() {
 }
 )";
 
+// Pieces of a piece set: the piece's number (attribute 11) picks its world and normal matrices,
+// six texels a piece (three rows of each), 256 pieces a row of the transform texture.
+#define GF_PIECE_INPUTS                                                                \
+  "layout(location = 11) in float aPiece;\n"                                           \
+  "uniform highp sampler2D uPieceTransforms;\n"                                        \
+  "mat4 PieceWorld(ivec2 at) {\n"                                                      \
+  "  return transpose(mat4(texelFetch(uPieceTransforms, at, 0),\n"                     \
+  "                        texelFetch(uPieceTransforms, at + ivec2(1, 0), 0),\n"       \
+  "                        texelFetch(uPieceTransforms, at + ivec2(2, 0), 0),\n"       \
+  "                        vec4(0.0, 0.0, 0.0, 1.0)));\n"                              \
+  "}\n"                                                                                \
+  "mat3 PieceNormal(ivec2 at) {\n"                                                     \
+  "  return transpose(mat3(texelFetch(uPieceTransforms, at + ivec2(3, 0), 0).xyz,\n"   \
+  "                        texelFetch(uPieceTransforms, at + ivec2(4, 0), 0).xyz,\n"   \
+  "                        texelFetch(uPieceTransforms, at + ivec2(5, 0), 0).xyz));\n" \
+  "}\n"                                                                                \
+  "ivec2 PieceTexel() {\n"                                                             \
+  "  int piece = int(aPiece + 0.5);\n"                                                 \
+  "  return ivec2((piece % 256) * 6, piece / 256);\n"                                  \
+  "}\n"
+
+const char* const kLitPieceVertex =
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 2) in vec2 aUv;\n"
+    "layout(location = 3) in vec4 aColor;\n" GF_PIECE_INPUTS
+    R"(
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadowPosition;
+void main() {
+  ivec2 at = PieceTexel();
+  vec4 worldPosition = PieceWorld(at) * vec4(aPosition, 1.0);
+  vWorldPosition = worldPosition.xyz;
+  vNormal = PieceNormal(at) * aNormal;
+  vUv = vec2(aUv.x, 1.0 - aUv.y);
+  vColor = aColor;
+  vShadowPosition = uLightViewProjection * worldPosition;
+  gl_Position = uViewProjection * worldPosition;
+}
+)";
+
+const char* const kShadowPieceVertex = "layout(location = 0) in vec3 aPosition;\n" GF_PIECE_INPUTS
+                                       R"(
+uniform mat4 uLightViewProjection;
+void main() {
+  gl_Position = uLightViewProjection * PieceWorld(PieceTexel()) * vec4(aPosition, 1.0);
+}
+)";
+
 // Depth only: no colour output, so software GL can skip shading these fragments.
 const char* const kShadowFragment = R"(
 void main() {}

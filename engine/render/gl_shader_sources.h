@@ -5,7 +5,9 @@ namespace gf::engine::gl_shaders {
 
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
+extern const char* const kLitPieceVertex;
 extern const char* const kShadowVertex;
+extern const char* const kShadowPieceVertex;
 extern const char* const kShadowFragment;
 extern const char* const kOutlineVertex;
 extern const char* const kOutlineFragment;

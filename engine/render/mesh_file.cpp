@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "engine/core/input_file.h"
 
 namespace gf::engine {
 namespace {
@@ -142,13 +143,9 @@ RenderResult<Mesh> ParseMeshText(std::string_view text, const std::string& sourc
 }
 
 RenderResult<Mesh> LoadMeshFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return RenderResult<Mesh>::Fail("mesh: " + path + ": cannot open the file");
-  }
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  return ParseMeshText(buffer.str(), path);
+  std::string text, problem;
+  if (!ReadInputFile(path, text, problem)) return RenderResult<Mesh>::Fail("mesh: " + path + ": " + problem);
+  return ParseMeshText(text, path);
 }
 
 std::string WriteMeshText(const Mesh& mesh) {

@@ -7,6 +7,8 @@
 #include <glm/geometric.hpp>
 #include <sstream>
 
+#include "engine/core/input_file.h"
+
 namespace gf::engine {
 
 namespace {
@@ -231,13 +233,11 @@ RenderResult<std::vector<std::shared_ptr<MeshAsset>>> ParseMeshPack(std::string_
 
 RenderResult<std::vector<std::shared_ptr<MeshAsset>>> LoadMeshPackFile(const std::string& path,
                                                                        const std::string& sourceName) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return RenderResult<std::vector<std::shared_ptr<MeshAsset>>>::Fail("mesh: " + sourceName +
-                                                                       ": cannot open the file");
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return ParseMeshPack(bytes.str(), sourceName);
+  std::string bytes, problem;
+  if (!ReadInputFile(path, bytes, problem))
+    return RenderResult<std::vector<std::shared_ptr<MeshAsset>>>::Fail("mesh: " + sourceName + ": " +
+                                                                       problem);
+  return ParseMeshPack(bytes, sourceName);
 }
 
 }  // namespace gf::engine

@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/core/live_components.h"
+#include "engine/render/mesh_batch.h"
 #include "engine/render/sun_light.h"
 
 namespace gf::engine {
@@ -10,9 +12,26 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
   t.Field("castShadows", &MeshRenderer::castShadows);
 }
 
+void MeshRenderer::OnActivate() {
+  JoinLiveComponents(*this);
+}
+
+void MeshRenderer::OnDeactivate() {
+  LeaveLiveComponents(*this);
+}
+
+void SunLight::OnActivate() {
+  JoinLiveComponents(*this);
+}
+
+void SunLight::OnDeactivate() {
+  LeaveLiveComponents(*this);
+}
+
 void RegisterRenderTypes() {
   Register<MeshRenderer>();
   Register<SunLight>();
+  Register<MeshBatch>();
 }
 
 }  // namespace gf::engine

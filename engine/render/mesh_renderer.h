@@ -16,6 +16,13 @@ class MeshRenderer : public Component, public MeshSource {
 
   const MeshShape* GetMeshShape() const override { return mesh ? &mesh->shape : nullptr; }
   void SetMaterial(AssetRef<MaterialAsset> m) { material = std::move(m); }
+
+  // Set by the presenter for the frame being filled: a MeshBatch draws this one.
+  bool drawnInBatch = false;
+
+ protected:  // live ones are listed (LiveComponents<MeshRenderer>) for the presenter
+  void OnActivate() override;
+  void OnDeactivate() override;
 };
 
 // Registers the render component types (mesh renderers, the sun) for scene files.

@@ -1,5 +1,6 @@
 #include "engine/render/null_renderer.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace gf::engine {
@@ -21,6 +22,16 @@ TextureHandle NullRenderer::CreateTexture(const Bitmap& image, const TextureOpti
 MaterialHandle NullRenderer::CreateMaterial(const Material& material) {
   materials_.push_back(material);
   return MaterialHandle{static_cast<std::uint32_t>(materials_.size())};
+}
+
+PieceSetHandle NullRenderer::CreatePieceSet(const std::vector<PieceDef>& pieces) {
+  if (std::string problem = PieceSetProblem(pieces); !problem.empty()) {
+    log_("render: piece set refused: " + problem);
+    return {};
+  }
+  std::vector<MaterialHandle>& materials = pieceMaterials_.emplace_back();
+  for (const PieceDef& piece : pieces) materials.push_back(piece.material);
+  return PieceSetHandle{static_cast<std::uint32_t>(pieceMaterials_.size())};
 }
 
 void NullRenderer::UpdateMaterial(MaterialHandle handle, const Material& material) {
@@ -53,6 +64,21 @@ void NullRenderer::RenderFrame(const FrameDescription& frame) {
   }
   for (const ParticleBatch& batch : frame.particles)
     stats_.particles += static_cast<int>(batch.particles.size());
+  // As the GL renderer draws: a call per batch, and per material of a piece set that shows.
+  stats_.drawCalls = stats_.batches;
+  for (const PieceSetDraw& draw : frame.pieceSets) {
+    assert(draw.set.id >= 1 && draw.set.id <= pieceMaterials_.size() &&
+           "piece set draw refers to a set this renderer did not make");
+    const std::vector<MaterialHandle>& materials = pieceMaterials_[draw.set.id - 1];
+    if (draw.visible.size() != materials.size() || draw.worlds.size() != materials.size()) continue;
+    std::vector<MaterialHandle> shown;
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+      if (!draw.visible[i]) continue;
+      ++stats_.pieces;
+      if (std::find(shown.begin(), shown.end(), materials[i]) == shown.end()) shown.push_back(materials[i]);
+    }
+    stats_.drawCalls += static_cast<int>(shown.size());
+  }
   stats_.uiTriangles = static_cast<int>(frame.ui.TriangleCount());
   stats_.uiCommands = static_cast<int>(frame.ui.Commands().size());
   ++framesDone_;

@@ -20,6 +20,7 @@ class NullRenderer final : public Renderer {
   MeshHandle CreateMesh(const Mesh& mesh) override;
   TextureHandle CreateTexture(const Bitmap& image, const TextureOptions& options = {}) override;
   MaterialHandle CreateMaterial(const Material& material) override;
+  PieceSetHandle CreatePieceSet(const std::vector<PieceDef>& pieces) override;
   void UpdateMaterial(MaterialHandle handle, const Material& material) override;
   void SetOutputSize(glm::ivec2 pixels) override { outputSize_ = pixels; }
   void RenderFrame(const FrameDescription& frame) override;
@@ -30,6 +31,7 @@ class NullRenderer final : public Renderer {
   int FrameCount() const { return framesDone_; }
   std::size_t MeshCount() const { return meshBounds_.size(); }
   std::size_t TextureCount() const { return textureSizes_.size(); }
+  std::size_t PieceSetCount() const { return pieceMaterials_.size(); }
   const Material& MaterialOf(MaterialHandle handle) const;
   const Bounds& MeshBounds(MeshHandle handle) const;
 
@@ -37,6 +39,7 @@ class NullRenderer final : public Renderer {
   std::vector<Bounds> meshBounds_;
   std::vector<glm::ivec2> textureSizes_;
   std::vector<Material> materials_;
+  std::vector<std::vector<MaterialHandle>> pieceMaterials_;  // per set, per piece
   glm::ivec2 outputSize_{0};
   RenderStats stats_;
   BatchedItems batched_;

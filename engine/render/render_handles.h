@@ -14,6 +14,11 @@ struct TextureHandle {
   explicit operator bool() const { return id != 0; }
   auto operator<=>(const TextureHandle&) const = default;
 };
+struct PieceSetHandle {
+  std::uint32_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  auto operator<=>(const PieceSetHandle&) const = default;
+};
 struct MaterialHandle {
   std::uint32_t id = 0;
   explicit operator bool() const { return id != 0; }

@@ -2,11 +2,13 @@
 // The renderer interface: resources are created once and referred to by handle; each frame the
 // caller hands over a FrameDescription. GlRenderer draws it; NullRenderer only counts it.
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/render/bitmap.h"
 #include "engine/render/frame_description.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/piece_def.h"
 #include "engine/render/render_handles.h"
 #include "engine/render/render_result.h"
 
@@ -22,11 +24,17 @@ struct TextureOptions {
 struct RenderStats {
   int drawItems = 0;
   int batches = 0;  // groups of items sharing mesh and material, one instanced draw each
+  int pieces = 0;   // pieces of piece sets drawn (visible ones)
+  int drawCalls = 0;
   int outlined = 0;
   int particles = 0;
   int uiTriangles = 0;
   int uiCommands = 0;
-  bool shadowMapRedrawn = false;  // false when the sun's view was unchanged and the map was kept
+  // False when nothing that casts moved and the shadow map was kept. Resting pieces of piece sets
+  // are kept in a layer of their own, redrawn only when one of them moves (staticShadowRedrawn);
+  // what moves is drawn over a copy of it.
+  bool shadowMapRedrawn = false;
+  bool staticShadowRedrawn = false;
 };
 
 class Renderer {
@@ -37,6 +45,11 @@ class Renderer {
   virtual MeshHandle CreateMesh(const Mesh& mesh) = 0;
   virtual TextureHandle CreateTexture(const Bitmap& image, const TextureOptions& options = {}) = 0;
   virtual MaterialHandle CreateMaterial(const Material& material) = 0;
+  // Many small meshes drawn as one (a building's pieces): their vertices share one buffer, each
+  // frame places every piece by its own matrix (FrameDescription::pieceSets), and the pieces of
+  // one material draw in one call. None, with one line logged, when a mesh is invalid or missing
+  // or there are no pieces.
+  virtual PieceSetHandle CreatePieceSet(const std::vector<PieceDef>& pieces) = 0;
   virtual void UpdateMaterial(MaterialHandle handle, const Material& material) = 0;
 
   // The size of what the renderer draws into (the window's drawable, in pixels).

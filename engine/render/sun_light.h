@@ -12,6 +12,10 @@ class SunLight : public Component {
   Color color{1.f, 0.95f, 0.85f, 1.f};
   float intensity = 1.f;
   bool shadows = true;
+
+ protected:  // live ones are listed (LiveComponents<SunLight>) for the presenter
+  void OnActivate() override;
+  void OnDeactivate() override;
 };
 
 }  // namespace gf::engine

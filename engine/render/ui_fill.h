@@ -3,14 +3,17 @@
 // on the CPU, so the renderer just draws triangles.
 #include <vector>
 
+#include "engine/core/enum_range.h"
 #include "engine/render/screen_rect.h"
 
 namespace gf::engine {
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };
+GF_ENUM_RANGE(FillMethod, Horizontal, Radial360)
 // Where the fill starts. Horizontal: Left or Right. Vertical: Bottom or Top.
 // Radial360: the direction from the centre at which the sweep starts.
 enum class FillOrigin { Left, Right, Bottom, Top };
+GF_ENUM_RANGE(FillOrigin, Left, Top)
 
 struct FillDef {
   FillMethod method = FillMethod::Horizontal;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/services/json_text.h"
+#include "engine/services/record_history.h"
 
 namespace gf::engine {
 
@@ -57,14 +58,14 @@ DesktopAnalytics::DesktopAnalytics(DesktopAnalyticsDef def)
 
 void DesktopAnalytics::SetBuildVersion(std::string_view version) {
   buildVersion_ = ToValidUtf8(version);
-  records_->push_back({{"call", "setBuildVersion"}, {"version", buildVersion_}});
+  AppendRecord(*records_, {{"call", "setBuildVersion"}, {"version", buildVersion_}});
   Log("build version " + buildVersion_);
 }
 
 void DesktopAnalytics::Initialize() {
   const bool again = initialized_;
   initialized_ = true;
-  records_->push_back({{"call", "initialize"}, {"again", again}});
+  AppendRecord(*records_, {{"call", "initialize"}, {"again", again}});
   Log(again ? "initialised again (no effect)" : "initialised");
 }
 
@@ -75,11 +76,11 @@ void DesktopAnalytics::AddProgressionEvent(ProgressionStatus status, std::string
       {"call", "progression"}, {"status", statusName}, {"name", safeName}, {"initialized", initialized_}};
   if (name.empty()) {
     record["refused"] = "empty name";
-    records_->push_back(std::move(record));
+    AppendRecord(*records_, std::move(record));
     Log("progression event " + statusName + " refused: its name is empty");
     return;
   }
-  records_->push_back(std::move(record));
+  AppendRecord(*records_, std::move(record));
   Log("progression " + statusName + " " + safeName + (initialized_ ? "" : " (before initialise)"));
 
   // Ordered so each line reads time, status, name.

@@ -21,7 +21,8 @@ struct DesktopAnalyticsDef {
   std::function<std::chrono::system_clock::time_point()> clock = {};
 };
 
-// Desktop stand-in for the analytics SDK: records every call (for the state dump), logs an
+// Desktop stand-in for the analytics SDK: records every call (the most recent kMaxKeptRecords, for
+// the state dump), logs an
 // "analytics: " line per call and appends each progression event to the events file as one line:
 //   {"time":"2024-03-09T07:05:03.250Z","status":"start","name":"Level_001","build":"1.6"}
 class DesktopAnalytics final : public Analytics {

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/services/record_history.h"
+
 namespace gf::engine {
 
 DesktopSocialSdk::DesktopSocialSdk(DesktopSocialSdkDef def)
@@ -14,7 +16,7 @@ DesktopSocialSdk::DesktopSocialSdk(DesktopSocialSdkDef def)
       records_(std::make_unique<nlohmann::json>(nlohmann::json::array())) {}
 
 void DesktopSocialSdk::Initialize(InitEndCallback onInitEnd, HideGameCallback onHideGame) {
-  records_->push_back({{"call", "initialize"}, {"alreadyInitialized", initialized_}});
+  AppendRecord(*records_, {{"call", "initialize"}, {"alreadyInitialized", initialized_}});
   Log(initialized_ ? "initialise called again; already initialised" : "initialising");
   if (onInitEnd) pendingInitEnds_.push_back(std::move(onInitEnd));
   onHideGame_ = std::move(onHideGame);
@@ -23,14 +25,14 @@ void DesktopSocialSdk::Initialize(InitEndCallback onInitEnd, HideGameCallback on
 }
 
 void DesktopSocialSdk::ActivateApp() {
-  records_->push_back({{"call", "activateApp"}, {"initialized", initialized_}});
+  AppendRecord(*records_, {{"call", "activateApp"}, {"initialized", initialized_}});
   Log(initialized_ ? "app activated" : "app activated before initialisation ended (ignored by a real SDK)");
 }
 
 void DesktopSocialSdk::Pump() {
   if (pumpsUntilInitEnd_ == 0 || --pumpsUntilInitEnd_ > 0) return;
   initialized_ = initialized_ || initSucceeds_;
-  records_->push_back({{"call", "initEnd"}, {"initialized", initialized_}});
+  AppendRecord(*records_, {{"call", "initEnd"}, {"initialized", initialized_}});
   Log(initialized_ ? "initialisation ended" : "initialisation failed");
   // Moved out first: a callback may call Initialize or ActivateApp on this SDK.
   std::vector<InitEndCallback> callbacks = std::exchange(pendingInitEnds_, {});
@@ -38,7 +40,8 @@ void DesktopSocialSdk::Pump() {
 }
 
 void DesktopSocialSdk::HideOrShow(bool isGameShown) {
-  records_->push_back({{"call", "hideGame"}, {"isGameShown", isGameShown}, {"delivered", bool(onHideGame_)}});
+  AppendRecord(*records_,
+               {{"call", "hideGame"}, {"isGameShown", isGameShown}, {"delivered", bool(onHideGame_)}});
   Log(std::string(isGameShown ? "showing" : "hiding") + " the game" +
       (onHideGame_ ? "" : " (no callback registered)"));
   if (!onHideGame_) return;

@@ -17,7 +17,8 @@ struct DesktopSocialSdkDef {
   LogSink log = {};
 };
 
-// Desktop stand-in for the social SDK: records every call and every callback it makes, logs a
+// Desktop stand-in for the social SDK: records every call and every callback it makes (the most
+// recent kMaxKeptRecords), logs a
 // "social: " line for each, ends initialisation from Pump() and hides or shows the game on request.
 class DesktopSocialSdk final : public SocialSdk {
  public:

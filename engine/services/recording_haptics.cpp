@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/services/record_history.h"
+
 namespace gf::engine {
 namespace {
 
@@ -29,12 +31,12 @@ const char* RecordingHaptics::Felt(bool fallBackToVibration) const {
 
 void RecordingHaptics::PlayPreset(HapticPreset preset, const HapticPresetOptions& options) {
   const std::string name(HapticPresetName(preset));
-  records_->push_back({{"call", "preset"},
-                       {"preset", name},
-                       {"fallBackToVibration", options.fallBackToVibration},
-                       {"rumbleControllers", options.rumbleControllers},
-                       {"controllerId", options.controllerId},
-                       {"felt", Felt(options.fallBackToVibration)}});
+  AppendRecord(*records_, {{"call", "preset"},
+                           {"preset", name},
+                           {"fallBackToVibration", options.fallBackToVibration},
+                           {"rumbleControllers", options.rumbleControllers},
+                           {"controllerId", options.controllerId},
+                           {"felt", Felt(options.fallBackToVibration)}});
   Log("preset " + name + " (fallback " + OnOff(options.fallBackToVibration) + ", controllers " +
       ControllerText(options.rumbleControllers, options.controllerId) + ")");
 }
@@ -51,7 +53,7 @@ void RecordingHaptics::PlayContinuous(const ContinuousHaptic& haptic) {
                            {"controllerId", played.controllerId},
                            {"felt", checked.playable ? Felt(played.fallBackToVibration) : "nothing"}};
   if (!checked.playable) record["refused"] = std::string(checked.problem);
-  records_->push_back(std::move(record));
+  AppendRecord(*records_, std::move(record));
 
   if (!checked.playable) {
     Log("continuous haptic refused: " + std::string(checked.problem) + ", got " +

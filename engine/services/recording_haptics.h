@@ -14,7 +14,8 @@ struct RecordingHapticsDef {
   LogSink log = {};
 };
 
-// Desktop stand-in for the haptics library: records every call in order and logs one
+// Desktop stand-in for the haptics library: records every call in order (the most recent
+// kMaxKeptRecords of them) and logs one
 // "haptics: " line per call. Records are for the state dump.
 class RecordingHaptics final : public Haptics {
  public:

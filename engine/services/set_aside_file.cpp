@@ -34,6 +34,10 @@ bool AnyExists(const std::filesystem::path& base) {
 }  // namespace
 
 SetAsideResult SetAsideFile(const std::filesystem::path& path, std::chrono::system_clock::time_point now) {
+  // Only a plain file is ever moved: never a device, a folder or a link (whose target is not ours).
+  std::error_code status;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, status)))
+    return {{}, "it is not a regular file, so it is left where it is"};
   const std::string stem = path.native() + ".corrupt-" + Timestamp(now);
   std::filesystem::path target(stem);
   for (int attempt = 2; AnyExists(target); ++attempt) target = stem + "-" + std::to_string(attempt);

@@ -13,9 +13,10 @@ struct SetAsideResult {
   std::string problem;
 };
 
-// Renames `path` to "<path>.corrupt-YYYYmmdd-HHMMSS" (local time of `now`), adding "-2", "-3", ... so an
-// earlier set-aside file is never overwritten. SQLite's companions (-wal, -shm, -journal) move with it
-// under the same new name, so a stale log is never replayed into a fresh file.
+// Renames the regular file `path` (anything else is refused and left alone) to
+// "<path>.corrupt-YYYYmmdd-HHMMSS" (local time of `now`), adding "-2", "-3", ... so an earlier set-aside file
+// is never overwritten. SQLite's companions (-wal, -shm, -journal) move with it under the same new name, so a
+// stale log is never replayed into a fresh file.
 SetAsideResult SetAsideFile(const std::filesystem::path& path, std::chrono::system_clock::time_point now);
 
 }  // namespace gf::engine

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -127,14 +129,26 @@ StepError ReadRows(sqlite3* db, SettingsDatabase::OpenResult& result) {
   return {};
 }
 
-// Problems SQLite cannot name well: a folder at the path, or a file we may not read.
+// Problems SQLite cannot name well: something other than a plain file at the path, or a file we may
+// not read. Neither is ours to move, so they are never reported as Corrupt.
 StepError CheckFileOnDisk(const std::filesystem::path& path) {
   std::error_code ec;
+  const auto linkStatus = std::filesystem::symlink_status(path, ec);
+  if (!std::filesystem::exists(linkStatus)) return {};
   const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return {};
-  if (!std::filesystem::is_regular_file(status)) return Corrupt("not a regular file");
+  if (!std::filesystem::exists(status)) return {SettingsDatabase::Failure::NotOurs, "is a link to nothing"};
+  if (!std::filesystem::is_regular_file(status)) {
+    const char* kind = std::filesystem::is_directory(status) ? "a folder"
+                       : std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status)
+                           ? "a device"
+                       : std::filesystem::is_fifo(status) ? "a pipe"
+                                                          : "not a plain file";
+    return {SettingsDatabase::Failure::NotOurs, std::string("is not a regular file (") + kind + ")"};
+  }
   std::ifstream file(path, std::ios::binary);
-  if (!file) return Corrupt("cannot be read");
+  if (!file)
+    return {SettingsDatabase::Failure::NotOurs,
+            "cannot be read (" + std::generic_category().message(errno) + ")"};
   // Checked here, not left to SQLite: on a file without a header SQLite deletes a -wal beside it,
   // and that log belongs with the damaged file when it is set aside.
   static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its terminating zero
@@ -147,9 +161,24 @@ StepError CheckFileOnDisk(const std::filesystem::path& path) {
   return {};
 }
 
+// A file: URI for a read-only open; '%', '?' and '#' would otherwise end or change the path.
+std::string ReadOnlyUri(const std::filesystem::path& path, bool immutable) {
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(path).string()) {
+    if (c == '%' || c == '?' || c == '#' || static_cast<unsigned char>(c) < 0x20) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+}
+
 }  // namespace
 
-SettingsDatabase::OpenResult SettingsDatabase::Open(const std::filesystem::path& path) {
+SettingsDatabase::OpenResult SettingsDatabase::Open(const std::filesystem::path& path, Access access) {
   OpenResult result;
   auto fail = [&result](StepError error) {
     result.database.reset();
@@ -160,19 +189,37 @@ SettingsDatabase::OpenResult SettingsDatabase::Open(const std::filesystem::path&
     return std::move(result);
   };
   if (StepError error = CheckFileOnDisk(path)) return fail(std::move(error));
+  const bool readOnly = access == Access::ReadOnly;
 
   std::unique_ptr<SettingsDatabase> database(new SettingsDatabase());
-  int code =
-      sqlite3_open_v2(path.c_str(), &database->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int code = SQLITE_OK;
+  if (readOnly) {
+    // With no log waiting to be replayed the file is complete and is read as immutable, so SQLite
+    // makes no -wal or -shm beside it. A waiting log must be read too, and needs its -shm.
+    std::error_code ec;
+    const bool logWaiting = std::filesystem::exists(path.native() + "-wal", ec);
+    code = sqlite3_open_v2(ReadOnlyUri(path, !logWaiting).c_str(), &database->db_,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  } else {
+    code = sqlite3_open_v2(path.c_str(), &database->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  }
   sqlite3* db = database->db_;
   if (code != SQLITE_OK) return fail(SqliteError(db, code, "opening"));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 2000);
+  // SQLite quietly opens a file it may not write read-only; that is not a store that can save.
+  if (!readOnly && sqlite3_db_readonly(db, "main") == 1)
+    return fail({Failure::Unavailable, "the file is read-only"});
 
   // Only reads until the file is known to be ours, so a file that is set aside keeps its bytes.
   if (StepError error = CheckIntegrity(db)) return fail(std::move(error));
   bool isNew = false;
   if (StepError error = CheckSchema(db, isNew)) return fail(std::move(error));
+  if (readOnly) {
+    if (!isNew)
+      if (StepError error = ReadRows(db, result)) return fail(std::move(error));
+    return result;
+  }
 
   // WAL + synchronous=FULL: a commit returns only after the log is synced, so it survives power loss.
   std::vector<std::string> ignored;

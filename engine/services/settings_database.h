@@ -19,8 +19,13 @@ class SettingsDatabase {
  public:
   enum class Failure {
     None,
-    Corrupt,      // the file is there but is not a settings database we can use: set it aside
+    Corrupt,      // a regular file that is not a settings database we can use: set it aside
+    NotOurs,      // something we must leave alone: a device, a folder, a file we may not read
     Unavailable,  // the file cannot be opened or created (folder not writable, I/O error)
+  };
+  enum class Access {
+    ReadWrite,  // creates the file and its table when missing
+    ReadOnly,   // reads what is there; for a file in a place we may not write
   };
 
   struct OpenResult {
@@ -32,7 +37,8 @@ class SettingsDatabase {
   };
 
   // Opens or creates the file, checks it and reads every row. WAL journal, synchronous=FULL.
-  static OpenResult Open(const std::filesystem::path& path);
+  // Read-only, the result carries the rows but no database to write to.
+  static OpenResult Open(const std::filesystem::path& path, Access access = Access::ReadWrite);
 
   ~SettingsDatabase();
   SettingsDatabase(const SettingsDatabase&) = delete;

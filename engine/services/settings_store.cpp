@@ -41,36 +41,54 @@ std::filesystem::path SettingsStore::DefaultPath() {
 
 void SettingsStore::Open() {
   const std::string where = path_.string();
+  constexpr const char* kInMemory = "; settings are kept in memory for this run and will not be saved";
   std::error_code ec;
   if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
   if (ec) {
-    Log("cannot create the folder for " + where + " (" + ec.message() +
-        "); settings are kept in memory for this run and will not be saved");
+    Log("cannot create the folder for " + where + " (" + ec.message() + ")" + kInMemory);
     return;
   }
 
   SettingsDatabase::OpenResult opened = SettingsDatabase::Open(path_);
+  if (opened.failure == SettingsDatabase::Failure::NotOurs) {
+    // A device, a folder, a link to nothing, a file we may not read: not ours to move or replace.
+    Log(where + " " + opened.problem + kInMemory);
+    return;
+  }
   if (opened.failure == SettingsDatabase::Failure::Corrupt) {
     const SetAsideResult aside = SetAsideFile(path_, std::chrono::system_clock::now());
     if (aside.newPath.empty()) {
-      Log(where + " is unusable (" + opened.problem + ") and " + aside.problem +
-          "; settings are kept in memory for this run and will not be saved");
+      Log(where + " is unusable (" + opened.problem + ") and " + aside.problem + kInMemory);
       return;
     }
     Log(where + " is unusable (" + opened.problem + "); kept it as " + aside.newPath.string() +
         " and started with default settings");
     opened = SettingsDatabase::Open(path_);
   }
+  if (opened.failure == SettingsDatabase::Failure::Unavailable && std::filesystem::exists(path_, ec)) {
+    // A file we may read in a place we may not write: the player keeps their progress, unsaved.
+    const std::string whyNotWritable = opened.problem;
+    opened = SettingsDatabase::Open(path_, SettingsDatabase::Access::ReadOnly);
+    if (opened.failure == SettingsDatabase::Failure::None) {
+      Log(where + " cannot be written (" + whyNotWritable +
+          "); read the settings from it, but progress will not be saved this run");
+      LogSkippedKeys(opened.skippedKeys);
+      values_ = std::move(opened.values);
+      return;
+    }
+  }
   if (opened.failure != SettingsDatabase::Failure::None) {
-    Log("cannot open " + where + " (" + opened.problem +
-        "); settings are kept in memory for this run and will not be saved");
+    Log("cannot open " + where + " (" + opened.problem + ")" + kInMemory);
     return;
   }
-  for (const std::string& key : opened.skippedKeys) {
-    Log("ignoring stored key '" + key + "' in " + where + ": its value does not fit 32 bits");
-  }
+  LogSkippedKeys(opened.skippedKeys);
   database_ = std::move(opened.database);
   values_ = std::move(opened.values);
+}
+
+void SettingsStore::LogSkippedKeys(const std::vector<std::string>& keys) const {
+  for (const std::string& key : keys)
+    Log("ignoring stored key '" + key + "' in " + path_.string() + ": its value does not fit 32 bits");
 }
 
 int32_t SettingsStore::GetInt(std::string_view key, int32_t defaultValue) const {

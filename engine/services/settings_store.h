@@ -25,8 +25,10 @@ struct SettingsStoreDef {
 //
 // Reads come from an in-memory copy (game code reads some keys every frame); every write is its own
 // transaction and has reached the disk when SetInt returns, so it survives a crash or power loss.
-// Opening never fails: a corrupt file is set aside and the store starts empty; a place that cannot be
-// written at all leaves the store in memory for this run. Both cases log one "settings: " line.
+// Opening never fails, and never touches what is not a settings file: a damaged database (a regular
+// file) is set aside and the store starts empty; a readable file in a place that cannot be written is
+// read and kept in memory; anything else at the path (a device, a folder, a file we may not read, a
+// link to nothing) is left alone and the store runs in memory. Each case logs one "settings: " line.
 // Main thread only.
 class SettingsStore {
  public:
@@ -54,6 +56,7 @@ class SettingsStore {
 
  private:
   void Open();
+  void LogSkippedKeys(const std::vector<std::string>& keys) const;
   void Log(std::string_view message) const;
 
   std::filesystem::path path_;

@@ -3,6 +3,8 @@
 // Every curve gives 0 at t = 0 and 1 at t = 1.
 #include <cstdint>
 
+#include "engine/core/enum_range.h"
+
 namespace gf::engine {
 
 enum class Ease : int32_t {
@@ -13,6 +15,7 @@ enum class Ease : int32_t {
   InOutQuad,  // for camera blends
   InOutSine,  // for camera blends
 };
+GF_ENUM_RANGE(Ease, Linear, InOutSine)
 
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 

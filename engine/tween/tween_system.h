@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/enum_range.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween_handle.h"
 #include "engine/tween/tween_target.h"
@@ -34,6 +35,7 @@ enum class RotationMode : int32_t {
   Shortest,       // spherical interpolation, the short way round
   BeyondFull360,  // Euler angles interpolated as numbers: 0 -> 720 on y turns twice
 };
+GF_ENUM_RANGE(RotationMode, Shortest, BeyondFull360)
 
 // Chained set-up of a tween just made. Calls on a tween that has ended are ignored.
 class TweenBuilder {

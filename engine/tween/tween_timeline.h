@@ -3,12 +3,15 @@
 // along the value it is, and whether the last loop is over. Pure arithmetic, no objects.
 #include <cstdint>
 
+#include "engine/core/enum_range.h"
+
 namespace gf::engine {
 
 enum class LoopMode : int32_t {
   Restart,  // each loop runs from the start value to the end value again
   YoYo,     // odd loops run back: 2 loops go out and back to the start
 };
+GF_ENUM_RANGE(LoopMode, Restart, YoYo)
 
 inline constexpr int kEndless = -1;
 

@@ -1,7 +1,7 @@
 #include "engine/ui/canvas.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/scene.h"
+#include "engine/core/live_components.h"
 
 namespace gf::engine {
 
@@ -16,6 +16,14 @@ glm::vec2 Canvas::size() const {
   if (worldSpace) return worldSize;
   if (scene().hasEngine()) return glm::vec2(engine().screenSize());
   return {1080.f, 1920.f};
+}
+
+void Canvas::OnActivate() {
+  JoinLiveComponents(*this);
+}
+
+void Canvas::OnDeactivate() {
+  LeaveLiveComponents(*this);
 }
 
 }  // namespace gf::engine

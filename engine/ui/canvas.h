@@ -4,6 +4,7 @@
 // above and take presses before lower ones; equal orders keep scene order (later is above).
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 
@@ -24,6 +25,12 @@ class Canvas : public Component {
 
   // The pixels the UI lays out on: the logical screen, or worldSize for a world-space canvas.
   glm::vec2 size() const;
+
+  // Live canvases are listed (LiveComponents<Canvas>): the UI is gathered from them each frame.
+
+ protected:
+  void OnActivate() override;
+  void OnDeactivate() override;
 };
 
 }  // namespace gf::engine

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/asset_ref.h"
+#include "engine/core/enum_range.h"
 #include "engine/render/ui_fill.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_graphic.h"
@@ -12,6 +13,7 @@
 namespace gf::engine {
 
 enum class ImageType : int32_t { Simple, Filled };
+GF_ENUM_RANGE(ImageType, Simple, Filled)
 
 class Image : public UiGraphic {
   GF_COMPONENT(Image)

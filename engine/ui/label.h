@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/enum_range.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace gf::engine {
@@ -19,6 +20,7 @@ enum class TextAlignment : int32_t {
   LowerCenter,
   LowerRight,
 };
+GF_ENUM_RANGE(TextAlignment, UpperLeft, LowerRight)
 
 class Label : public UiGraphic {
   GF_COMPONENT(Label)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/hierarchy_order.h"
+#include "engine/core/live_components.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_graphic.h"
@@ -25,19 +27,21 @@ void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& c
   } else if (const UiRect* rect = object.Find<UiRect>()) {
     frame = rect->FrameIn(parentFrame);
   }
-  std::vector<UiGraphic*> graphics;
-  object.FindAll<UiGraphic>(graphics);
-  for (UiGraphic* g : graphics)
-    if (g->enabled()) out.push_back({g, &canvas, frame.ToScreen()});
+  for (const auto& component : object.components())
+    if (auto* g = dynamic_cast<UiGraphic*>(component.get()); g && !g->isDestroyed() && g->enabled())
+      out.push_back({g, &canvas, frame.ToScreen()});
   for (const Transform* child : object.transform().children()) Walk(child->object(), frame, canvas, out);
 }
 
 std::vector<UiElement> Collect(const Scene& scene, bool worldSpace) {
   std::vector<Canvas*> canvases;
-  for (Canvas* c : scene.FindComponents<Canvas>())
-    if (c->enabled() && IsRootCanvas(*c) && c->worldSpace == worldSpace) canvases.push_back(c);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (Canvas* c : LiveComponents<Canvas>(scene))
+    if (IsRootCanvas(*c) && c->worldSpace == worldSpace) canvases.push_back(c);
+  // By sort order, and equal orders in scene order.
+  std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+    return ComesBeforeInHierarchy(*a, *b);
+  });
   std::vector<UiElement> out;
   for (const Canvas* c : canvases) Walk(c->object(), UiFrame::ForCanvas(c->size()), *c, out);
   return out;

@@ -50,16 +50,6 @@ void MultiplierObject::Reflect(engine::TypeBuilder<MultiplierObject>& t) {
   t.Field("gateID", &MultiplierObject::gateID, engine::kHidden);
 }
 
-namespace {
-
-engine::SceneObject* ChildObject(engine::SceneObject* parent, size_t index) {
-  if (!parent) return nullptr;
-  engine::Transform* child = parent->transform().Child(index);
-  return child ? &child->object() : nullptr;
-}
-
-}  // namespace
-
 void MultiplierObject::OnCreate() {
   ReferenceSetter();
   if (spreadStateCount < 1) {

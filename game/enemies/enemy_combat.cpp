@@ -13,9 +13,9 @@
 #include "game/flow/constant_container.h"
 #include "game/flow/enemy_manager.h"
 #include "game/flow/game_sounds.h"
-#include "game/flow/level_info_display.h"
 #include "game/player/bullet.h"
 #include "game/player/object_pool.h"
+#include "game/ui/ui_manager.h"
 
 namespace gf::game {
 
@@ -86,7 +86,7 @@ void Enemy::Death() {
     // The last death completes the level here: OnWin's subscribers run before the counter changes.
     enemies->RefreshEnemyList();
   }
-  if (auto* counter = scene().FindComponent<LevelInfoDisplay>()) counter->SetLevelInfo();
+  if (UIManager* ui = UIManager::instance.get()) ui->SetLevelInfo();
   if (hitboxCollider) hitboxCollider->SetEnabled(false);
   SetEnabled(false);
 }

@@ -2,6 +2,8 @@
 // The states a level scene moves through. Stored as plain integers in scene data and the dump.
 #include <cstdint>
 
+#include "engine/core/enum_range.h"
+
 namespace gf::game {
 
 enum class GameStates : int32_t {
@@ -12,6 +14,7 @@ enum class GameStates : int32_t {
   Lose = 4,    // the player's health reached zero
   Store = 5,   // the store button was pressed; the store scene is loading
 };
+GF_ENUM_RANGE(GameStates, None, Store)
 
 const char* GameStateName(GameStates state);
 

@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_range.h"
 #include "engine/core/ref.h"
 #include "game/flow/game_states.h"
 
@@ -17,6 +18,7 @@ class PlayerGun;
 
 // Declared movement schemes; no component stores one: the input always runs the cylinder scheme.
 enum class MovementTypes : int32_t { None = 0, CylinderMovement = 1 };
+GF_ENUM_RANGE(MovementTypes, None, CylinderMovement)
 
 class PlayerController : public engine::Component {
   GF_COMPONENT(PlayerController)

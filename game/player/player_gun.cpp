@@ -43,14 +43,6 @@ void PlayerGun::Reflect(engine::TypeBuilder<PlayerGun>& t) {
   t.Method("CollectBullets", &PlayerGun::CollectBullets);
 }
 
-namespace {
-engine::SceneObject* ChildObject(engine::SceneObject* parent, size_t index) {
-  if (!parent) return nullptr;
-  engine::Transform* child = parent->transform().Child(index);
-  return child ? &child->object() : nullptr;
-}
-}  // namespace
-
 void PlayerGun::OnCreate() {
   ReferenceSetter();
 }

@@ -4,6 +4,8 @@
 // so cannot include the player's headers.
 #include <cstdint>
 
+#include "engine/core/enum_range.h"
+
 namespace gf::game {
 
 enum class GunTypes : int32_t {
@@ -13,6 +15,7 @@ enum class GunTypes : int32_t {
   Mp7 = 3,         // a timed burst
   Deagle = 4,      // one shot
 };
+GF_ENUM_RANGE(GunTypes, None, Deagle)
 
 // The member name, letter for letter ("ShotGun", "Mp7"); "None" for unknown values.
 constexpr const char* GunTypeName(GunTypes type) {

@@ -133,8 +133,8 @@ TEST(ScreenshotRun, SavesTheFrameAsAPngAtTheLogicalSizeAndQuits) {
 }
 
 struct BadRun {
-  const char* args;
-  const char* message;  // a part of the one stderr line
+  std::string args;
+  std::string message;  // a part of the one stderr line
 };
 
 class HeadlessRunErrors : public ::testing::TestWithParam<BadRun> {};
@@ -151,16 +151,29 @@ TEST_P(HeadlessRunErrors, OneLineAndExitCodeTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Args, HeadlessRunErrors,
-    ::testing::Values(BadRun{"--frames -3", "--frames: expected a whole number 0 or more, got '-3'"},
-                      BadRun{"--frames 1 --scene 9", "--scene 9: no such scene in the build (indices 0..4)"},
-                      BadRun{"--frames 1 --scene no/such/scene.json", "no scene file 'no/such/scene.json'"},
-                      BadRun{"--frames 1 --scene SCENES/bad/bad_scene_for_run.json",
-                             "bad_scene_for_run.json: objects[0].components[0].type: unknown component type"},
-                      BadRun{"--frames 1 --input SCENES/bad/no_such_script.txt", "--input"},
-                      BadRun{"--frames 1 --input SCENES/bad/bad_json.json", "input: "},
-                      BadRun{"--frames 1 --dump-every 5", "--dump-every needs --dump FILE"},
-                      BadRun{"--frames 1 --scene 2 --dump /no/such/dir/state.json",
-                             "dump: cannot write '/no/such/dir/state.json'"}));
+    ::testing::Values(
+        BadRun{"--frames -3", "--frames: expected a whole number 0 or more, got '-3'"},
+        BadRun{"--frames 1 --scene 9", "--scene 9: no such scene in the build (indices 0..4)"},
+        BadRun{"--frames 1 --scene no/such/scene.json", "no scene file 'no/such/scene.json'"},
+        BadRun{"--frames 1 --scene SCENES/bad/bad_scene_for_run.json",
+               "bad_scene_for_run.json: objects[0].components[0].type: unknown component type"},
+        BadRun{"--frames 1 --input SCENES/bad/no_such_script.txt", "--input"},
+        BadRun{"--frames 1 --input SCENES/bad/bad_json.json", "input: "},
+        BadRun{"--frames 1 --dump-every 5", "--dump-every needs --dump FILE"},
+        // Found before the first frame: two billion frames would not end in time.
+        BadRun{"--frames 2000000000 --scene 2 --dump /no/such/dir/state.json",
+               "gatefire: --dump: cannot write '/no/such/dir/state.json': No such file or "
+               "directory"},
+        BadRun{"--frames 1 --dump SCENES",
+               "gatefire: --dump: cannot write '" + kScenes + "': it is a folder"},
+        BadRun{"--frames 1 --dt nan", "gatefire: --dt: expected seconds between 0.0001 and 1, got 'nan'"},
+        BadRun{"--frames 1 --dt inf", "expected seconds between 0.0001 and 1, got 'inf'"},
+        BadRun{"--frames 1 --dt 0", "expected seconds between 0.0001 and 1, got '0'"},
+        BadRun{"--frames 99999999999999999999",
+               "--frames: '99999999999999999999' is more than the 2147483647 frames a run may have"},
+        BadRun{"--frames 1 --settings ''", "gatefire: --settings: expected a file path, got an empty value"},
+        BadRun{"--frames 2000000000 --input SCENES/bad/unknown_key.txt",
+               "input: " + kScenes + "/bad/unknown_key.txt:2: key: unknown key name 'nosuchkey'"}));
 
 // Both modes run the same frame loop: a window writes the periodic dumps as a headless run does.
 TEST(WindowRun, WritesThePeriodicAndFinalDumps) {

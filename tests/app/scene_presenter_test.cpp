@@ -15,6 +15,7 @@
 #include "engine/fx/outline.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/register_fx_types.h"
+#include "engine/render/mesh_batch.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/null_renderer.h"
@@ -86,6 +87,47 @@ TEST(ScenePresenter, OneDrawItemPerActiveEnabledMeshRendererAtItsPlacement) {
   w.Present();
   EXPECT_EQ(w.frame.items.size(), 2u);
   EXPECT_EQ(w.renderer.MeshCount(), 1u);
+}
+
+// A building: the batch draws its pieces, waiting switched off, as one piece set; what leaves the
+// set's terms (another material, a renderer added later) draws on its own.
+TEST(ScenePresenter, MeshBatchDrawsThePiecesBelowItAsOnePieceSet) {
+  PresenterWorld w;
+  SceneObject* building = w.scene->CreateObject("Building");
+  building->Attach<MeshBatch>();
+  MeshRenderer* solid = w.AddBox("Solid", building);
+  SceneObject* pieces = w.scene->CreateObject("Pieces", building);
+  MeshRenderer* a = w.AddBox("A", pieces);
+  MeshRenderer* b = w.AddBox("B", pieces);
+  a->transform().SetPosition({4.f, 0.f, 0.f});
+  pieces->Activate(false);
+  w.AddBox("Outside");
+
+  w.Present();
+  ASSERT_EQ(w.frame.pieceSets.size(), 1u);
+  EXPECT_EQ(w.renderer.PieceSetCount(), 1u);
+  EXPECT_EQ(w.frame.pieceSets[0].visible, (std::vector<std::uint8_t>{1, 0, 0}));
+  EXPECT_EQ(w.frame.items.size(), 1u) << "only the box outside the batch is an item";
+
+  solid->object().Activate(false);  // the building breaks: the solid gives way to its pieces
+  pieces->Activate(true);
+  w.Present();
+  EXPECT_EQ(w.frame.pieceSets[0].visible, (std::vector<std::uint8_t>{0, 1, 1}));
+  EXPECT_EQ(glm::vec3(w.frame.pieceSets[0].worlds[1][3]), glm::vec3(4.f, 0.f, 0.f));
+  EXPECT_EQ(w.renderer.LastFrameStats().pieces, 2);
+
+  auto glass = std::make_shared<MaterialAsset>();
+  b->material.asset = glass;
+  w.AddBox("Late", building);
+  w.Present();
+  EXPECT_EQ(w.frame.pieceSets[0].visible, (std::vector<std::uint8_t>{0, 1, 0}));
+  EXPECT_EQ(w.frame.items.size(), 3u) << "the re-coloured piece and the late one draw on their own";
+  EXPECT_EQ(w.renderer.PieceSetCount(), 1u) << "the set is made once";
+
+  building->Activate(false);
+  w.Present();
+  EXPECT_TRUE(w.frame.pieceSets.empty());
+  EXPECT_EQ(w.frame.items.size(), 1u);
 }
 
 TEST(ScenePresenter, MaterialVersionChangeUpdatesTheRenderersCopy) {

@@ -2,8 +2,14 @@
 #include "engine/input/scripted_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "engine/app/sdl_input_map.h"
 #include "engine/core/engine.h"
+#include "engine/input/key_names.h"
 #include "engine/input/script_verbs.h"
 
 namespace gf::engine {
@@ -105,7 +111,55 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 up 3 4\n",
                   "input: play.txt:1: up: takes no arguments (the pointer rises where it was last put)"},
         BadScript{"1 key\n", "input: play.txt:1: key: expected one key name (space, l, escape, ...)"},
-        BadScript{"1 time-scale -2\n", "input: play.txt:1: time-scale: expected one number 0 or more"}));
+        BadScript{"1 time-scale -2\n", "input: play.txt:1: time-scale: expected one number 0 or more"},
+        BadScript{"1 time-scale nan\n", "input: play.txt:1: time-scale: expected one number 0 or more"},
+        BadScript{
+            "2 key nosuchkey\n",
+            "input: play.txt:1: key: unknown key name 'nosuchkey' (known: a..z, 0..9, space, escape, "
+            "return, tab, backspace, delete, up, down, left, right, f1, f2, f3, f4, f5, f6, f7, f8, f9, "
+            "f10, f11, f12, -, =, ,, ., /)"},
+        BadScript{"99999999999999999999 up\n",
+                  "input: play.txt:1: frame 99999999999999999999 is beyond the last frame a run can reach "
+                  "(2147483647)"},
+        BadScript{
+            "2147483648 up\n",
+            "input: play.txt:1: frame 2147483648 is beyond the last frame a run can reach (2147483647)"}));
+
+// A script that is not a plain file (a pipe, here) is refused at once instead of blocking or reading
+// without end, as /dev/zero did.
+TEST(ScriptedInputFile, OnlyAPlainFileIsRead) {
+  const std::string pipe =
+      (std::filesystem::temp_directory_path() / ("gf_script_pipe_" + std::to_string(getpid()))).string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_EQ(ScriptedInput::Load(pipe, ScriptVerbs::WithBuiltIns(), error), nullptr);
+  EXPECT_EQ(error, "input: " + pipe + ": not a regular file (a pipe)");
+  std::filesystem::remove(pipe);
+}
+
+}  // namespace
+}  // namespace gf::engine
+
+namespace gf::engine {
+namespace {
+
+// Every key the window can report may be named in a script: the two lists must not drift apart.
+TEST(ScriptKeyNames, EveryKeyTheWindowReportsIsKnown) {
+  // SDL's key codes: characters for the printable keys, the scan code with a mask bit for the rest.
+  std::vector<int> codes;
+  for (int c = 0; c < 128; ++c) codes.push_back(c);
+  for (int scancode = 0; scancode < 512; ++scancode) codes.push_back(0x40000000 | scancode);
+  int named = 0;
+  for (const int code : codes) {
+    const std::string name = KeyNameFromSdlKeycode(code);
+    if (name.empty()) continue;
+    ++named;
+    EXPECT_TRUE(IsKnownKeyName(name)) << "the window reports '" << name << "'";
+  }
+  EXPECT_GE(named, 26 + 10);  // at least the letters and digits
+  EXPECT_FALSE(IsKnownKeyName("nosuchkey"));
+  EXPECT_FALSE(IsKnownKeyName("Space"));  // names are lower case
+}
 
 }  // namespace
 }  // namespace gf::engine

@@ -55,6 +55,25 @@ TEST(ConvexCut, CellsFillABoxAndABarrelExactly) {
   }
 }
 
+TEST(ConvexCut, AnInsetPieceStandsItsDistanceInsideEveryFace) {
+  Region box{{0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, {}};
+  std::vector<Cell> cells = CutRegion(box, {{0.3f, 0.4f, 0.5f}, {0.7f, 0.6f, 0.45f}, {0.5f, 0.2f, 0.8f}});
+  ASSERT_EQ(cells.size(), 3u);
+  for (Cell& c : cells) {
+    Cell before = c;
+    Inset(c, 0.01f);
+    ExpectConvexAndWound(c);
+    // Each face's plane moved in by 0.01: corners of the inset piece are 0.01 inside the old planes.
+    const auto& p = before.mesh.positions;
+    for (const auto& face : before.mesh.faces) {
+      const glm::vec3 out = -glm::normalize(glm::cross(p[face[1]] - p[face[0]], p[face[2]] - p[face[0]]));
+      float nearest = 1.f;
+      for (const glm::vec3& q : c.mesh.positions) nearest = std::min(nearest, glm::dot(out, p[face[0]] - q));
+      EXPECT_NEAR(nearest, 0.01f, 2e-3f);
+    }
+  }
+}
+
 nlohmann::json Parsed(const GeneratedBuilding& b) {
   return nlohmann::json::parse(b.templateJson);
 }

@@ -87,6 +87,41 @@ TEST(CameraBrain, ShowsTheHighestPriorityThenTheLatestMadeLive) {
   EXPECT_FLOAT_EQ(s.cameraObject->transform().position().x, 1.f);
 }
 
+// The brain keeps the list of live cameras rather than searching the scene each frame, so every
+// way a camera starts or stops being live must reach that list.
+TEST(CameraBrain, ChoosesAmongLiveCamerasHoweverTheyComeAndGo) {
+  CameraScene s;
+  s.brain->defaultBlendTime = 0.f;
+  VirtualCamera* low = s.Fixed("Low", {1, 0, 0}, {0, 0, 0}, 5);
+  VirtualCamera* high = s.Fixed("High", {2, 0, 0}, {0, 0, 0}, 20);
+  SceneObject* rig = s.scene->CreateObject("Rig");
+  rig->Activate(false);
+  SceneObject* rigChild = s.scene->CreateObject("RigCamera", rig);
+  VirtualCamera* top = rigChild->Attach<VirtualCamera>();
+  top->priority = 30;
+  s.Frames(1, kDt);
+  EXPECT_EQ(s.brain->liveCamera(), high) << "a camera under an inactive parent is no candidate";
+
+  high->SetEnabled(false);
+  s.Frames(1, kDt);
+  EXPECT_EQ(s.brain->liveCamera(), low) << "component switched off";
+  high->SetEnabled(true);
+  s.Frames(1, kDt);
+  EXPECT_EQ(s.brain->liveCamera(), high) << "component switched on again";
+
+  rig->Activate(true);
+  s.Frames(1, kDt);
+  EXPECT_EQ(s.brain->liveCamera(), top) << "parent activated";
+  s.scene->Destroy(*rigChild);
+  s.Frames(2, kDt);
+  EXPECT_EQ(s.brain->liveCamera(), high) << "object destroyed";
+
+  high->object().Detach(*high);
+  s.Frames(2, kDt);
+  EXPECT_EQ(s.brain->liveCamera(), low) << "component detached";
+  EXPECT_FLOAT_EQ(s.cameraObject->transform().position().x, 1.f);
+}
+
 TEST(CameraBrain, BlendEasesInAndOutAndIsHalfwayAtTheMidpoint) {
   CameraScene s;
   s.brain->defaultBlendTime = 1.f;

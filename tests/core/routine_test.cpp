@@ -45,10 +45,15 @@ class Runner : public Component {
   }
   void Ping() { log.push_back("ping"); }
   void Pong() { log.push_back("pong"); }
+  void StopPing() {
+    log.push_back("stop-ping");
+    CancelCalls("Ping");
+  }
 };
 void Runner::Reflect(TypeBuilder<Runner>& t) {
   t.Method("Ping", &Runner::Ping);
   t.Method("Pong", &Runner::Pong);
+  t.Method("StopPing", &Runner::StopPing);
 }
 
 struct RoutineFixture : ::testing::Test {
@@ -133,6 +138,34 @@ TEST_F(RoutineFixture, DelayedCallsRunByNameAndCancel) {
   runner->CancelCalls();
   live.Frames(10);
   EXPECT_EQ(runner->log.size(), 2u);
+}
+
+TEST_F(RoutineFixture, ACallCancelsALaterCallDueInTheSameFrame) {
+  runner->CallAfter("StopPing", 0.05f);
+  runner->CallAfter("Ping", 0.06f);
+  runner->CallAfter("Pong", 0.06f);
+  live.Frames(1, 0.1f);  // all three are due in this frame, in their order
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"stop-ping", "pong"}));
+  EXPECT_FALSE(runner->IsCallPending("Ping"));
+}
+
+// Finished routines leave their places (and frames) for the next ones: a new routine must start
+// clean, and the old one's id must not read as running again.
+TEST_F(RoutineFixture, RoutinesStartedAfterOthersFinishedRunOnTheirOwn) {
+  const RoutineId first = runner->StartRoutine(runner->WaitThenMark(0.05f));
+  live.Frames(5);
+  ASSERT_EQ(runner->log, (std::vector<std::string>{"begin", "after-wait"}));
+  EXPECT_FALSE(live.engine.routines().IsRunning(first));
+  runner->log.clear();
+  const RoutineId second = runner->StartRoutine(runner->Outer());
+  const RoutineId third = runner->StartRoutine(runner->EndOfFrameSteps());
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(live.engine.routines().IsRunning(first));
+  EXPECT_EQ(live.engine.routines().runningCount(), 2u);
+  live.Frames(10);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"inner-begin", "eof1", "next", "inner-end", "outer-end"}));
+  EXPECT_FALSE(live.engine.routines().IsRunning(third));
+  EXPECT_EQ(live.engine.routines().runningCount(), 0u);
 }
 
 TEST_F(RoutineFixture, DisablingTheComponentCancelsItsDelayedCalls) {

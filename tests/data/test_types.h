@@ -9,6 +9,7 @@
 namespace gf::engine::testing {
 
 enum class Mood : int32_t { Calm = 0, Cross = 2 };
+GF_ENUM_RANGE(Mood, Calm, Cross)
 
 struct Slot {
   GF_RECORD(Slot)

@@ -7,10 +7,10 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/ragdoll/ragdoll.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "game/flow/enemy_manager.h"
 #include "game/flow/event_manager.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/level_info_display.h"
 #include "game/flow/level_manager.h"
 #include "game/player/bullet.h"
 #include "game/player/object_pool.h"
@@ -19,29 +19,24 @@
 namespace gf::game::testing {
 namespace {
 
-// The game screen's counter as the death rewrites it: records what it saw when it was asked.
-class CounterProbe : public engine::Component, public LevelInfoDisplay {
-  GF_COMPONENT(CounterProbe)
- public:
-  int calls = 0;
-  int killedSeen = -1;
-  int winsSeen = -1;
-  int* wins = nullptr;
-  void SetLevelInfo() override {
-    ++calls;
-    killedSeen = EnemyManager::instance->killedEnemy;
-    winsSeen = *wins;
-  }
-};
-void CounterProbe::Reflect(engine::TypeBuilder<CounterProbe>&) {}
+// The game screen's enemy counter ("killed/total"): Canvas, child 1, 0, 0, 0, 0.
+std::string CounterText(EnemyRange& r) {
+  engine::Transform* t = &r.Object("/Canvas").transform();
+  for (size_t i : {1, 0, 0, 0, 0}) t = t ? t->Child(i) : nullptr;
+  const engine::Label* label = t ? t->object().Find<engine::Label>() : nullptr;
+  return label ? label->GetText() : "(no counter)";
+}
 
 struct WinWatch {
+  EnemyRange* range = nullptr;
   int wins = 0;
   int killedAtWin = -1;
+  std::string counterAtWin;
   void Count(GameStates s) {
     if (s != GameStates::Win) return;
     ++wins;
     killedAtWin = EnemyManager::instance->killedEnemy;
+    if (range) counterAtWin = CounterText(*range);
   }
   WinWatch() { EventManager::OnWin.Subscribe(GameStateHandler::Of(this, &WinWatch::Count)); }
   ~WinWatch() { EventManager::OnWin.Unsubscribe(GameStateHandler::Of(this, &WinWatch::Count)); }
@@ -137,18 +132,17 @@ TEST(EnemyHits, APlayerBulletEnteringTheHitBoxDealsItsDamageAndPlaysItsHit) {
 TEST(EnemyDeath, TheLastDeathWinsBeforeTheCounterChangesAndLeavesALimpRagdoll) {
   EnemyRange r;
   WinWatch watch;
-  auto* probe = r.scene().CreateObject("Counter")->Attach<CounterProbe>();
-  probe->wins = &watch.wins;
+  watch.range = &r;
   Enemy& guard = r.enemy();
   r.StartPlay();
   r.Frames(5);
+  ASSERT_EQ(CounterText(r), "0/1");
   guard.GetHit(100.f);
 
   EXPECT_EQ(watch.wins, 1);
   EXPECT_EQ(watch.killedAtWin, 1) << "the kill is counted before the refresh";
-  EXPECT_EQ(probe->calls, 1);
-  EXPECT_EQ(probe->winsSeen, 1) << "OnWin's subscribers ran before the counter was rewritten";
-  EXPECT_EQ(probe->killedSeen, 1);
+  EXPECT_EQ(watch.counterAtWin, "0/1") << "OnWin's subscribers run before the counter changes";
+  EXPECT_EQ(CounterText(r), "1/1");
   EXPECT_TRUE(guard.ragdollController->isDead());
   EXPECT_FALSE(guard.hitboxCollider->enabled());
   EXPECT_FALSE(guard.enabled());

@@ -10,7 +10,7 @@
 namespace gf::game::testing {
 
 EnemyRange::EnemyRange(std::string scene, std::vector<std::string> script)
-    : run({.scene = EnemyScene(scene), .script = std::move(script)}) {
+    : run({.scene = scene.ends_with(".json") ? EnemyScene(scene) : scene, .script = std::move(script)}) {
   EXPECT_TRUE(run.ok()) << run.error();
 }
 

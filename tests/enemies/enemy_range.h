@@ -17,6 +17,7 @@ inline std::string EnemyScene(const std::string& name) {
 }
 
 struct EnemyRange {
+  // A scene file of tests/scenes/enemies, or a build index ("3": level 1).
   explicit EnemyRange(std::string scene = "enemy_range.json", std::vector<std::string> script = {});
 
   GameRun run;

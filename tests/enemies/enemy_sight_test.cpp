@@ -143,6 +143,29 @@ TEST(EnemySight, SearchingFollowsThePlayerWithoutFiringForIdleDelayThenTurnsBack
   EXPECT_NEAR(r.YawOf(guard.object()), 90.f, 1.f) << "back to its first facing";
 }
 
+TEST(EnemySight, SeenAgainWhileSearchingItReengagesAndFiresAFireRateLater) {
+  EnemyRange r;
+  Enemy& guard = r.enemy();
+  guard.triggerDelay = 1.f;
+  guard.fireRate = 0.5f;
+  r.StartPlay();
+  ASSERT_GT(r.FramesUntil([&] { return guard.isEnemyTriggered; }), 0);
+  engine::SceneObject* wall = r.Wall();
+  ASSERT_GT(r.FramesUntil([&] { return !guard.isPlayerDetected; }, 7), 0);
+  r.Frames(20);
+  wall->Activate(false);
+  ASSERT_GT(r.FramesUntil([&] { return guard.isPlayerDetected; }, 7), 0);
+  EXPECT_TRUE(guard.isEnemyTriggered) << "no new noticing time";
+  EXPECT_LT(guard.timer, 1.f / 60.f) << "seeing again restarts the timer";
+  float last = guard.timer;
+  const int frames = r.FramesUntil([&] {  // the shot sets the timer back to 0
+    const bool shot = guard.timer < last;
+    last = guard.timer;
+    return shot;
+  });
+  EXPECT_NEAR(frames / 60.f, 0.5f, 2.f / 60.f);
+}
+
 TEST(EnemySight, TheSightRayIsCastTenTimesASecondNotEveryFrame) {
   EnemyRange r;
   Enemy& guard = r.enemy();

@@ -3,6 +3,9 @@
 // reports, and haptics by the stored switch; asserted on the state dump.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/anim/animator.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
@@ -102,8 +105,23 @@ TEST(PressOverTheGameCanvas, WithoutAGameCanvasEveryPressStarts) {
   EXPECT_EQ(level.PressAt({240, 360}), 2);
 }
 
+// Level 2 as it stands, less its guards.
+std::string LevelWithoutEnemies() {
+  std::ifstream in(std::string(GF_ASSET_DIR) + "/scenes/level_2.json");
+  nlohmann::json level = nlohmann::json::parse(in);
+  auto& objects = level["objects"];
+  for (auto it = objects.begin(); it != objects.end(); ++it)
+    if (it->value("name", "") == "Enemies") {
+      objects.erase(it);
+      break;
+    }
+  const auto path = std::filesystem::temp_directory_path() / "gf_flow_level_without_enemies.json";
+  std::ofstream(path) << level.dump();
+  return path.string();
+}
+
 TEST(LevelEnd, TheSpaceKeyWinsALevelWithoutEnemies) {
-  GameRun run({.scene = "4", .script = {"20 key space"}});
+  GameRun run({.scene = LevelWithoutEnemies(), .script = {"20 key space"}});
   ASSERT_TRUE(run.ok()) << run.error();
   run.Frames(19);
   auto before = run.Dump();

@@ -131,6 +131,24 @@ TEST(BodiesTest, SleepingBodiesWakeWhenPushedOrChanged) {
   EXPECT_GT(world.GetPose(box.body).position.y, 0.52f);
 }
 
+TEST(BodiesTest, BodyWithItsOwnSleepTimeFallsAsleepSoonerAndBadTimesAreRefused) {
+  std::vector<std::string> lines;
+  PhysicsWorld world({.log = [&](std::string_view line) { lines.emplace_back(line); }});
+  AddFloor(world);
+  const Placed quick = AddDynamicBox(world, {-2, 0.5f, 0}, glm::vec3(1.f), {.sleep = {.after = 0.25f}});
+  const Placed usual = AddDynamicBox(world, {2, 0.5f, 0});
+  StepFor(world, 1.f);
+  EXPECT_TRUE(world.IsSleeping(quick.body));
+  EXPECT_FALSE(world.IsSleeping(usual.body));
+  StepFor(world, 2.f);
+  EXPECT_TRUE(world.IsSleeping(usual.body));
+
+  world.SetSleep(quick.body, {.after = 0.f});
+  EXPECT_FLOAT_EQ(world.GetSleep(quick.body).after, 0.25f);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("physics: sleep settings need a positive time", 0), 0u) << lines[0];
+}
+
 TEST(BodiesTest, RemovingTheSupportWakesWhatRestsOnIt) {
   PhysicsWorld world;
   const Placed platform = AddStaticBox(world, {0, 2, 0}, {4, 0.2f, 4});

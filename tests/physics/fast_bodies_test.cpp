@@ -99,6 +99,28 @@ TEST(FastBodiesTest, TriggerEntryOfASweptBodyIsWhereItMetTheTrigger) {
   }
 }
 
+TEST(FastBodiesTest, OneStepThroughATriggerIntoAWallEntersOnlyTheTriggerBeforeTheWall) {
+  // 200 units/s from z = 8: one step would carry the ball to z = 12, through the trigger at 9, into
+  // the wall at 10.5 and through the trigger at 11.5 behind it. The wall stops it; the trigger
+  // behind the wall never sees it.
+  PhysicsWorld world;
+  EventRecorder recorder;
+  world.SetContactListener(&recorder);
+  const Placed before = AddStaticBox(world, {0, 5, 9}, {30, 30, 0.2f}, true);
+  const Placed wall = AddStaticBox(world, {0, 5, 10.5f}, {30, 30, 0.2f});
+  const Placed behind = AddStaticBox(world, {0, 5, 11.5f}, {30, 30, 0.2f}, true);
+  const Placed bullet =
+      AddBall(world, {0, 5, 8}, 0.1f, {.mass = 0.05f, .velocity = {0, 0, 200}, .gravity = false});
+  world.Step(kStep);
+  EXPECT_LT(world.GetPose(bullet.body).position.z, 10.45f) << "the wall stops it";
+  StepFor(world, 0.2f);
+  EXPECT_EQ(recorder.Count(true, before.collider, bullet.collider), 1);
+  EXPECT_EQ(recorder.Count(false, bullet.collider, wall.collider), 1);
+  EXPECT_EQ(recorder.Count(true, behind.collider, bullet.collider), 0);
+  for (const RecordedEvent& e : recorder.events)
+    if (e.trigger) EXPECT_NEAR(e.event.point.z, 8.8f, 0.05f) << "where it met the first trigger";
+}
+
 TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
   auto layers = ParseLayerTable(
       R"({"layers": {"World": 0, "Bullet": 6, "Gate": 14}, "collisions": {"Gate": []}})", "t");

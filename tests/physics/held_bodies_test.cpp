@@ -101,3 +101,74 @@ TEST(HeldBodiesTest, HeldBodyWithATriggerSeesAFastBallPass) {
 
 }  // namespace
 }  // namespace gf::engine
+
+namespace gf::engine {
+namespace {
+using namespace test;
+
+constexpr SleepDef kSettling{.speed = 0.6f, .spinDeg = 45.f, .after = 0.3f, .settle = true};
+
+// Settling debris: still for its sleep time it is held on its own; a strike, a push or the loss
+// of its support sets it moving again, with what rests on it.
+TEST(HeldBodiesTest, LoadedBuildingKeepsItsQueryTreeShallowAndRaysFindTheSamePieces) {
+  PhysicsWorld world;
+  const std::vector<Placed> wall = HeldWall(world, 64, 32);  // 2,048 pieces, added in rows
+  // Rays along rows, before the pieces reach Bullet's tree of still things and after.
+  auto hits = [&] {
+    std::vector<ColliderId> found;
+    for (int row = 0; row < 32; row += 3) {
+      const auto hit = world.Raycast({-2.f, 0.5f + row, 0.f}, {1, 0, 0}, 100.f);
+      found.push_back(hit ? hit->collider : ColliderId{});
+    }
+    return found;
+  };
+  const std::vector<ColliderId> before = hits();
+  for (int step = 0; step < 3; ++step) world.Step(kStep);
+  // Grown one insert at a time the tree is about 30 deep; balanced it is about log2(2,048) + a few.
+  EXPECT_LE(world.GetStats().stillTreeDepth, 16);
+  EXPECT_EQ(hits(), before);
+  EXPECT_EQ(before.front(), wall[0].collider);
+}
+
+TEST(SettlingTest, StillDebrisIsHeldUntilStruckPushedOrLeftUnsupported) {
+  PhysicsWorld world;
+  const Placed platform = AddStaticBox(world, {0, 1, 0}, {6, 0.2f, 6});
+  AddFloor(world);
+  const Placed lower = AddDynamicBox(world, {0, 1.6f, 0}, glm::vec3(1.f), {.sleep = kSettling});
+  const Placed upper = AddDynamicBox(world, {0, 2.6f, 0}, glm::vec3(1.f), {.sleep = kSettling});
+  const Placed side = AddDynamicBox(world, {2, 1.6f, 0}, glm::vec3(1.f), {.sleep = kSettling});
+  StepFor(world, 1.f);
+  EXPECT_EQ(world.GetStats().movingBodies, 0) << "all three settled";
+  EXPECT_TRUE(world.IsSleeping(upper.body));
+
+  // A fast ball knocks the side box loose (the ball itself bounced off a fixed box: a bullet's push
+  // comes from its explosion force); a second ball then moves it.
+  const Placed ball =
+      AddBall(world, {2, 1.6f, -5}, 0.1f, {.mass = 2.f, .velocity = {0, 0, 30}, .gravity = false});
+  StepFor(world, 0.2f);
+  EXPECT_FALSE(world.IsSleeping(side.body));
+  EXPECT_EQ(world.GetStats().movingBodies, 2);
+  world.RemoveBody(ball.body);
+  const Placed second =
+      AddBall(world, {2, 1.6f, -5}, 0.1f, {.mass = 0.2f, .velocity = {0, 0, 30}, .gravity = false});
+  StepFor(world, 0.2f);
+  EXPECT_GT(world.GetPose(side.body).position.z, 0.1f) << "pushed on along the platform";
+  world.RemoveBody(second.body);
+
+  // A push on the lower box moves it, and the box resting on it comes along.
+  world.AddExplosionForce(lower.body, 400.f, {-1, 1.6f, 0}, 4.f, 0.f);
+  StepFor(world, 0.1f);
+  EXPECT_GT(world.GetPose(lower.body).position.x, 0.05f);
+  EXPECT_FALSE(world.IsSleeping(upper.body));
+  for (int step = 0; step < 200 && world.GetStats().movingBodies > 0; ++step) world.Step(kStep);
+  EXPECT_EQ(world.GetStats().movingBodies, 0) << "settled again";
+
+  // Taking the platform away drops everything that had settled on it.
+  world.RemoveBody(platform.body);
+  StepFor(world, 1.f);
+  EXPECT_LT(world.GetPose(lower.body).position.y, 1.f);
+  EXPECT_LT(world.GetPose(upper.body).position.y, 2.f);
+}
+
+}  // namespace
+}  // namespace gf::engine

@@ -44,7 +44,7 @@ TEST(MeshFileTest, FileErrorsNameTheFileLineAndProblem) {
 
   auto missing = LoadMeshFile("/nonexistent/tower.gfmesh");
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().find("/nonexistent/tower.gfmesh: cannot open"), std::string::npos)
+  EXPECT_NE(missing.error().find("/nonexistent/tower.gfmesh: no such file"), std::string::npos)
       << missing.error();
 }
 

@@ -77,18 +77,20 @@ TEST(MeshPack, BrokenFilesAreRefusedWithTheirReason) {
 TEST(MeshPack, ScenesNameOneMeshOfAPackByItsNumber) {
   std::string error;
   const std::string bytes = WriteMeshPack({Slab(), Slab()}, error);
-  const std::string path = ::testing::TempDir() + "gf_pack_test.gfpack";
+  // Asset paths are relative to the asset folder, here the temporary one.
+  const std::string name = "gf_pack_test.gfpack";
+  const std::string path = ::testing::TempDir() + name;
   {
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  AssetLibrary assets;
+  AssetLibrary assets(::testing::TempDir());
   RegisterRenderAssetLoaders(assets);
-  EXPECT_NE(assets.Load<MeshAsset>(path + "#1", error), nullptr) << error;
-  EXPECT_EQ(assets.Load<MeshAsset>(path + "#2", error), nullptr);
+  EXPECT_NE(assets.Load<MeshAsset>(name + "#1", error), nullptr) << error;
+  EXPECT_EQ(assets.Load<MeshAsset>(name + "#2", error), nullptr);
   EXPECT_NE(error.find("the pack holds 2 meshes"), std::string::npos) << error;
-  EXPECT_EQ(assets.Load<MeshAsset>(path + "#x", error), nullptr);
+  EXPECT_EQ(assets.Load<MeshAsset>(name + "#x", error), nullptr);
   EXPECT_NE(error.find("expected a mesh number"), std::string::npos) << error;
   std::remove(path.c_str());
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <glm/ext/matrix_transform.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/render/mesh_primitives.h"
 
@@ -73,6 +75,38 @@ TEST(NullRendererTest, RefusesInvalidMeshesAndKeepsBoundsAndMaterials) {
   renderer.UpdateMaterial(m, {.color = {0, 0, 1, 1}, .unlit = true});
   EXPECT_TRUE(renderer.MaterialOf(m).unlit);
   EXPECT_EQ(renderer.MeshCount(), 1u);
+}
+
+TEST(NullRendererTest, PieceSetsRefuseBadPiecesAndCountWhatShows) {
+  std::vector<std::string> log;
+  NullRenderer renderer(
+      NullRendererDef{.log = LogSink([&](std::string_view line) { log.emplace_back(line); })});
+  const MaterialHandle wall = renderer.CreateMaterial({}), glass = renderer.CreateMaterial({});
+  const Mesh box = MakeBox();
+  Mesh broken = MakeBox();
+  broken.indices[4] = 500;
+  const struct {
+    std::vector<PieceDef> pieces;
+    const char* reason;
+  } refused[] = {
+      {{}, "it has no pieces"},
+      {{{&box, wall}, {nullptr, wall}}, "piece 1 has no mesh"},
+      {{{&box, MaterialHandle{}}}, "piece 0 has no material"},
+      {{{&box, wall}, {&broken, wall}}, "piece 1 (\"box\") "},
+  };
+  for (const auto& c : refused) {
+    log.clear();
+    EXPECT_FALSE(renderer.CreatePieceSet(c.pieces)) << c.reason;
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(c.reason), std::string::npos) << log[0];
+  }
+  const PieceSetHandle set = renderer.CreatePieceSet({{&box, wall}, {&box, glass}, {&box, wall}});
+  ASSERT_TRUE(set);
+  FrameDescription frame;
+  frame.pieceSets.push_back({set, std::vector<glm::mat4>(3, glm::mat4(1.f)), {1, 0, 1}});
+  renderer.RenderFrame(frame);
+  EXPECT_EQ(renderer.LastFrameStats().pieces, 2);
+  EXPECT_EQ(renderer.LastFrameStats().drawCalls, 1) << "the glass piece is hidden: one material shows";
 }
 
 TEST(UiDrawListTest, RoundedRectStaysInsideItsRectPlusHalfTheFeather) {

@@ -10,6 +10,7 @@
 #include "engine/app/sdl_input_map.h"
 #include "engine/app/sdl_window.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/mesh_primitives.h"
 #include "engine/render/screen_fit.h"
 #include "tools/render_demo/demo_scene.h"
 
@@ -159,6 +160,71 @@ TEST_F(ScreenshotTest, KeptShadowMapFollowsMovedCasters) {
   EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn);
   accent.castsShadow = true;
   renderer_->UpdateMaterial(content_->accentMaterial, accent);
+}
+
+// A building's pieces as one piece set look as the same pieces drawn one item each, shadows
+// included; the kept shadow layer lets go of pieces that move and takes them back once they rest.
+TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPieces) {
+  FrameDescription items;
+  demo::BuildDemoFrame(*content_, 0.5f, items);
+  items.ui.Clear();
+  FrameDescription pieces = items;
+  pieces.items.clear();
+  const Mesh box = MakeBox();
+  std::vector<PieceDef> defs;
+  PieceSetDraw draw;
+  for (const DrawItem& item : items.items) {
+    if (item.mesh == content_->box && item.material != content_->accentMaterial) {
+      defs.push_back({&box, item.material});
+      draw.worlds.push_back(item.world);
+    } else {
+      pieces.items.push_back(item);
+    }
+  }
+  ASSERT_GT(defs.size(), 100u);
+  draw.set = renderer_->CreatePieceSet(defs);
+  ASSERT_TRUE(draw.set);
+  draw.visible.assign(defs.size(), 1);
+  pieces.pieceSets.push_back(draw);
+
+  const Bitmap asItems = Capture(items);
+  const Bitmap asPieces = Capture(pieces);
+  EXPECT_EQ(renderer_->LastFrameStats().pieces, static_cast<int>(defs.size()));
+  EXPECT_LT(renderer_->LastFrameStats().drawCalls, static_cast<int>(defs.size()) / 4)
+      << "pieces draw by material, not one by one";
+  int differing = 0;
+  for (int y = 0; y < asItems.height; ++y)
+    for (int x = 0; x < asItems.width; ++x) {
+      const glm::ivec4 d = glm::abs(glm::ivec4(asItems.At(x, y)) - glm::ivec4(asPieces.At(x, y)));
+      differing += (d.r + d.g + d.b > 24) ? 1 : 0;
+    }
+  EXPECT_LT(differing, asItems.width * asItems.height / 500) << differing << " pixels differ";
+
+  Capture(pieces);
+  EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn) << "nothing moved";
+  PieceSetDraw& set = pieces.pieceSets.back();
+  set.visible[0] = 0;
+  Capture(pieces);
+  EXPECT_EQ(renderer_->LastFrameStats().pieces, static_cast<int>(defs.size()) - 1)
+      << "a hidden piece is not drawn";
+  EXPECT_TRUE(renderer_->LastFrameStats().staticShadowRedrawn) << "a kept piece hid";
+
+  // Carry the pieces far away: the ground they shaded lights up at once.
+  const glm::ivec2 shadowed = Project(items, {7.f, 0.f, 9.f});
+  const float before = Brightness(asPieces, shadowed);
+  for (glm::mat4& world : set.worlds) world[3].x += 200.f;
+  const float after = Brightness(Capture(pieces), shadowed);
+  EXPECT_GT(after - before, 35.f) << "before " << before << ", after " << after;
+  // Still for a while, they go back into the kept layer, and then nothing is redrawn.
+  bool layerRedrawn = false;
+  for (int frame = 0; frame < 80; ++frame) {
+    renderer_->RenderFrame(pieces);
+    layerRedrawn = layerRedrawn || renderer_->LastFrameStats().staticShadowRedrawn;
+  }
+  EXPECT_TRUE(layerRedrawn);
+  renderer_->RenderFrame(pieces);
+  EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn);
+  EXPECT_GT(Brightness(Capture(pieces), shadowed) - before, 35.f);
 }
 
 // The camera drags the shadow map's centre with it; the shadows themselves belong to the world and

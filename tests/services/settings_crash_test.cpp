@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,18 +45,26 @@ std::vector<int32_t> ReadReports(int fd, size_t wanted) {
   return reports;
 }
 
-// Kill -9 at a random moment of a write loop, several times over the same file: every write whose
-// SetInt returned must be in the file afterwards, and the file must open cleanly.
-TEST(SettingsCrash, KillDuringWritesLosesNoReturnedWrite) {
+// Kills for one run of the test: a few dozen here; scripts/settings_kill_test.sh asks for 1,000.
+int KillsWanted() {
+  const char* wanted = std::getenv("GF_SETTINGS_KILLS");
+  return wanted && std::atoi(wanted) > 0 ? std::atoi(wanted) : 30;
+}
+
+// Kill -9 at a random moment of a write loop, many times over the same file: after every kill the
+// file must open cleanly, and every write whose SetInt returned, in that round or any before, must
+// be in it.
+TEST(SettingsCrash, KillDuringWritesLosesNoAcknowledgedWrite) {
   testing::TempFolder folder;
   const auto path = folder / "settings.db";
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
 
-  constexpr int kRounds = 4;
-  std::vector<std::vector<int32_t>> reportedByRound(kRounds);
-  for (int round = 0; round < kRounds; ++round) {
+  const int kills = KillsWanted();
+  std::vector<std::vector<int32_t>> reportedByRound(kills);
+  size_t acknowledged = 0, lost = 0;
+  for (int round = 0; round < kills; ++round) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();
@@ -77,17 +87,24 @@ TEST(SettingsCrash, KillDuringWritesLosesNoReturnedWrite) {
     reported.insert(reported.end(), rest.begin(), rest.end());
     close(fds[0]);
     ASSERT_GE(reported.size(), killAfter);
+    acknowledged += reported.size();
     reportedByRound[round] = std::move(reported);
+
+    std::vector<std::string> log;
+    SettingsStore store({.path = path, .log = [&log](std::string_view line) { log.emplace_back(line); }});
+    ASSERT_TRUE(log.empty()) << "after kill " << round + 1 << ": " << log.front();
+    for (const int32_t i : reportedByRound[round])
+      if (store.GetInt(KeyFor(round, i), -1) != i) ++lost;
   }
 
   std::vector<std::string> log;
   SettingsStore store({.path = path, .log = [&log](std::string_view line) { log.emplace_back(line); }});
   EXPECT_TRUE(log.empty()) << log.front();
-  for (int round = 0; round < kRounds; ++round) {
-    for (const int32_t i : reportedByRound[round]) {
-      ASSERT_EQ(store.GetInt(KeyFor(round, i), -1), i) << "lost write " << KeyFor(round, i);
-    }
-  }
+  for (int round = 0; round < kills; ++round)
+    for (const int32_t i : reportedByRound[round])
+      if (store.GetInt(KeyFor(round, i), -1) != i) ADD_FAILURE() << "lost write " << KeyFor(round, i);
+  std::printf("settings kill test: %d kills, %zu acknowledged writes, %zu lost\n", kills, acknowledged, lost);
+  EXPECT_EQ(lost, 0u);
 }
 
 }  // namespace

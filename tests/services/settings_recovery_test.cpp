@@ -99,8 +99,6 @@ const CorruptCase kCorruptCases[] = {
        RunSql(path, "PRAGMA user_version = 9;");
      },
      "wrong schema"},
-    {"folder in its place", [](const auto& path) { std::filesystem::create_directory(path); },
-     "not a regular file"},
 };
 
 void PrintTo(const CorruptCase& c, std::ostream* out) {

@@ -10,6 +10,8 @@ namespace gf::tools {
 
 namespace {
 
+constexpr float kPieceGap = 0.02f;  // between neighbouring pieces: a hairline crack, no overlap
+
 using Json = nlohmann::ordered_json;
 
 double Round(float v) {
@@ -82,6 +84,7 @@ class Writer {
       Offset(whole.mesh, -at);
       Append(intact, whole.mesh);
       for (Cell& cell : CutRegion(region, seeds_.Make(region, part.pieces[i], part.style))) {
+        if (part.pieces[i] > 1) Inset(cell, kPieceGap * 0.5f);
         Offset(cell.mesh, -cell.centroid);
         pieces.push_back({{"name", std::to_string(pieces.size())},
                           {"position", Vec(cell.centroid - at)},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 #include <memory>
 #include <voro++/voro++.hh>
 
@@ -84,6 +86,37 @@ std::vector<Cell> CutRegion(const Region& region, const std::vector<glm::vec3>& 
   std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [id, cell] : byId) cells.push_back(std::move(cell));
   return cells;
+}
+
+void Inset(Cell& cell, float distance) {
+  auto& p = cell.mesh.positions;
+  std::vector<glm::vec3> outward;
+  for (const auto& face : cell.mesh.faces) {
+    glm::vec3 centre(0.f), inward(0.f);
+    for (uint16_t k : face) centre += p[k];
+    centre /= static_cast<float>(face.size());
+    for (size_t k = 0; k < face.size(); ++k)
+      inward += glm::cross(p[face[k]] - centre, p[face[(k + 1) % face.size()]] - centre);
+    const float len = glm::length(inward);
+    outward.push_back(len > 0.f ? -inward / len : glm::vec3(0.f));
+  }
+  std::vector<glm::vec3> moved = p;
+  for (size_t v = 0; v < p.size(); ++v) {
+    // The move that takes the corner `distance` in from each of its faces' planes (least squares
+    // where more than three faces meet).
+    glm::mat3 a(0.f);
+    glm::vec3 b(0.f);
+    for (size_t f = 0; f < cell.mesh.faces.size(); ++f) {
+      const auto& face = cell.mesh.faces[f];
+      if (std::find(face.begin(), face.end(), static_cast<uint16_t>(v)) == face.end()) continue;
+      a += glm::outerProduct(outward[f], outward[f]);
+      b -= distance * outward[f];
+    }
+    glm::vec3 step = glm::abs(glm::determinant(a)) > 1e-4f ? glm::inverse(a) * b : b;
+    if (glm::length(step) > 4.f * distance) step = glm::normalize(step) * 4.f * distance;
+    moved[v] = p[v] + step;
+  }
+  p = std::move(moved);
 }
 
 Cell WholeRegion(const Region& region) {

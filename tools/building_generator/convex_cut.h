@@ -34,6 +34,11 @@ struct Cell {
 // cell comes out empty, are dropped. Faces wind as the mesh pack wants them (seen from outside).
 std::vector<Cell> CutRegion(const Region& region, const std::vector<glm::vec3>& seeds);
 
+// Moves every face of a convex cell in by `distance`, so that neighbouring pieces stand a hair
+// apart instead of touching: freed together, they fall without first pushing each other out of
+// their collision margins.
+void Inset(Cell& cell, float distance);
+
 // The region itself as one polyhedron.
 Cell WholeRegion(const Region& region);
 

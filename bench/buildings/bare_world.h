@@ -1,0 +1,31 @@
+#pragma once
+// The anchor of the building benchmark: a bare Bullet world holding the same shapes as a scene's
+// colliders, every one a static object at the collider's pose (triggers without contact response),
+// set up as PhysicsWorld sets up its own world. Pieces can be turned dynamic to price their motion.
+#include <memory>
+#include <vector>
+
+namespace gf::engine {
+class Collider;
+class Scene;
+}  // namespace gf::engine
+
+namespace gf::bench {
+
+class BareWorld {
+ public:
+  explicit BareWorld(const engine::Scene& scene);
+  ~BareWorld();
+
+  // Makes the objects of these colliders dynamic (mass each), as they stand now.
+  void MakeDynamic(const std::vector<const engine::Collider*>& colliders, float mass);
+  void Step(float dt);
+  int objects() const;
+  int awake() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gf::bench

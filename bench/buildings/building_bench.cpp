@@ -1,0 +1,278 @@
+// The level-scale building benchmark, on level 2's generated tower (about 3,000 pieces, every one a
+// frozen body: rigidbodyChance 100), run through the program's own set-up headless. Each figure is
+// printed beside its anchor from the same run: a bare Bullet world holding the same shapes (see
+// bare_world.h), or the intact step.
+//
+//   1. level load: the scene file read, every object made, and the first frame (the set-up);
+//   2. the physics step with the tower intact;
+//   3. the step after one bullet frees a wall's pieces, against the intact step plus what the
+//      freed pieces cost bare Bullet;
+//   4. one hit releasing a 300-piece part: the dearest frame (logic and physics) in the 3 s after,
+//      and how many of its pieces are still awake at 3 s;
+//   5. every piece of the tower released and come to rest: the step then.
+//
+// Build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGF_BUILD_BENCH=ON
+//        cmake --build build/release --target building_bench && build/release/bench/buildings/building_bench
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "bench/buildings/bare_world.h"
+#include "engine/app/app.h"
+#include "engine/app/app_options.h"
+#include "engine/app/app_setup.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/mesh_pack.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/destruction/building_manager.h"
+#include "game/destruction/solid_part.h"
+#include "game/flow/event_manager.h"
+#include "game/gatefire_setup.h"
+#include "game/player/bullet.h"
+#include "game/player/object_pool.h"
+#include "tools/building_generator/convex_cut.h"
+#include "tools/building_generator/piece_seeds.h"
+
+namespace {
+
+using namespace gf;
+using Clock = std::chrono::steady_clock;
+constexpr float kStep = 0.02f;
+constexpr float kFrame = 1.f / 60.f;
+const std::string kLevel = std::string(GF_ASSET_DIR) + "/scenes/level_2.json";
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+  double median = 0, max = 0;
+};
+Figures Summarise(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms.back()};
+}
+
+// The game as the program sets it up, on the logo scene; the level is loaded by Load().
+struct Game {
+  std::filesystem::path settings =
+      std::filesystem::temp_directory_path() / ("gf_building_bench_" + std::to_string(getpid()) + ".db");
+  engine::Engine engine{engine::EngineConfig{.seed = 7, .assetRoot = GF_ASSET_DIR, .echoLog = false}};
+  engine::PhysicsSystem* physics = nullptr;
+
+  Game() {
+    engine::AppOptions options;
+    options.headless = true;
+    options.settingsPath = settings.string();
+    engine::AppHooks hooks;
+    hooks.setUp = [](engine::Engine& e, const engine::AppOptions&) { game::SetUpGatefire(e); };
+    std::string error;
+    if (!engine::SetUpEngine(engine, options, hooks, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    physics = engine::PhysicsSystem::Of(engine);
+  }
+  ~Game() {
+    engine.scenes().ReplaceWith(std::make_unique<engine::Scene>(&engine, "empty"));
+    game::EventManager::ClearAll();
+    std::filesystem::remove(settings);
+  }
+  double Load(const std::string& path) {
+    const auto start = Clock::now();
+    engine.scenes().LoadScenePathNow(path);
+    engine.RunFrame(kFrame);
+    return MsSince(start);
+  }
+  engine::Scene& scene() { return *engine.activeScene(); }
+  std::vector<game::SolidPart*> Parts() {
+    std::vector<game::SolidPart*> parts;
+    scene().FindPath("/Tower")->FindAllInChildren(parts, true);
+    return parts;
+  }
+  Figures Steps(int n) {
+    std::vector<double> ms;
+    for (int i = 0; i < n; ++i) {
+      const auto start = Clock::now();
+      physics->OnFixedStep(engine, kStep);
+      ms.push_back(MsSince(start));
+    }
+    return Summarise(ms);
+  }
+  game::Bullet* Fire(glm::vec3 from, glm::vec3 direction, float damage) {
+    auto* bullet =
+        game::ObjectPool::instance->GetPooledObject(game::ObjectTypes::PlayerBullet)->Find<game::Bullet>();
+    bullet->ResetBullet(from, direction);
+    bullet->damage = damage;
+    bullet->rb->SetVelocity(direction * 60.f);
+    return bullet;
+  }
+};
+
+Figures BareSteps(bench::BareWorld& world, int n) {
+  std::vector<double> ms;
+  for (int i = 0; i < n; ++i) {
+    const auto start = Clock::now();
+    world.Step(kStep);
+    ms.push_back(MsSince(start));
+  }
+  return Summarise(ms);
+}
+
+std::vector<const engine::Collider*> CollidersOf(const std::vector<game::DestructibleUnit*>& units) {
+  std::vector<const engine::Collider*> out;
+  for (auto* u : units)
+    if (auto* c = u->object().Find<engine::MeshCollider>()) out.push_back(c);
+  return out;
+}
+
+void Row(const char* what, double ours, const char* anchorName, double anchor, const char* goal) {
+  std::printf("%-52s %9.3f   %-34s %9.3f   ratio %5.2f   goal: %s\n", what, ours, anchorName, anchor,
+              anchor > 0 ? ours / anchor : 0.0, goal);
+}
+
+// A 6 x 3 x 0.3 wall at ground level beside the tower, cut into `pieces` chunks, in the building
+// layout under a building of its own.
+game::SolidPart* AddBigWall(Game& g, int pieces) {
+  engine::Scene& s = g.scene();
+  engine::SceneObject* root = s.CreateObject("BenchBuilding");
+  engine::SceneObject* parts = s.CreateObject("Parts", root);
+  s.CreateObject("AlwaysSolid", root);
+  for (const char* group : {"Glass", "Pillars", "Floors"}) s.CreateObject(group, parts);
+  engine::SceneObject* walls = s.CreateObject("Walls", parts);
+  engine::SceneObject* part = s.CreateObject("BigWall", walls);
+  part->transform().SetPosition({12.f, 1.5f, -6.f});
+  engine::SceneObject* solid = s.CreateObject("Mesh", s.CreateObject("Solid", part));
+  engine::SceneObject* group = s.CreateObject("Pieces", part);
+  const tools::Region region{{-3.f, -1.5f, -0.15f}, {3.f, 1.5f, 0.15f}, {}};
+  auto meshOf = [](engine::PolygonMesh mesh) {
+    std::string error;
+    return engine::ParseMeshPack(engine::WriteMeshPack({std::move(mesh)}, error), "bench").value()[0];
+  };
+  auto* wholeRenderer = solid->Attach<engine::MeshRenderer>();
+  wholeRenderer->mesh.asset = meshOf(tools::WholeRegion(region).mesh);
+  tools::PieceSeeds seeds(3);
+  for (tools::Cell& cell : tools::CutRegion(region, seeds.Make(region, pieces, tools::CutStyle::Chunks))) {
+    engine::SceneObject* piece = s.CreateObject("Piece", group);
+    piece->transform().SetLocalPosition(cell.centroid);
+    tools::Inset(cell, 0.01f);  // as the generator cuts
+    tools::Offset(cell.mesh, -cell.centroid);
+    piece->Attach<engine::MeshRenderer>()->mesh.asset = meshOf(std::move(cell.mesh));
+  }
+  // The manager finds its groups when it is made, so it comes last.
+  auto* manager = root->Attach<game::BuildingManager>();
+  manager->rigidbodyChance = 100.f;
+  manager->wallsSolidHealth = 1.f;
+  manager->wallsShatteredTotalHealth = static_cast<float>(pieces);
+  manager->wallMass = 2.f;
+  g.engine.RunFrame(kFrame);  // the set-up
+  return solid->Find<game::SolidPart>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::string(argv[1]) == "--without-full-release";
+  std::printf("building_bench: level 2's tower, every piece a frozen body\n\n");
+
+  // 1. Level load, three cold loads (a fresh engine each), against adding the same shapes bare.
+  std::vector<double> loads;
+  double bareBuild = 0;
+  for (int i = 0; i < 3; ++i) {
+    Game g;
+    loads.push_back(g.Load(kLevel));
+    if (i == 0) {
+      const auto start = Clock::now();
+      bench::BareWorld bare(g.scene());
+      bareBuild = MsSince(start);
+    }
+  }
+  Game g;
+  g.Load(kLevel);
+  std::vector<game::DestructibleUnit*> units;
+  g.scene().FindPath("/Tower")->FindAllInChildren(units, true);
+  std::printf("%zu pieces in %zu parts\n\n", units.size(), g.Parts().size());
+  Row("level load (scene, objects, set-up, first frame), ms", Summarise(loads).median,
+      "bare Bullet: add the shapes, ms", bareBuild, "<= 150 ms");
+
+  // 2. The intact tower.
+  for (int i = 0; i < 20; ++i) g.engine.RunFrame(kFrame);
+  const Figures intact = g.Steps(200);
+  bench::BareWorld bareIntact(g.scene());
+  const Figures bareIntactSteps = BareSteps(bareIntact, 200);
+  Row("step, tower intact, median ms", intact.median, "bare Bullet, same shapes static",
+      bareIntactSteps.median, "<= 1.2 x bare and <= 0.3 ms");
+  std::printf("  (bare world: %d objects)\n", bareIntact.objects());
+
+  // 3. One bullet frees a wall's pieces.
+  std::vector<game::DestructibleUnit*> before;
+  for (auto* u : units)
+    if (!u->destructed()) before.push_back(u);
+  g.Fire({9.f, 5.2f, 1.2f}, {-1.f, 0.f, 0.f}, 400.f);
+  for (int i = 0; i < 30; ++i) g.engine.RunFrame(kFrame);
+  std::vector<game::DestructibleUnit*> freed;
+  for (auto* u : before)
+    if (u->destructed() && u->object().IsActiveInTree()) freed.push_back(u);
+  const Figures afterHit = g.Steps(100);
+  bench::BareWorld bareFreed(g.scene());
+  bareFreed.MakeDynamic(CollidersOf(freed), 3.f);
+  const Figures bareFreedSteps = BareSteps(bareFreed, 100);
+  const double freedCost = std::max(0.0, bareFreedSteps.median - bareIntactSteps.median);
+  std::printf("  %zu pieces freed by one bullet\n", freed.size());
+  Row("step after the hit, median ms", afterHit.median, "1.5 x intact + freed pieces' cost",
+      1.5 * intact.median + freedCost, "ratio <= 1");
+
+  // 4. One hit releasing a 300-piece part.
+  game::SolidPart* wall = AddBigWall(g, 300);
+  for (int i = 0; i < 10; ++i) g.engine.RunFrame(kFrame);
+  g.Fire({12.f, 1.5f, -2.f}, {0.f, 0.f, -1.f}, 1000.f);
+  std::vector<double> frames;
+  for (int i = 0; i < 180; ++i) {
+    const auto start = Clock::now();
+    g.engine.RunFrame(kFrame);
+    frames.push_back(MsSince(start));
+  }
+  int awake = 0, bodies = 0;
+  for (const auto* child : wall->shatteredPartsParent->transform().children())
+    if (auto* rb = child->object().Find<engine::RigidBody>(); rb && child->object().IsActiveInTree()) {
+      ++bodies;
+      awake += !rb->IsSleeping();
+    }
+  const Figures hitFrames = Summarise(frames);
+  std::printf("  frames after the hit, ms:");
+  for (int i = 0; i < 12; ++i) std::printf(" %.1f", frames[i]);
+  std::printf(" ... at 1 s %.1f, 2 s %.1f, 3 s %.1f\n", frames[60], frames[120], frames[179]);
+  Row("300-piece release: dearest frame in 3 s, ms", hitFrames.max, "median frame, ms", hitFrames.median,
+      "<= 6 ms");
+  std::printf("  %d of its %d bodies not asleep 3 s after the hit by RigidBody::IsSleeping (goal: none)\n",
+              awake, bodies);
+
+  if (quick) return 0;
+  // 5. Every piece released and at rest.
+  for (game::SolidPart* part : g.Parts()) {
+    part->shatteredPartsParent->Activate(true);
+    for (const auto& unit : part->shatteredPartList)
+      if (unit) unit->DestructUnit();
+  }
+  // Ten seconds of game time to fall and settle, the step's cost noted each second.
+  std::printf("  step after releasing every piece, ms:");
+  for (int second = 1; second <= 10; ++second) std::printf(" at %d s %.3f", second, g.Steps(50).median);
+  std::printf("\n");
+  const Figures rest = g.Steps(100);
+  std::vector<game::DestructibleUnit*> all;
+  g.scene().FindPath("/Tower")->FindAllInChildren(all, true);
+  bench::BareWorld bareRest(g.scene());
+  bareRest.MakeDynamic(CollidersOf(all), 3.f);
+  BareSteps(bareRest, 500);  // the same 10 s for bare Bullet's own sleep
+  const Figures bareRestSteps = BareSteps(bareRest, 100);
+  Row("step, every piece released and at rest, median ms", rest.median, "bare Bullet, same pieces at rest",
+      bareRestSteps.median, "<= 0.5 ms");
+  std::printf("  (bare: %d of its pieces still awake)\n", bareRest.awake());
+  return 0;
+}

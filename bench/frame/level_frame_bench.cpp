@@ -1,0 +1,144 @@
+// A level's steady frame, headless (logic and physics, nothing drawn): the gun fires a volley
+// every 12 frames through the gate at the tower, so bullets fly, gates copy them, impacts and
+// pooled effects come and go. After a warm-up (the pool has grown to what the volleys need) each
+// frame is timed and its heap allocations counted.
+//
+// Prints per frame: median, p99 and worst time beside the 4 ms budget of logic and physics on
+// this machine (a phone core is about 0.4 of one here), and allocations and bytes (the aim: none).
+//
+//   build/release/bench/frame/level_frame_bench
+//   GF_BENCH_SCENE=4 build/release/bench/frame/level_frame_bench   # another build index or file
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_brief.h"
+#include "bench/frame/counting_allocator.h"
+#include "engine/app/app.h"
+#include "engine/app/app_options.h"
+#include "engine/app/app_setup.h"
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene.h"
+#include "game/gatefire_setup.h"
+#include "game/player/player_controller.h"
+
+namespace {
+using namespace gf::engine;
+
+constexpr float kFrameSeconds = 1.f / 60.f;
+const int kWarmUpFrames = gf::bench::Frames(900);  // 15 s: volleys have come back to the pool many times
+constexpr double kBudgetMs = 4.0;
+
+// One volley every 12 frames: press in the middle of the screen, release 4 frames later.
+std::string WriteFiringScript(int frames) {
+  const std::string path = "/tmp/gf_level_frame_bench_" + std::to_string(getpid()) + ".txt";
+  std::ofstream out(path);
+  for (int f = 10; f < frames; f += 12) out << f << " down 540 700\n" << f + 4 << " up\n";
+  return path;
+}
+
+// The level's guards fire back; the player is kept at full health between frames so that the
+// run stays in play (a lost level would show its panel, and a press there restarts the level).
+class KeepPlayerAlive {
+ public:
+  explicit KeepPlayerAlive(Engine& engine) {
+    Scene* scene = engine.activeScene();
+    player_ = scene ? scene->FindComponent<gf::game::PlayerController>() : nullptr;
+    if (!player_) return;
+    for (const FieldInfo& field : player_->Type().fields)
+      if (field.name == "playerCurrentHealth") health_ = static_cast<float*>(field.address(player_));
+  }
+  bool Refill() {
+    if (!player_ || !health_) return false;
+    *health_ = player_->playerTotalHealth;
+    return player_->alive();
+  }
+
+ private:
+  gf::game::PlayerController* player_ = nullptr;
+  float* health_ = nullptr;
+};
+
+// Kept out of line so a profiler can be told to look at measured frames only
+// (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(Engine& engine) {
+  engine.RunFrame(kFrameSeconds);
+}
+
+void BM_LevelSteadyFrame(benchmark::State& state) {
+  const char* sceneChoice = std::getenv("GF_BENCH_SCENE");
+  const std::string settings = "/tmp/gf_level_frame_bench_" + std::to_string(getpid()) + ".db";
+  const int measured = static_cast<int>(state.max_iterations);
+  AppOptions options;
+  options.headless = true;
+  options.scene = sceneChoice ? sceneChoice : "3";
+  options.settingsPath = settings;
+  options.inputScript = WriteFiringScript(kWarmUpFrames + measured + 60);
+  Engine engine(EngineConfig{.seed = 7, .assetRoot = GF_ASSET_DIR, .echoLog = false});
+  std::string error;
+  const AppHooks hooks{.setUp = [](Engine& e, const AppOptions&) { gf::game::SetUpGatefire(e); }};
+  if (!SetUpEngine(engine, options, hooks, error)) {
+    state.SkipWithError(("level: " + error).c_str());
+    return;
+  }
+  engine.RunFrame(kFrameSeconds);  // the scene starts
+  KeepPlayerAlive keeper(engine);
+  for (int f = 1; f < kWarmUpFrames; ++f) {
+    keeper.Refill();
+    engine.RunFrame(kFrameSeconds);
+  }
+
+  std::vector<double> ms;
+  std::vector<std::uint64_t> allocations;
+  std::uint64_t bytes = 0;
+  int framesInPlay = 0;
+  for (auto _ : state) {
+    framesInPlay += keeper.Refill();
+    gf::bench::StartCountingAllocations();
+    const auto start = std::chrono::steady_clock::now();
+    MeasuredFrame(engine);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const gf::bench::AllocationCount count = gf::bench::StopCountingAllocations();
+    state.SetIterationTime(seconds);
+    ms.push_back(seconds * 1e3);
+    allocations.push_back(count.allocations);
+    bytes += count.bytes;
+  }
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * ms.size()))]; };
+  std::uint64_t total = 0, worst = 0, framesAllocating = 0;
+  for (std::uint64_t a : allocations) {
+    total += a;
+    worst = std::max(worst, a);
+    framesAllocating += a > 0;
+  }
+  const double frames = static_cast<double>(std::max<std::size_t>(ms.size(), 1));
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["worst_ms"] = ms.back();
+  state.counters["budget_ms"] = kBudgetMs;
+  state.counters["p99_over_budget"] = at(0.99) / kBudgetMs;
+  state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
+  state.counters["worst_frame_allocs"] = static_cast<double>(worst);
+  state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / frames;
+  state.counters["frames_in_play"] = framesInPlay;
+  std::filesystem::remove(settings);
+  std::filesystem::remove(options.inputScript);
+}
+BENCHMARK(BM_LevelSteadyFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(gf::bench::Frames(1200));
+
+}  // namespace
+
+BENCHMARK_MAIN();

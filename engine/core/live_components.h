@@ -1,0 +1,33 @@
+#pragma once
+// The live components of one type in a scene, kept by the components themselves: they join in
+// OnActivate and leave in OnDeactivate, so the list holds exactly those that are IsLive(), in the
+// order they came live. Per-frame code (the camera brain, the renderer's presenter, the UI gather)
+// reads it instead of searching every object of the scene; where the first in scene order must
+// win, ComesBeforeInHierarchy (hierarchy_order.h) picks it.
+#include <vector>
+
+#include "engine/core/scene.h"
+
+namespace gf::engine {
+
+template <class T>
+struct LiveComponentList {
+  std::vector<T*> items;
+};
+
+template <class T>
+std::vector<T*>& LiveComponents(const Scene& scene) {
+  return scene.Local<LiveComponentList<T>>().items;
+}
+
+template <class T>
+void JoinLiveComponents(T& component) {
+  LiveComponents<T>(component.scene()).push_back(&component);
+}
+
+template <class T>
+void LeaveLiveComponents(T& component) {
+  std::erase(LiveComponents<T>(component.scene()), &component);
+}
+
+}  // namespace gf::engine

@@ -1,0 +1,126 @@
+#include "engine/render/gl_piece_set.h"
+
+#include <algorithm>
+#include <cstring>
+#include <glm/matrix.hpp>
+#include <numeric>
+
+namespace gf::engine {
+
+namespace {
+
+constexpr int kFloatsPerVertex = 13;          // position 3, normal 3, uv 2, colour 4, piece number 1
+constexpr std::uint32_t kPiecesPerRow = 256;  // the piece shaders' layout of the transform texture
+constexpr std::uint32_t kTexelsPerPiece = 6;  // world rows 3, normal matrix rows 3
+
+}  // namespace
+
+bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::string& error) {
+  if (error = PieceSetProblem(pieces); !error.empty()) return false;
+  // A material's pieces side by side in the buffers, so they draw as few runs.
+  std::vector<std::uint32_t> order(pieces.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return pieces[a].material < pieces[b].material; });
+
+  std::vector<float> vertices;
+  std::vector<std::uint32_t> indices;
+  out.pieceCount = static_cast<std::uint32_t>(pieces.size());
+  out.slots.clear();
+  out.groups.clear();
+  for (std::uint32_t piece : order) {
+    const Mesh& mesh = *pieces[piece].mesh;
+    const std::uint32_t base = static_cast<std::uint32_t>(vertices.size() / kFloatsPerVertex);
+    for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+      const glm::vec2 uv = mesh.uvs.empty() ? glm::vec2(0.f) : mesh.uvs[v];
+      const glm::vec4 color = mesh.colors.empty() ? glm::vec4(1.f) : mesh.colors[v];
+      const float f[kFloatsPerVertex] = {mesh.positions[v].x,
+                                         mesh.positions[v].y,
+                                         mesh.positions[v].z,
+                                         mesh.normals[v].x,
+                                         mesh.normals[v].y,
+                                         mesh.normals[v].z,
+                                         uv.x,
+                                         uv.y,
+                                         color.r,
+                                         color.g,
+                                         color.b,
+                                         color.a,
+                                         static_cast<float>(piece)};
+      vertices.insert(vertices.end(), f, f + kFloatsPerVertex);
+    }
+    const std::uint32_t first = static_cast<std::uint32_t>(indices.size());
+    for (std::uint32_t index : mesh.indices) indices.push_back(base + index);
+    if (out.groups.empty() || out.groups.back().material != pieces[piece].material)
+      out.groups.push_back({pieces[piece].material, static_cast<std::uint32_t>(out.slots.size()), 0});
+    ++out.groups.back().slotCount;
+    out.slots.push_back({piece, first, static_cast<std::uint32_t>(mesh.indices.size())});
+  }
+
+  glGenVertexArrays(1, &out.vao);
+  glGenBuffers(1, &out.vertexBuffer);
+  glGenBuffers(1, &out.indexBuffer);
+  glBindVertexArray(out.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, out.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(),
+               GL_STATIC_DRAW);
+  const struct {
+    GLuint location;
+    int size, offset;
+  } attributes[] = {{0, 3, 0}, {1, 3, 3}, {2, 2, 6}, {3, 4, 8}, {11, 1, 12}};
+  for (const auto& a : attributes) {
+    glEnableVertexAttribArray(a.location);
+    glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
+                          reinterpret_cast<const void*>(a.offset * sizeof(float)));
+  }
+  glBindVertexArray(0);
+
+  const std::uint32_t rows = (out.pieceCount + kPiecesPerRow - 1) / kPiecesPerRow;
+  out.texels.assign(std::size_t(rows) * kPiecesPerRow * kTexelsPerPiece * 4, 0.f);
+  glGenTextures(1, &out.transforms);
+  glBindTexture(GL_TEXTURE_2D, out.transforms);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPiecesPerRow * kTexelsPerPiece, static_cast<GLsizei>(rows), 0,
+               GL_RGBA, GL_FLOAT, out.texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  out.lastWorlds.assign(out.pieceCount, glm::mat4(1.f));
+  out.lastVisible.assign(out.pieceCount, 0);
+  out.changedAt.assign(out.pieceCount, 0);
+  out.inStaticShadow.assign(out.pieceCount, 0);
+  return true;
+}
+
+void DestroyGlPieceSet(GlPieceSet& set) {
+  glDeleteVertexArrays(1, &set.vao);
+  glDeleteBuffers(1, &set.vertexBuffer);
+  glDeleteBuffers(1, &set.indexBuffer);
+  glDeleteTextures(1, &set.transforms);
+  set = GlPieceSet{};
+}
+
+void WritePieceTransform(GlPieceSet& set, std::uint32_t piece, const glm::mat4& world) {
+  float* out = set.texels.data() + std::size_t(piece) * kTexelsPerPiece * 4;
+  // Rows of the world matrix (GLM stores columns), then rows of its normal matrix.
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column) out[row * 4 + column] = world[column][row];
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) out[12 + row * 4 + column] = normal[column][row];
+    out[12 + row * 4 + 3] = 0.f;
+  }
+}
+
+void UploadPieceRows(const GlPieceSet& set, std::uint32_t firstPiece, std::uint32_t lastPiece) {
+  const std::uint32_t firstRow = firstPiece / kPiecesPerRow, lastRow = lastPiece / kPiecesPerRow;
+  const std::size_t rowFloats = std::size_t(kPiecesPerRow) * kTexelsPerPiece * 4;
+  glBindTexture(GL_TEXTURE_2D, set.transforms);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(firstRow), kPiecesPerRow * kTexelsPerPiece,
+                  static_cast<GLsizei>(lastRow - firstRow + 1), GL_RGBA, GL_FLOAT,
+                  set.texels.data() + firstRow * rowFloats);
+}
+
+}  // namespace gf::engine
