@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     Args, HeadlessRunErrors,
     ::testing::Values(
         BadRun{"--frames -3", "--frames: expected a whole number 0 or more, got '-3'"},
-        BadRun{"--frames 1 --scene 9", "--scene 9: no such scene in the build (indices 0..4)"},
+        BadRun{"--frames 1 --scene 99", "--scene 99: no such scene in the build (indices 0..12)"},
         BadRun{"--frames 1 --scene no/such/scene.json", "no scene file 'no/such/scene.json'"},
         BadRun{"--frames 1 --scene SCENES/bad/bad_scene_for_run.json",
                "bad_scene_for_run.json: objects[0].components[0].type: unknown component type"},

@@ -74,22 +74,24 @@ void DestroyFloor(EnemyRange& r, SolidPart& floor) {
   ASSERT_FALSE(floor.platform()->IsActive()) << "the floor's platform should be gone";
 }
 
+// Level 9 has a guard on the roof at each end (east and west), 26.1 up.
 TEST(EnemyBuilding, GuardsFallWhenTheirFloorIsDestroyedAliveOrAsRagdolls) {
-  EnemyRange r("3");
+  EnemyRange r("11");
   r.Frames(30);
   Enemy& alive = r.enemy("/Enemies/RoofEast");
   Enemy& dead = r.enemy("/Enemies/RoofWest");
-  ASSERT_NEAR(alive.transform().position().y, 13.3f, 0.1f) << "the roof holds it up";
+  const float roof = 26.1f;
+  ASSERT_NEAR(alive.transform().position().y, roof, 0.1f) << "the roof holds it up";
   dead.GetHit(dead.health);
   r.Frames(90);
   const float lying = r.Object("/Enemies/RoofWest/Hips").transform().position().y;
-  ASSERT_GT(lying, 13.3f) << "the ragdoll lies on the roof";
+  ASSERT_GT(lying, roof) << "the ragdoll lies on the roof";
 
   SolidPart* under = FloorUnder(r, alive);
   ASSERT_NE(under, nullptr);
   DestroyFloor(r, *under);
   r.Frames(60);
-  EXPECT_LT(alive.transform().position().y, 12.f) << "it fell with its floor";
+  EXPECT_LT(alive.transform().position().y, roof - 1.3f) << "it fell with its floor";
   EXPECT_TRUE(alive.isAlive);
 
   SolidPart* underDead = FloorUnder(r, dead);

@@ -1,6 +1,6 @@
-// Level 1 played by the program from the command line, read from its state dump: a player who only
-// starts play and stands in view of the roof guard loses; a script that circles the tower and fires
-// at every guard where the level file puts it wins.
+// Levels played by the program from the command line, read from their state dumps: a player who
+// only starts play and stands in view of a guard (level 2) loses; a script that circles the tower
+// and fires at every guard where the level file puts it (level 1) wins.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,18 +30,18 @@ class LevelRun : public ::testing::Test {
   void SetUp() override { fs::create_directories(folder); }
   void TearDown() override { fs::remove_all(folder); }
 
-  // Runs level 1 headless for `frames` with the script; the final dump, or null on failure.
-  json Play(const std::vector<std::string>& script, int frames) {
+  // Runs level 2 (the first where a guard sees the player from the start) headless for `frames` with the
+  // script; the final dump, or null on failure.
+  json Play(const std::vector<std::string>& script, int frames, const std::string& scene = "4") {
     std::ofstream(folder / "input.txt") << [&] {
       std::string text;
       for (const std::string& line : script) text += line + "\n";
       return text;
     }();
-    const std::string command = std::string("'") + GF_GATEFIRE_BIN +
-                                "' --headless --scene 3 --seed 7 --frames " + std::to_string(frames) +
-                                " --settings '" + (folder / "s.db").string() + "' --input '" +
-                                (folder / "input.txt").string() + "' --dump '" +
-                                (folder / "dump.json").string() + "' >/dev/null 2>&1";
+    const std::string command = std::string("'") + GF_GATEFIRE_BIN + "' --headless --scene " + scene +
+                                " --seed 7 --frames " + std::to_string(frames) + " --settings '" +
+                                (folder / "s.db").string() + "' --input '" + (folder / "input.txt").string() +
+                                "' --dump '" + (folder / "dump.json").string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     std::ifstream in(folder / "dump.json");
@@ -80,7 +80,7 @@ TEST_F(LevelRun, StandingStillInViewOfAGuardLosesTheLevel) {
 }
 
 // Circles to each guard's side of the tower in turn (the player looks at the tower's axis), climbs
-// to its chest and fires a row of shots; twice round, since floors break and guards fall.
+// to its chest and fires a row of shots; three times round, since floors break and guards fall.
 std::vector<std::string> HuntScript(const json& level, float topHeight) {
   struct Target {
     float angle, height;
@@ -108,7 +108,7 @@ std::vector<std::string> HuntScript(const json& level, float topHeight) {
     lines.push_back(std::to_string(frame + 1 + frames) + " up");
     frame += frames + 30;
   };
-  for (int round = 0; round < 2; ++round)
+  for (int round = 0; round < 3; ++round)
     for (const Target& t : targets) {
       const float turn = std::remainder(t.angle - angle, 360.f);
       if (int n = static_cast<int>(std::lround(std::abs(turn) / (kDrag * kTurnPerPixel / kFps)))) {
@@ -129,12 +129,13 @@ std::vector<std::string> HuntScript(const json& level, float topHeight) {
 }
 
 TEST_F(LevelRun, ScriptedShotsThatKillEveryGuardWinTheLevel) {
+  // Level 1: its guards behind glass on the east and north faces.
   std::ifstream in(std::string(GF_ASSET_DIR) + "/scenes/level_1.json");
   const json level = json::parse(in, nullptr, false);
   ASSERT_FALSE(level.is_discarded());
-  const std::vector<std::string> script = HuntScript(level, 15.5f);
+  const std::vector<std::string> script = HuntScript(level, 10.f);
   const int lastFrame = std::stoi(script.back().substr(0, script.back().find(' ')));
-  const json dump = Play(script, lastFrame + 120);
+  const json dump = Play(script, lastFrame + 120, "3");
   ASSERT_FALSE(dump.is_discarded());
   EXPECT_EQ(State(dump), 3) << "Win";
   const std::vector<json> enemies = Enemies(dump);

@@ -169,7 +169,7 @@ TEST(UnlockPanel, WithEveryGunWonTheNextLevelLoadsAtOnce) {
   s.Seconds(3.6f);
   s.Tap(*s.ui().nextLevelButton());
   s.run.Frames(1);
-  EXPECT_EQ(s.run.activeIndex(), 4) << "no panel, no wait: LevelToLoad 3 selects the second level scene";
+  EXPECT_EQ(s.run.activeIndex(), 6) << "no panel, no wait: LevelToLoad 3 selects the fourth level scene";
   EXPECT_EQ(s.Setting("HammerShotunlockPercentage"), -1000) << "no percentage was touched";
   EXPECT_EQ(GameRun::Progressions(s.run.Dump()),
             (Strings{"start Level_003", "complete Level_003", "start Level_004"}));

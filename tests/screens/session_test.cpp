@@ -61,7 +61,8 @@ TEST(Session, LogoToTheStoreAndBackIntoPlayKeepsProgressAndReportsEveryLevel) {
   s.Seconds(4.6f);  // the presentation and the continue button's pop
   EXPECT_EQ(s.Setting("GunToEquip"), 1);
   s.Tap(*s.ui().continueButton());
-  ASSERT_GE(s.run.FramesUntilScene(3, 10), 0) << "continue did not load the level for the counter";
+  ASSERT_GE(s.run.FramesUntilScene(5, 10), 0)
+      << "continue did not load the level for the counter (the third)";
   s.run.Frames(2);
   EXPECT_EQ(s.ui().levelNumberText()->text, "LEVEL 3");
   s.TapAt({540, 960});

@@ -78,13 +78,25 @@ def enemy_object(index, spec, tower, enemy_values):
     else:
         y, out = floor_top(tower, spec["storey"]), half[side] - 1.8  # inside, clear of the props
     x, z = ox * out - oz * along, oz * out + ox * along
-    obj = {"template": "templates/enemy.json", "name": f"Enemy_{index + 1}",
+    where = "Roof" if spec.get("roof") else f"Storey{spec['storey']}"
+    obj = {"template": "templates/enemy.json", "name": f"{where}{side.capitalize()}",
            "position": [r(x), r(y), r(z)], "rotation": [0, yaw, 0]}
     values = dict(enemy_values)
     values.update(spec.get("values", {}))
     if values:
         obj["overrides"] = {"": {"components": {"Enemy": values}}}
     return obj
+
+
+def unique_names(objects):
+    """Two of one name ("Storey3East") become "Storey3East" and "Storey3East2"."""
+    seen = {}
+    for o in objects:
+        n = seen.get(o["name"], 0) + 1
+        seen[o["name"]] = n
+        if n > 1:
+            o["name"] += str(n)
+    return objects
 
 
 def gate_object(index, spec):
@@ -122,8 +134,8 @@ def scene_for(desc):
                 {"gunType": t, "gunUnlockSprite": f"sprites/gun_{g}.png", "gunLockSprite": f"sprites/gun_{g}_locked.png"}
                 for g, t in GUNS]}]},
         {"name": "Sun", "rotation": desc.get("sun", [42, -70, 0]), "components": [{"type": "SunLight", "intensity": 1.1}]},
-        {"name": "Enemies", "children": [enemy_object(i, e, tower, desc.get("enemy", {}))
-                                         for i, e in enumerate(desc["enemies"])]},
+        {"name": "Enemies", "children": unique_names([enemy_object(i, e, tower, desc.get("enemy", {}))
+                                                      for i, e in enumerate(desc["enemies"])])},
         {"name": "MovementBase", "position": [0, 0, 0], "children": [
             {"template": "templates/player.json", "position": [player["radius"], player["height"], 0],
              "overrides": {"": {"components": {"PlayerController": dict(
@@ -158,7 +170,7 @@ def scene_for(desc):
              "castShadows": False}, {"type": "BoxCollider"}]},
         {"name": "Gates", "components": [{"type": "MultiplierManager"}],
          "children": [gate_object(i, g) for i, g in enumerate(desc.get("gates", []))]},
-        {"template": f"templates/tower_{name}.json", "name": "Tower", "components": [dict(
+        {"template": f"templates/tower_{name}.json", "name": "Tower", "components": [{"type": "MeshBatch"}, dict(
             {"type": "BuildingManager", "rigidbodyChance": desc.get("rigidbodyChance", 75),
              "glassPhysics": {"friction": 0.3, "bounce": 0.1}, "wallPhysics": {"friction": 0.8, "bounce": 0.05}}, **parts)]},
         {"template": "templates/interface.json", "name": "Canvas"},
