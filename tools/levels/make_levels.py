@@ -63,26 +63,26 @@ def floor_top(tower, storey):
     return PLINTH_TOP + (storey - 1) * tower.get("storeyHeight", 3.2)
 
 
-def enemy_object(index, spec, tower, enemy_values):
+def enemy_object(index, desc, tower, enemy_values):
     half = {"east": tower["width"] / 2, "west": tower["width"] / 2,
             "north": tower["depth"] / 2, "south": tower["depth"] / 2}
-    side = spec["side"]
+    side = desc["side"]
     if side not in SIDES:
         fail(f"enemy {index}: unknown side '{side}' (east, west, north, south)")
     (ox, oz), yaw = SIDES[side]
-    along = spec.get("along", 0.0)  # sideways from the middle of the side
-    if spec.get("roof"):
+    along = desc.get("along", 0.0)  # sideways from the middle of the side
+    if desc.get("roof"):
         y, out = tower_top(tower), half[side] - 1.0  # behind the parapet
-    elif spec.get("balcony"):
-        y, out = floor_top(tower, spec["storey"]), half[side] + 0.6  # on the balcony's slab
+    elif desc.get("balcony"):
+        y, out = floor_top(tower, desc["storey"]), half[side] + 0.6  # on the balcony's slab
     else:
-        y, out = floor_top(tower, spec["storey"]), half[side] - 1.8  # inside, clear of the props
+        y, out = floor_top(tower, desc["storey"]), half[side] - 1.8  # inside, clear of the props
     x, z = ox * out - oz * along, oz * out + ox * along
-    where = "Roof" if spec.get("roof") else f"Storey{spec['storey']}"
+    where = "Roof" if desc.get("roof") else f"Storey{desc['storey']}"
     obj = {"template": "templates/enemy.json", "name": f"{where}{side.capitalize()}",
            "position": [r(x), r(y), r(z)], "rotation": [0, yaw, 0]}
     values = dict(enemy_values)
-    values.update(spec.get("values", {}))
+    values.update(desc.get("values", {}))
     if values:
         obj["overrides"] = {"": {"components": {"Enemy": values}}}
     return obj
@@ -99,19 +99,19 @@ def unique_names(objects):
     return objects
 
 
-def gate_object(index, spec):
-    move = spec.get("movement", "still")
+def gate_object(index, desc):
+    move = desc.get("movement", "still")
     if move not in GATE_MOVES:
         fail(f"gate {index}: unknown movement '{move}' (still, circle, rise, swing)")
-    a = math.radians(spec["angle"])
-    d = spec.get("distance", 11.0)
-    values = {"currentMovementType": GATE_MOVES[move], "multiplyValue": spec["factor"]}
+    a = math.radians(desc["angle"])
+    d = desc.get("distance", 11.0)
+    values = {"currentMovementType": GATE_MOVES[move], "multiplyValue": desc["factor"]}
     for key in ("rotationSpeed", "upDownSpeed", "heightMinMax", "angleMinMax", "waitDuration", "canTurnOff",
                 "turnOffDelay", "turnOnDuration", "spread"):
-        if key in spec:
-            values[key] = spec[key]
-    return {"template": "templates/gate.json", "name": spec.get("name", f"Gate_{index + 1}"),
-            "position": [r(d * math.cos(a)), r(spec["height"]), r(d * math.sin(a))],
+        if key in desc:
+            values[key] = desc[key]
+    return {"template": "templates/gate.json", "name": desc.get("name", f"Gate_{index + 1}"),
+            "position": [r(d * math.cos(a)), r(desc["height"]), r(d * math.sin(a))],
             "overrides": {"": {"components": {"MultiplierObject": values}}}}
 
 
