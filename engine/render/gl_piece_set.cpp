@@ -5,11 +5,13 @@
 #include <glm/matrix.hpp>
 #include <numeric>
 
+#include "engine/render/mesh_vertex_floats.h"
+
 namespace gf::engine {
 
 namespace {
 
-constexpr int kFloatsPerVertex = 13;          // position 3, normal 3, uv 2, colour 4, piece number 1
+constexpr int kFloatsPerVertex = kMeshFloatsPerVertex + 1;  // a mesh vertex and its piece number
 constexpr std::uint32_t kPiecesPerRow = 256;  // the piece shaders' layout of the transform texture
 constexpr std::uint32_t kTexelsPerPiece = 6;  // world rows 3, normal matrix rows 3
 
@@ -32,22 +34,8 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
     const Mesh& mesh = *pieces[piece].mesh;
     const std::uint32_t base = static_cast<std::uint32_t>(vertices.size() / kFloatsPerVertex);
     for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
-      const glm::vec2 uv = mesh.uvs.empty() ? glm::vec2(0.f) : mesh.uvs[v];
-      const glm::vec4 color = mesh.colors.empty() ? glm::vec4(1.f) : mesh.colors[v];
-      const float f[kFloatsPerVertex] = {mesh.positions[v].x,
-                                         mesh.positions[v].y,
-                                         mesh.positions[v].z,
-                                         mesh.normals[v].x,
-                                         mesh.normals[v].y,
-                                         mesh.normals[v].z,
-                                         uv.x,
-                                         uv.y,
-                                         color.r,
-                                         color.g,
-                                         color.b,
-                                         color.a,
-                                         static_cast<float>(piece)};
-      vertices.insert(vertices.end(), f, f + kFloatsPerVertex);
+      AppendMeshVertex(mesh, v, vertices);
+      vertices.push_back(static_cast<float>(piece));
     }
     const std::uint32_t first = static_cast<std::uint32_t>(indices.size());
     for (std::uint32_t index : mesh.indices) indices.push_back(base + index);

@@ -17,13 +17,13 @@
 #include "engine/render/gl_piece_set.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_shader_sources.h"
+#include "engine/render/mesh_vertex_floats.h"
 #include "engine/render/screen_fit.h"
 
 namespace gf::engine {
 namespace {
 
-constexpr int kMeshFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
-constexpr int kInstanceFloats = 16 + 9;   // world matrix, normal matrix
+constexpr int kInstanceFloats = 16 + 9;  // world matrix, normal matrix
 constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
 constexpr int kParticleFloats = 8;  // centre 3, size 1, colour 4
 
@@ -282,21 +282,7 @@ MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
   std::vector<float> vertices;
   vertices.reserve(mesh.VertexCount() * kMeshFloatsPerVertex);
   for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
-    const glm::vec2 uv = mesh.uvs.empty() ? glm::vec2(0.f) : mesh.uvs[i];
-    const glm::vec4 color = mesh.colors.empty() ? glm::vec4(1.f) : mesh.colors[i];
-    const float v[kMeshFloatsPerVertex] = {mesh.positions[i].x,
-                                           mesh.positions[i].y,
-                                           mesh.positions[i].z,
-                                           mesh.normals[i].x,
-                                           mesh.normals[i].y,
-                                           mesh.normals[i].z,
-                                           uv.x,
-                                           uv.y,
-                                           color.r,
-                                           color.g,
-                                           color.b,
-                                           color.a};
-    vertices.insert(vertices.end(), v, v + kMeshFloatsPerVertex);
+    AppendMeshVertex(mesh, i, vertices);
   }
   GlMesh gl;
   gl.indexCount = static_cast<GLsizei>(mesh.indices.size());

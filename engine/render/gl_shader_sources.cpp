@@ -2,6 +2,23 @@
 
 namespace gf::engine::gl_shaders {
 
+// The mesh vertex (locations 0..3: position, normal, uv, colour) as every lit vertex shader reads it.
+#define GF_MESH_INPUTS                        \
+  "layout(location = 0) in vec3 aPosition;\n" \
+  "layout(location = 1) in vec3 aNormal;\n"   \
+  "layout(location = 2) in vec2 aUv;\n"       \
+  "layout(location = 3) in vec4 aColor;\n"
+
+// What the lit vertex shaders hand the lit fragment shader.
+#define GF_LIT_VERTEX_OUTPUTS            \
+  "uniform mat4 uViewProjection;\n"      \
+  "uniform mat4 uLightViewProjection;\n" \
+  "out vec3 vWorldPosition;\n"           \
+  "out vec3 vNormal;\n"                  \
+  "out vec2 vUv;\n"                      \
+  "out vec4 vColor;\n"                   \
+  "out vec4 vShadowPosition;\n"
+
 // Per-instance attributes (locations 4..10): the world matrix by columns, then the normal matrix.
 #define GF_INSTANCE_INPUTS                   \
   "layout(location = 4) in vec4 iWorld0;\n"  \
@@ -12,19 +29,7 @@ namespace gf::engine::gl_shaders {
   "layout(location = 9) in vec3 iNormal1;\n" \
   "layout(location = 10) in vec3 iNormal2;\n"
 
-const char* const kLitVertex =
-    "layout(location = 0) in vec3 aPosition;\n"
-    "layout(location = 1) in vec3 aNormal;\n"
-    "layout(location = 2) in vec2 aUv;\n"
-    "layout(location = 3) in vec4 aColor;\n" GF_INSTANCE_INPUTS
-    R"(
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadowPosition;
+const char* const kLitVertex = GF_MESH_INPUTS GF_INSTANCE_INPUTS GF_LIT_VERTEX_OUTPUTS R"(
 void main() {
   mat4 world = mat4(iWorld0, iWorld1, iWorld2, iWorld3);
   vec4 worldPosition = world * vec4(aPosition, 1.0);
@@ -124,19 +129,7 @@ void main() {
   "  return ivec2((piece % 256) * 6, piece / 256);\n"                                  \
   "}\n"
 
-const char* const kLitPieceVertex =
-    "layout(location = 0) in vec3 aPosition;\n"
-    "layout(location = 1) in vec3 aNormal;\n"
-    "layout(location = 2) in vec2 aUv;\n"
-    "layout(location = 3) in vec4 aColor;\n" GF_PIECE_INPUTS
-    R"(
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadowPosition;
+const char* const kLitPieceVertex = GF_MESH_INPUTS GF_PIECE_INPUTS GF_LIT_VERTEX_OUTPUTS R"(
 void main() {
   ivec2 at = PieceTexel();
   vec4 worldPosition = PieceWorld(at) * vec4(aPosition, 1.0);
