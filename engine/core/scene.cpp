@@ -213,6 +213,7 @@ void Scene::DestroyNow(SceneObject& root) {
     }
   for (SceneObject* n : nodes) {
     n->life_->alive = false;
+    destroyedSinceSweep_ = true;
     for (auto& c : n->components_) {
       c->life_->alive = false;
       Forget(*c);
@@ -225,6 +226,7 @@ void Scene::DestroyNow(SceneObject& root) {
 }
 
 void Scene::Forget(Component& c) {
+  destroyedSinceSweep_ = true;
   for (auto* list : {&components_, &frameHooks_, &physicsStepHooks_, &lateFrameHooks_})
     std::replace(list->begin(), list->end(), &c, static_cast<Component*>(nullptr));
 }
@@ -242,6 +244,9 @@ void Scene::FlushDestroyed() {
     for (auto& ref : objs)
       if (SceneObject* o = ref.get()) DestroyNow(*o);
   }
+  // Most frames destroy nothing: the lists (thousands of entries) are swept only after one that did.
+  if (!destroyedSinceSweep_) return;
+  destroyedSinceSweep_ = false;
   for (auto* list : {&components_, &frameHooks_, &physicsStepHooks_, &lateFrameHooks_})
     std::erase(*list, nullptr);
   std::erase_if(objects_, [](const auto& o) { return !o->life_->alive; });

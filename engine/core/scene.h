@@ -121,6 +121,7 @@ class Scene {
   std::vector<Component*> components_;  // every component in creation order; null once destroyed
   // The same, but only those whose type overrides OnFrame, OnPhysicsStep or OnLateFrame.
   std::vector<Component*> frameHooks_, physicsStepHooks_, lateFrameHooks_;
+  bool destroyedSinceSweep_ = false;  // something was destroyed: sweep the lists at the frame's end
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
