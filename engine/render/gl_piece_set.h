@@ -56,6 +56,9 @@ struct PieceRuns {
 
 // Draws the pieces of `group` that `keep(piece)` admits, neighbours in the buffer merged into one
 // run, all runs in one call (the piece VAO and a program must be bound). Returns pieces drawn.
+//
+// glMultiDrawElements is desktop GL only: a GLES port draws the runs one glDrawElements each,
+// here, the one place that draws a piece set.
 template <class Keep>
 int DrawPieceGroup(const GlPieceSet& set, const GlPieceSet::Group& group, Keep keep, PieceRuns& runs,
                    int& drawCalls) {
