@@ -49,13 +49,9 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
 
   glGenVertexArrays(1, &out.vao);
   glGenBuffers(1, &out.vertexBuffer);
-  glGenBuffers(1, &out.indexBuffer);
   glBindVertexArray(out.vao);
   glBindBuffer(GL_ARRAY_BUFFER, out.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(),
-               GL_STATIC_DRAW);
   const struct {
     GLuint location;
     int size, offset;
@@ -99,7 +95,6 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
 void DestroyGlPieceSet(GlPieceSet& set) {
   glDeleteVertexArrays(1, &set.vao);
   glDeleteBuffers(1, &set.vertexBuffer);
-  glDeleteBuffers(1, &set.indexBuffer);
   glDeleteTextures(1, &set.transforms);
   for (PieceList* list : {&set.inView, &set.inKeptShadow, &set.overKeptShadow})
     glDeleteBuffers(1, &list->indexBuffer);

@@ -1,7 +1,7 @@
 #pragma once
-// A piece set on the GPU (the GL renderer's): one vertex and one index buffer for all its pieces,
-// the pieces of a material in one run of the index buffer, and a float texture of the pieces'
-// world and normal matrices that the piece shaders read by piece number.
+// A piece set on the GPU (the GL renderer's): one vertex buffer for all its pieces, the indices of
+// the pieces each pass draws packed a material at a time (PieceList), and a float texture of the
+// pieces' world and normal matrices that the piece shaders read by piece number.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -38,7 +38,7 @@ struct GlPieceSet {
     bool castAtStaticBuild = false;  // whether it cast when the kept shadow layer was drawn
   };
 
-  GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, transforms = 0;
+  GLuint vao = 0, vertexBuffer = 0, transforms = 0;  // the VAO takes a list's indices to draw
   std::uint32_t pieceCount = 0;
   std::vector<Slot> slots;  // in index-buffer order: by material
   std::vector<Group> groups;
