@@ -136,20 +136,25 @@ struct TakeFigures {
   double quietStepUs = 0;  // the same frame with no bullet taken
 };
 
-// Take, fire and sync; give back and sync; then one frame of play, so what the world left to its
-// next step (pairs to clean, trees to rebuild) is paid there and counted as the step after.
+// A volley, as a gun fires one: ten bullets taken, fired and synced, then the ten given back and
+// synced (per bullet); then one frame of play, so what the world left to its next step (pairs to
+// clean, trees to rebuild) is paid there and counted as the frame after.
+constexpr int kVolley = 10;
+
 TakeFigures TakeAndGiveBack(int crowd, bool resting, int cycles) {
   PoolLevel level(50, crowd, resting);
   std::vector<double> take, give, step;
+  SceneObject* volley[kVolley] = {};
   for (int c = 0; c < cycles; ++c) {
     auto start = Clock::now();
-    SceneObject* copy = level.TakeAndFire({2.f, 1.f, 0.f});
+    for (int b = 0; b < kVolley; ++b) volley[b] = level.TakeAndFire({2.f + 0.3f * b, 1.f, 0.f});
     level.physics->Sync();
-    take.push_back(Us(start));
+    take.push_back(Us(start) / kVolley);
     start = Clock::now();
-    if (copy) copy->Activate(false);
+    for (SceneObject* copy : volley)
+      if (copy) copy->Activate(false);
     level.physics->Sync();
-    give.push_back(Us(start));
+    give.push_back(Us(start) / kVolley);
     start = Clock::now();
     level.engine.RunFrame(0.02f);
     step.push_back(Us(start));
@@ -166,9 +171,9 @@ TakeFigures TakeAndGiveBack(int crowd, bool resting, int cycles) {
 // Every copy but the last in use, each at its own place; then the last is requested and given back.
 double RequestAmong(int copies, int cycles) {
   PoolLevel level(copies, 0);
-  for (int i = 0; i + 1 < copies; ++i)
-    level.TakeAndFire({(i % 100) * 2.f, 50.f + (i / 100) * 2.f, -20.f})->Activate(true);
-  level.physics->Sync();
+  for (int i = 0; i + 1 < copies; ++i) level.TakeAndFire({(i % 100) * 2.f, 50.f + (i / 100) * 2.f, -20.f});
+  // A few frames of play, as a level would have had: the broadphase tidies its tree of movers.
+  for (int f = 0; f < 10; ++f) level.engine.RunFrame(0.02f);
   std::vector<double> us;
   for (int c = 0; c < cycles; ++c) {
     const auto start = Clock::now();
@@ -189,15 +194,17 @@ void PrintRatio(const char* what, double value, const char* anchorName, double a
 }  // namespace
 
 int main() {
-  const int cycles = gf::bench::Brief() ? 20 : 2000;
-  const int requestCycles = gf::bench::Brief() ? 20 : 1000;
-  std::printf("pool_bench: medians of %d cycles (Release; a busy machine moves the microseconds)\n\n",
-              cycles);
+  const int cycles = gf::bench::Brief() ? 10 : 500;
+  const int requestCycles = gf::bench::Brief() ? 20 : 2000;
+  std::printf(
+      "pool_bench: medians of %d volleys of %d and of %d requests (Release; a busy machine moves the "
+      "microseconds)\n\n",
+      cycles, kVolley, requestCycles);
 
   const TakeFigures empty = TakeAndGiveBack(0, false, cycles);
   const TakeFigures crowded = TakeAndGiveBack(kFrozen, false, cycles);
   const TakeFigures pile = TakeAndGiveBack(kFrozen, true, cycles);
-  std::printf("-- a pooled bullet taken, fired and given back\n");
+  std::printf("-- a pooled bullet taken, fired and given back, per bullet of a volley\n");
   PrintRatio("take + fire + sync, 3,000 frozen bodies", crowded.takeUs, "empty world", empty.takeUs,
              "(goal ~1x)");
   PrintRatio("give back + sync, 3,000 frozen bodies", crowded.giveBackUs, "empty world", empty.giveBackUs,
