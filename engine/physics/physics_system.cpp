@@ -104,7 +104,8 @@ void PhysicsSystem::EnableBody(RigidBody& rb) {
   const BodyId id = rb.body_;
   Transform& t = rb.transform();
   world_->SetKinematic(id, rb.kinematic);
-  if (const float mass = rb.mass > 0.f ? rb.mass : 1.f; world_->GetMass(id) != mass) world_->SetMass(id, mass);
+  if (const float mass = rb.mass > 0.f ? rb.mass : 1.f; world_->GetMass(id) != mass)
+    world_->SetMass(id, mass);
   if (world_->UsesGravity(id) != rb.gravity) world_->SetGravity(id, rb.gravity);
   if (const auto freeze = static_cast<uint8_t>(rb.constraints & Freeze::All); world_->GetFreeze(id) != freeze)
     world_->SetFreeze(id, freeze);

@@ -21,7 +21,7 @@ namespace gf::engine {
 
 namespace ObjectRole {
 inline constexpr int Trigger = 1 << 0;
-inline constexpr int NoSolid = 1 << 1;  // a rigid body without solid colliders: pairs with nothing
+inline constexpr int NoSolid = 1 << 1;   // a rigid body without solid colliders: pairs with nothing
 inline constexpr int Disabled = 1 << 2;  // its body is switched off: pairs with and is found by nothing
 }  // namespace ObjectRole
 
@@ -59,7 +59,8 @@ struct BodySlot {
   SleepDef sleep{};
   bool settled = false;
   bool unsettleQueued = false;
-  bool enabled = true;  // off: kept in the world, meeting nothing (SetBodyEnabled)
+  bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
+  bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
 
   std::unique_ptr<btRigidBody> rigid;  // null for static bodies
   std::unique_ptr<btCompoundShape> compound;
@@ -91,6 +92,13 @@ struct TouchingPair {
 
   bool SameAs(const TouchingPair& o) const { return a == o.a && b == o.b; }
   bool operator<(const TouchingPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+// A body placed by code since the last step, and the bounds it left (still bodies only).
+struct PosedBody {
+  BodyId body;
+  bool leftBehind = false;
+  btVector3 min{0, 0, 0}, max{0, 0, 0};
 };
 
 class LayerPairFilter;
@@ -139,6 +147,11 @@ struct PhysicsWorld::Impl {
   void ApplyEnabledState(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
   void WakeAroundBody(const BodySlot& body);
+  // The union of the bounds of a body's objects in the broadphase; false if it has none there.
+  bool BodyBounds(const BodySlot& body, btVector3& min, btVector3& max) const;
+  void NotePosed(uint32_t slot);
+  void WakeAroundPosedBodies();  // at the start of a step
+  std::vector<PosedBody> posedBodies;
   void Wake(BodySlot& body);
 
   // Step machinery (physics_step.cpp).

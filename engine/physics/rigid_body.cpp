@@ -38,7 +38,8 @@ namespace {
 // The world when the body exists in it and is on, else nullptr: a body kept off while its object
 // is inactive takes what code sets on the component when it comes back.
 PhysicsWorld* LiveWorld(const RigidBody& rb, PhysicsSystem* s) {
-  return s && s->world().IsAlive(rb.bodyId()) && s->world().IsBodyEnabled(rb.bodyId()) ? &s->world() : nullptr;
+  return s && s->world().IsAlive(rb.bodyId()) && s->world().IsBodyEnabled(rb.bodyId()) ? &s->world()
+                                                                                       : nullptr;
 }
 }  // namespace
 
