@@ -75,7 +75,13 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
 
 std::vector<ColliderId> PhysicsWorld::OverlapSphere(glm::vec3 centre, float radius) const {
   std::vector<ColliderId> found;
-  if (!(radius > 0.f)) return found;
+  OverlapSphere(centre, radius, found);
+  return found;
+}
+
+void PhysicsWorld::OverlapSphere(glm::vec3 centre, float radius, std::vector<ColliderId>& found) const {
+  found.clear();
+  if (!(radius > 0.f)) return;
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
@@ -86,7 +92,6 @@ std::vector<ColliderId> PhysicsWorld::OverlapSphere(glm::vec3 centre, float radi
   callback.probe = &probe;
   callback.found = &found;
   impl_->world->contactTest(&probe, callback);
-  return found;
 }
 
 }  // namespace gf::engine

@@ -402,6 +402,15 @@ void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
 
 // ---- queries ---------------------------------------------------------------------------------
 
+void PhysicsSystem::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out) {
+  out.clear();
+  Sync();
+  world_->OverlapSphere(center, radius, overlapScratch_);
+  for (ColliderId id : overlapScratch_)
+    if (Collider* c = ColliderOf(id)) out.push_back(c);
+  overlapScratch_.clear();
+}
+
 namespace Physics {
 
 bool Raycast(Engine& engine, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -422,12 +431,13 @@ bool Raycast(Engine& engine, const glm::vec3& origin, const glm::vec3& direction
 
 std::vector<Collider*> OverlapSphere(Engine& engine, const glm::vec3& center, float radius) {
   std::vector<Collider*> out;
-  PhysicsSystem* s = PhysicsSystem::Of(engine);
-  if (!s) return out;
-  s->Sync();
-  for (ColliderId id : s->world().OverlapSphere(center, radius))
-    if (Collider* c = s->ColliderOf(id)) out.push_back(c);
+  OverlapSphere(engine, center, radius, out);
   return out;
+}
+
+void OverlapSphere(Engine& engine, const glm::vec3& center, float radius, std::vector<Collider*>& out) {
+  out.clear();
+  if (PhysicsSystem* s = PhysicsSystem::Of(engine)) s->OverlapSphere(center, radius, out);
 }
 
 int32_t NameToLayer(Engine& engine, std::string_view name) {

@@ -46,6 +46,9 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   // Every collider at or below the object, down to other bodies, gets rebuilt.
   void QueueCollidersOf(RigidBody& body);
 
+  // Every enabled collider touching the sphere, into `out` (emptied first), from kept storage.
+  void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out);
+
   Collider* ColliderOf(ColliderId id) const;
   RigidBody* BodyOf(BodyId id) const;
   bool inStep() const { return inStep_; }
@@ -73,6 +76,7 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   std::vector<RigidBody*> readBack_;  // scratch
   std::vector<BodyId> switchedOn_;    // bodies switched on since the last sync
   std::vector<ColliderId> idScratch_;
+  std::vector<ColliderId> overlapScratch_;  // the world's answer to an overlap query
   std::vector<Collider*> colliderScratch_;
   std::vector<Collider*> placeScratch_;
   std::vector<Collider*> building_;  // the queue being built by Sync

@@ -164,8 +164,10 @@ class PhysicsWorld {
   // `hitTriggers` is false. A zero direction or non-positive length finds nothing.
   std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                 uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
-  // Every enabled collider (triggers too, all layers) touching the sphere, each once.
+  // Every enabled collider (triggers too, all layers) touching the sphere, each once. The second
+  // form fills `out` (emptied first), so a caller that keeps its list makes no allocation.
   std::vector<ColliderId> OverlapSphere(glm::vec3 centre, float radius) const;
+  void OverlapSphere(glm::vec3 centre, float radius, std::vector<ColliderId>& out) const;
 
   struct Impl;
 
