@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
 #include "game/gatefire_setup.h"
+#include "game/player/object_pool.h"
 #include "game/player/player_controller.h"
 
 namespace {
@@ -67,6 +69,16 @@ class KeepPlayerAlive {
   float* health_ = nullptr;
 };
 
+// Copies of each pooled kind. Copies made while frames are measured are the pool growing in
+// play: each is a whole object built (many heap blocks); a level's pool is sized so that none is.
+std::vector<size_t> PoolCopies() {
+  std::vector<size_t> copies;
+  if (gf::game::ObjectPool* pool = gf::game::ObjectPool::instance.get())
+    for (const gf::game::PooledObjectInfo& entry : pool->pooledObjectInfoList)
+      copies.push_back(entry.pooledList.size());
+  return copies;
+}
+
 // Kept out of line so a profiler can be told to look at measured frames only
 // (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
 [[gnu::noinline]] void MeasuredFrame(Engine& engine) {
@@ -96,6 +108,7 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
     engine.RunFrame(kFrameSeconds);
   }
 
+  const std::vector<size_t> copiesBefore = PoolCopies();
   std::vector<double> ms;
   std::vector<std::uint64_t> allocations;
   std::uint64_t bytes = 0;
@@ -131,6 +144,17 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / frames;
   state.counters["frames_in_play"] = framesInPlay;
+  const std::vector<size_t> copiesAfter = PoolCopies();
+  size_t grown = 0;
+  std::fprintf(stderr, "pool copies by entry (made in the measured frames):");
+  for (size_t i = 0; i < copiesAfter.size(); ++i) {
+    const size_t made = copiesAfter[i] - (i < copiesBefore.size() ? copiesBefore[i] : 0);
+    grown += made;
+    std::fprintf(stderr, " %zu(+%zu)", copiesAfter[i], made);
+  }
+  std::fprintf(stderr, "\n");
+  state.counters["pool_copies_made"] = static_cast<double>(grown);
+  gf::bench::PrintAllocationStacks(stderr);
   std::filesystem::remove(settings);
   std::filesystem::remove(options.inputScript);
 }
