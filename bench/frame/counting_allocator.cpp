@@ -88,6 +88,43 @@ std::string FrameName(void* address) {
 
 }  // namespace
 
+AllocationSplit SplitAllocationStacks() {
+  static constexpr const char* kPhysics[] = {"gf::engine::Physics",
+                                             "gf::engine::TapSystem",
+                                             "gf::engine::RigidBody",
+                                             "gf::engine::Collider",
+                                             "gf::engine::BoxCollider",
+                                             "gf::engine::MeshCollider",
+                                             "bt",
+                                             "SphereTriangleDetector"};
+  enum class Kind { Skip, Physics, Elsewhere };
+  std::map<void*, Kind> kinds;  // by frame address: each frame is named once
+  const auto kindOf = [&](void* frame) {
+    auto [it, added] = kinds.try_emplace(frame, Kind::Skip);
+    if (!added) return it->second;
+    const std::string name = FrameName(frame);
+    const bool ours = name.starts_with("gf::") || name.starts_with("bt") || name.starts_with("Sphere");
+    if (!ours || name.starts_with("gf::bench::")) return it->second;  // std, libc, the allocator
+    it->second = Kind::Elsewhere;
+    for (const char* prefix : kPhysics)
+      if (name.starts_with(prefix)) it->second = Kind::Physics;
+    return it->second;
+  };
+  AllocationSplit split;
+  for (std::size_t i = 0; i < g_stackCount; ++i) {
+    Kind kind = Kind::Elsewhere;
+    for (void* frame : g_stacks[i]) {
+      if (!frame) break;
+      if (const Kind k = kindOf(frame); k != Kind::Skip) {
+        kind = k;  // the innermost frame of ours or Bullet's decides
+        break;
+      }
+    }
+    (kind == Kind::Physics ? split.physics : split.elsewhere) += 1;
+  }
+  return split;
+}
+
 void PrintAllocationStacks(std::FILE* out) {
   if (!g_stacks || g_stackCount == 0) return;
   std::map<Stack, std::size_t> seen;

@@ -18,6 +18,14 @@ struct AllocationCount {
 void StartCountingAllocations();
 AllocationCount StopCountingAllocations();
 
+// The kept stacks split by where the allocation was made: the innermost named frame in the
+// physics (engine/physics, Bullet) or elsewhere. Both zero when stacks are not kept.
+struct AllocationSplit {
+  std::uint64_t physics = 0;
+  std::uint64_t elsewhere = 0;
+};
+AllocationSplit SplitAllocationStacks();
+
 // The most frequent call stacks of the allocations counted since the program began, with how
 // often each was seen; nothing when stacks are not kept.
 void PrintAllocationStacks(std::FILE* out);
