@@ -165,9 +165,13 @@ void PhysicsWorld::Impl::Unsettle(uint32_t slot) {
   for (uint32_t other : above.found) Unsettle(other);
 }
 
+// In slot order, not the order they were woken in: a query made during a frame brings code's moves
+// into the world earlier than the next step would, and the pile must not play out differently
+// for it (a recorded game replays to the same state).
 void PhysicsWorld::Impl::RunQueuedUnsettles() {
   std::vector<uint32_t> queued;
   queued.swap(toUnsettle);
+  std::sort(queued.begin(), queued.end());
   for (uint32_t slot : queued) Unsettle(slot);
 }
 
@@ -225,6 +229,7 @@ void PhysicsWorld::Step(float dt) {
   assert(!impl_->stepping && "PhysicsWorld::Step called from inside a contact or trigger handler");
   assert(dt > 0.f && "PhysicsWorld::Step needs a positive time step");
   if (!(dt > 0.f)) return;
+  impl_->WakeAroundPosedBodies();
   impl_->RunQueuedUnsettles();
   impl_->stepping = true;
   impl_->PrepareStep();

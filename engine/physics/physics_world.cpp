@@ -161,6 +161,10 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
   world->setGravity(ToBt(gravity));
   // Static objects are re-bounded only when moved (SetPose does it), not every step.
   world->setForceUpdateAllAabbs(false);
+  // Pairs in the order of their objects, not the order the broadphase tree happened to find them
+  // in: a query during a frame updates bounds at other moments than the step would, and the same
+  // game must play out the same (recordings replay to the same state).
+  world->getDispatchInfo().m_deterministicOverlappingPairs = true;
   filter = std::make_unique<LayerPairFilter>(*this);
   world->getPairCache()->setOverlapFilterCallback(filter.get());
 }
@@ -276,6 +280,52 @@ void PhysicsWorld::Impl::WakeAround(const btVector3& min, const btVector3& max) 
   callback.impl = this;
   const btVector3 margin(0.05f, 0.05f, 0.05f);
   broadphase->aabbTest(min - margin, max + margin, callback);
+}
+
+bool PhysicsWorld::Impl::BodyBounds(const BodySlot& body, btVector3& min, btVector3& max) const {
+  bool any = false;
+  const auto grow = [&](const btVector3& lo, const btVector3& hi) {
+    if (!any) min = lo, max = hi;
+    min.setMin(lo);
+    max.setMax(hi);
+    any = true;
+  };
+  btVector3 lo, hi;
+  if (body.rigid && body.rigid->getBroadphaseHandle()) {
+    body.rigid->getAabb(lo, hi);
+    grow(lo, hi);
+  }
+  for (ColliderId id : body.colliders) {
+    const ColliderSlot& collider = colliders[id.index];
+    if (!collider.attached || !collider.attached->getBroadphaseHandle()) continue;
+    collider.attached->getCollisionShape()->getAabb(collider.attached->getWorldTransform(), lo, hi);
+    grow(lo, hi);
+  }
+  return any;
+}
+
+// A body moved by code wakes what it leaves and what it meets once, at the next step, from the
+// pose it had at the last step to the one it has then: however many times code placed it in
+// between, and whenever a query brought those moves into the world, the same bodies wake.
+void PhysicsWorld::Impl::NotePosed(uint32_t slot) {
+  BodySlot& body = bodies[slot];
+  if (body.posedSinceStep) return;
+  body.posedSinceStep = true;
+  PosedBody posed{.body = BodyIdOf(slot)};
+  // A moving dynamic body takes along what rests on it by itself; a still one leaves it behind.
+  posed.leftBehind = body.IsStill() && BodyBounds(body, posed.min, posed.max);
+  posedBodies.push_back(posed);
+}
+
+void PhysicsWorld::Impl::WakeAroundPosedBodies() {
+  for (const PosedBody& posed : posedBodies) {
+    BodySlot* body = FindBody(posed.body);
+    if (!body) continue;
+    body->posedSinceStep = false;
+    if (posed.leftBehind) WakeAround(posed.min, posed.max);
+    WakeAroundBody(*body);
+  }
+  posedBodies.clear();
 }
 
 // Something that disappears or changes may have held sleeping bodies up: wake what touches it.
@@ -547,6 +597,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.sleep = def.sleep;
   body.settled = false;
   body.unsettleQueued = false;
+  body.posedSinceStep = false;
   if (!(body.sleep.after > 0.f)) {
     LogPhysics(impl_->log, "body sleep time must be positive, got " + std::to_string(def.sleep.after) +
                                "; using " + std::to_string(SleepDef{}.after));
@@ -641,10 +692,9 @@ Pose PhysicsWorld::GetPose(BodyId id) const {
 void PhysicsWorld::SetPose(BodyId id, const Pose& pose) {
   BodySlot* body = impl_->FindBody(id);
   if (!body) return;
-  if (body->IsStill()) impl_->WakeAroundBody(*body);
+  impl_->NotePosed(id.index);
   impl_->SetBodyFrame(*body, btTransform(ToBt(glm::normalize(pose.rotation)), ToBt(pose.position)));
   impl_->Wake(*body);
-  impl_->WakeAroundBody(*body);
 }
 
 glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {

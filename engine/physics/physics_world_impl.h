@@ -58,6 +58,7 @@ struct BodySlot {
   SleepDef sleep{};
   bool settled = false;
   bool unsettleQueued = false;
+  bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
 
   std::unique_ptr<btRigidBody> rigid;  // null for static bodies
   std::unique_ptr<btCompoundShape> compound;
@@ -89,6 +90,13 @@ struct TouchingPair {
 
   bool SameAs(const TouchingPair& o) const { return a == o.a && b == o.b; }
   bool operator<(const TouchingPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+// A body placed by code since the last step, and the bounds it left (still bodies only).
+struct PosedBody {
+  BodyId body;
+  bool leftBehind = false;
+  btVector3 min{0, 0, 0}, max{0, 0, 0};
 };
 
 class LayerPairFilter;
@@ -131,6 +139,11 @@ struct PhysicsWorld::Impl {
   void ApplyMotionSettings(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
   void WakeAroundBody(const BodySlot& body);
+  // The union of the bounds of a body's objects in the broadphase; false if it has none there.
+  bool BodyBounds(const BodySlot& body, btVector3& min, btVector3& max) const;
+  void NotePosed(uint32_t slot);
+  void WakeAroundPosedBodies();  // at the start of a step
+  std::vector<PosedBody> posedBodies;
   void Wake(BodySlot& body);
 
   // Step machinery (physics_step.cpp).

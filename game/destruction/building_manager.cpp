@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
+#include "game/destruction/debris_settling.h"
 #include "game/destruction/destructible_unit.h"
 #include "game/destruction/solid_part.h"
 #include "game/flow/constant_container.h"
@@ -130,6 +131,7 @@ void BuildingManager::SetUpBuildingPart(engine::SceneObject& part, const KindVal
   auto* solidBody = solid.Attach<engine::RigidBody>();
   solidBody->SetConstraints(engine::Freeze::All);
   solidBody->SetGravity(false);
+  const DebrisSettling* settling = object().Find<DebrisSettling>();
 
   for (size_t i = 0; i < pieces.transform().ChildCount(); ++i) {
     engine::SceneObject& piece = pieces.transform().Child(i)->object();
@@ -142,6 +144,7 @@ void BuildingManager::SetUpBuildingPart(engine::SceneObject& part, const KindVal
       auto* body = piece.Attach<engine::RigidBody>();
       body->SetConstraints(engine::Freeze::All);
       body->SetMass(values.mass);
+      if (settling) settling->SettleLikeDebris(*body);
     }
     unit->DestructibleUnitSetup();
     solidPart->shatteredPartList.push_back(unit);

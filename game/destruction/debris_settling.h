@@ -1,28 +1,31 @@
 #pragma once
-// How a building's pieces come to rest once released (docs/decisions/debris-rest.md): a piece
-// still for a moment settles in place on its own, instead of waiting for a whole pile to stop
-// jittering, and damping takes the spin out of tumbling chunks. A piece thrown up spends about
-// 0.16 s below 0.8 units/s at the top of its flight, less than the 0.25 s it must stay that slow,
-// so nothing settles in mid air; a freed 300-piece wall is asleep within 3 s
-// (bench/buildings/README.md).
+// How a building's pieces come to rest once released (docs/decisions/debris-rest.md). One per
+// building, on its root beside the BuildingManager; the level sets every value. Each physical
+// piece's body takes them at set-up (they matter from its release on: a held piece is fixed
+// anyway): a piece still for `sleepAfter` seconds settles in place on its own instead of waiting
+// for a whole pile to stop jittering, and damping takes the spin out of tumbling chunks.
 //
-// Not yet given to the levels' pieces: with it, settled debris shields a guard of level 1 for good
-// in the enemies' scripted level run (tests/enemies/level_run_test.cpp), which wins without it.
-// Whether bullets meet settled pieces as they meet released ones is the open question.
-#include "engine/physics/rigid_body.h"
+// A building without this component leaves its pieces the physics layer's default sleep: a pile
+// of them never comes to rest.
+#include "engine/core/component.h"
+
+namespace gf::engine {
+class RigidBody;
+}
 
 namespace gf::game {
 
-inline constexpr engine::SleepDef kDebrisSleep{
-    .speed = 0.8f, .spinDeg = 90.f, .after = 0.25f, .settle = true};
-inline constexpr float kDebrisLinearDamping = 0.05f;
-inline constexpr float kDebrisAngularDamping = 0.3f;
+class DebrisSettling : public engine::Component {
+  GF_COMPONENT(DebrisSettling)
+ public:
+  float sleepSpeed = 0.f;    // units a second: slower than this counts as still
+  float sleepSpinDeg = 0.f;  // degrees a second
+  float sleepAfter = 0.f;    // seconds still before the piece settles; > 0
+  float linearDamping = 0.f;
+  float angularDamping = 0.f;
 
-// Gives a piece's body the debris settings; they matter from its release on (a held piece is
-// fixed anyway).
-inline void SettleLikeDebris(engine::RigidBody& body) {
-  body.SetSleep(kDebrisSleep);
-  body.SetDamping(kDebrisLinearDamping, kDebrisAngularDamping);
-}
+  // Gives one piece's body these settings (and settling).
+  void SettleLikeDebris(engine::RigidBody& body) const;
+};
 
 }  // namespace gf::game

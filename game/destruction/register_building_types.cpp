@@ -1,5 +1,6 @@
 #include "engine/core/reflection.h"
 #include "game/destruction/building_manager.h"
+#include "game/destruction/debris_settling.h"
 #include "game/destruction/destructible_unit.h"
 #include "game/destruction/register_destruction_types.h"
 #include "game/destruction/solid_part.h"
@@ -10,6 +11,7 @@ void RegisterBuildingTypes() {
   engine::Register<BuildingManager>();
   engine::Register<SolidPart>();
   engine::Register<DestructibleUnit>();
+  engine::Register<DebrisSettling>();
 }
 
 }  // namespace gf::game

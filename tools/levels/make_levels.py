@@ -39,6 +39,13 @@ PART_VALUES = {
     "propsSolidHealth": 10, "propsShatteredTotalHealth": 10, "propMass": 1,
 }
 
+# How released pieces come to rest (docs/decisions/debris-rest.md): still below 0.8 units/s and
+# 90 deg/s for 0.25 s, a piece settles where it lies; a piece thrown up is that slow for only about
+# 0.16 s at the top of its flight, so nothing settles in mid air. A level may override any value
+# under "debrisSettling".
+DEBRIS_SETTLING = {"sleepSpeed": 0.8, "sleepSpinDeg": 90, "sleepAfter": 0.25,
+                   "linearDamping": 0.05, "angularDamping": 0.3}
+
 GUNS = [("shotgun", 1), ("hammer_shot", 2), ("mp7", 3), ("deagle", 4)]
 POOL = [(1, "player_bullet"), (2, "enemy_bullet"), (3, "bullet_hit_particle"), (4, "glass_particle"),
         (5, "pillar_particle"), (6, "floor_particle"), (7, "wall_particle"), (8, "door_particle"),
@@ -187,7 +194,8 @@ def scene_for(desc):
          "children": [gate_object(i, g) for i, g in enumerate(desc.get("gates", []))]},
         {"template": f"templates/tower_{name}.json", "name": "Tower", "components": [{"type": "MeshBatch"}, dict(
             {"type": "BuildingManager", "rigidbodyChance": desc.get("rigidbodyChance", 75),
-             "glassPhysics": {"friction": 0.3, "bounce": 0.1}, "wallPhysics": {"friction": 0.8, "bounce": 0.05}}, **parts)]},
+             "glassPhysics": {"friction": 0.3, "bounce": 0.1}, "wallPhysics": {"friction": 0.8, "bounce": 0.05}}, **parts),
+            dict({"type": "DebrisSettling"}, **DEBRIS_SETTLING, **desc.get("debrisSettling", {}))]},
         {"template": "templates/interface.json", "name": "Canvas"},
     ]
     return {"name": name, "objects": objects}
