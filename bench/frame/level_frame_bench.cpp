@@ -1,6 +1,6 @@
 // A level's steady frame, headless (logic and physics, nothing drawn): the gun fires a volley
 // every 12 frames through the gate at the tower, so bullets fly, gates copy them, impacts and
-// pooled effects come and go. After a warm-up (the pool has grown to what the volleys need) each
+// pooled effects come and go. After a warm-up (volleys have come back to the pool many times) each
 // frame is timed and its heap allocations counted.
 //
 // Prints per frame: median, p99 and worst time beside the 4 ms budget of logic and physics on
