@@ -18,7 +18,7 @@ std::vector<std::pair<int64_t, std::string>> Plays(engine::Engine& engine, int64
 }
 
 TEST(LevelSounds, AVolleyThroughTheGateIntoGlassThenKillsAndTheWin) {
-  GameRun run({.scene = "3", .seed = 11});
+  GameRun run({.scene = "3", .seed = 7});
   ASSERT_TRUE(run.ok()) << run.error();
   auto* bot = run.engine().AddSystem(std::make_unique<bot::PlayerBot>(bot::PlayerBotDef{}));
   // The first volley: one report, the gate's chimes as pellets pass it, glass breaking behind.
