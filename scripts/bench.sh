@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, -DGF_BUILD_BENCH=ON, in build/bench) and runs those written with
-# Google Benchmark. --brief: each once with few frames (CI does this so they keep building and
-# running; its figures mean nothing). The GL ones need a display: without one they run inside a
-# virtual X server. Extra arguments go to every benchmark program (--benchmark_filter=...).
+# Google Benchmark, and the bot's run of the heaviest level (its own main). --brief: each once with
+# few frames (CI does this so they keep building and running; its figures mean nothing). The GL
+# ones need a display: without one they run inside a virtual X server. Extra arguments go to every
+# benchmark program (--benchmark_filter=...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 brief=0
@@ -24,6 +25,7 @@ if [ "$brief" = 1 ]; then
   args=(--benchmark_min_time=0.01 "${args[@]}")
 fi
 for program in build/bench/bench/object_copy_bench build/bench/bench/frame/level_frame_bench \
+               build/bench/bench/frame/bot_level_bench \
                build/bench/bench/render/render_bench build/bench/bench/present/present_bench; do
   echo "== ${program#build/bench/bench/}"
   if [ "$brief" = 1 ]; then

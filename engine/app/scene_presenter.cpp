@@ -148,7 +148,8 @@ void ScenePresenter::FillCamera(Engine& engine, FrameDescription& frame) {
 
   // The shadow map covers a sphere round the point the camera looks at: where its view meets
   // the ground, or a set distance ahead when it looks up. Its radius spans the view's height
-  // there, so the whole visible scene near that point casts and receives shadows.
+  // there, so the whole visible scene near that point casts and receives shadows. A building the
+  // camera looks at takes it over (FitShadowToBuildings), so that it stays put.
   const glm::vec3 forward = frame.camera.Forward();
   float distance = 30.f;
   if (forward.y < -0.05f) distance = -frame.camera.position.y / forward.y;
@@ -174,6 +175,9 @@ ScenePresenter::CachedBatch ScenePresenter::MakeBatch(Engine& engine, MeshBatch&
         {&renderer->mesh->mesh, MaterialFor(engine, renderer->material.asset, renderer->castShadows)});
     made.pieces.push_back(
         {renderer, renderer->mesh.asset.get(), renderer->material.asset.get(), renderer->castShadows});
+    const Bounds placed = renderer->mesh->mesh.bounds.Transformed(renderer->transform().localToWorld());
+    made.bounds.Grow(placed.min);
+    made.bounds.Grow(placed.max);
   }
   if (!defs.empty()) made.set = renderer_.CreatePieceSet(defs);  // a refused set logs; all draw alone
   if (!made.set) made.pieces.clear();
@@ -183,10 +187,15 @@ ScenePresenter::CachedBatch ScenePresenter::MakeBatch(Engine& engine, MeshBatch&
 void ScenePresenter::FillMeshBatches(Engine& engine, const Scene& scene, bool anyOutline,
                                      FrameDescription& frame) {
   std::size_t used = 0;
+  Bounds buildings;
   for (MeshBatch* batch : LiveComponents<MeshBatch>(scene)) {
     CachedBatch& cached = batches_[batch];
     if (cached.owner.get() != batch) cached = MakeBatch(engine, *batch);
     if (!cached.set) continue;
+    if (!cached.bounds.IsEmpty()) {
+      buildings.Grow(cached.bounds.min);
+      buildings.Grow(cached.bounds.max);
+    }
     if (used == frame.pieceSets.size()) frame.pieceSets.emplace_back();
     PieceSetDraw& draw = frame.pieceSets[used++];
     draw.set = cached.set;
@@ -207,6 +216,26 @@ void ScenePresenter::FillMeshBatches(Engine& engine, const Scene& scene, bool an
     }
   }
   frame.pieceSets.resize(used);
+  if (!buildings.IsEmpty()) FitShadowToBuildings(buildings, frame);
+}
+
+void ScenePresenter::FitShadowToBuildings(const Bounds& buildings, FrameDescription& frame) const {
+  // The camera's own sphere (FillCamera) moves with it, and every move of the sun's view redraws
+  // the kept shadow layer of the resting pieces. While the camera looks at the buildings from
+  // far enough that they fill its view, a sphere round the buildings serves as well and stays put
+  // as the camera circles, climbs and sinks. The margin takes in what stands round them (the
+  // gates, debris on the ground by the base); the sun's view along any ray through the buildings
+  // also holds the shadows they throw on the ground. Close-ups and views away from the buildings
+  // keep the camera's sphere, which is smaller there and so sharper.
+  constexpr float kMargin = 1.25f;
+  constexpr float kCloseUp = 0.6f;  // the camera's sphere below this share of the fit: a close-up
+  const glm::vec3 centre = buildings.Center();
+  const float radius = glm::length(buildings.Size()) * 0.5f * kMargin;
+  const float seen = frame.light.shadowRadius;
+  const bool looksAtThem = glm::length(frame.light.shadowCenter - centre) <= radius;
+  if (!looksAtThem || seen < radius * kCloseUp) return;
+  frame.light.shadowCenter = centre;
+  frame.light.shadowRadius = std::max(radius, seen);
 }
 
 void ScenePresenter::FillMeshes(Engine& engine, const Scene& scene, bool anyOutline,

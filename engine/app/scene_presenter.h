@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/render/bounds.h"
 #include "engine/render/font.h"
 #include "engine/render/frame_description.h"
 #include "engine/render/renderer.h"
@@ -80,10 +81,13 @@ class ScenePresenter {
     Ref<MeshBatch> owner;
     PieceSetHandle set;
     std::vector<BatchPiece> pieces;
+    Bounds bounds;  // the world box of its pieces where they stood when it was made
   };
 
   void FillCamera(Engine& engine, FrameDescription& frame);
   void FillMeshBatches(Engine& engine, const Scene& scene, bool anyOutline, FrameDescription& frame);
+  // Puts the shadow volume round the batched buildings the camera looks at, when they fill its view.
+  void FitShadowToBuildings(const Bounds& buildings, FrameDescription& frame) const;
   CachedBatch MakeBatch(Engine& engine, MeshBatch& batch);
   void FillMeshes(Engine& engine, const Scene& scene, bool anyOutline, FrameDescription& frame);
   void FillParticles(const Scene& scene, FrameDescription& frame);

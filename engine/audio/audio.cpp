@@ -31,6 +31,15 @@ bool Audio::HasSound(std::string_view name) const {
   return sounds_.find(name) != sounds_.end();
 }
 
+void Audio::RenderAll() {
+  for (auto& [name, entry] : sounds_) ClipOf(entry);
+}
+
+bool Audio::IsRendered(std::string_view name) const {
+  auto it = sounds_.find(name);
+  return it != sounds_.end() && it->second.clip >= 0;
+}
+
 int Audio::ClipOf(Entry& entry) {
   if (entry.clip < 0) {
     auto samples = std::make_shared<const std::vector<float>>(Synthesize(entry.def, mixer_.sampleRate()));

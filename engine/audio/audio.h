@@ -44,6 +44,10 @@ class Audio {
   // A second sound of the same name replaces the first (from its next play).
   void AddSound(std::string name, SoundDef sound, SoundPlayDef play = {});
   bool HasSound(std::string_view name) const;
+  // Renders now every sound not rendered yet, so that no play renders one in the middle of a frame
+  // (a stinger takes milliseconds to render). Later sounds are rendered at their first play.
+  void RenderAll();
+  bool IsRendered(std::string_view name) const;
 
   // Plays a named sound; an unknown name is Dropped (and recorded, so the fault shows).
   PlayOutcome Play(std::string_view name, float gain = 1.f);

@@ -4,6 +4,7 @@
 // Lifecycle: OnCreate once (when its object is first active in a running scene), OnActivate and
 // OnDeactivate each time it becomes active-and-enabled or stops being so, OnStart once before its
 // first OnFrame, OnDestroy once at the end of the frame it was destroyed in.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -60,9 +61,12 @@ class Component {
   virtual void OnCreate() {}
   virtual void OnActivate() {}
   virtual void OnStart() {}
-  virtual void OnFrame() {}
-  virtual void OnPhysicsStep() {}
-  virtual void OnLateFrame() {}
+  // The per-frame hooks: a type that does not override one reaches these, which note it, and the
+  // scene calls that hook of the component no more (a level has thousands of components, few of
+  // which do anything every frame). An override must therefore never call them.
+  virtual void OnFrame() { skippedHooks_ |= kSkipFrame; }
+  virtual void OnPhysicsStep() { skippedHooks_ |= kSkipPhysicsStep; }
+  virtual void OnLateFrame() { skippedHooks_ |= kSkipLateFrame; }
   virtual void OnDeactivate() {}
   virtual void OnDestroy() {}
   virtual void OnContact(const Contact& contact) {}
@@ -85,6 +89,8 @@ class Component {
   bool started_ = false;         // OnStart ran
   bool startQueued_ = false;
   bool destroyed_ = false;  // destruction requested
+  static constexpr uint8_t kSkipFrame = 1, kSkipPhysicsStep = 2, kSkipLateFrame = 4;
+  uint8_t skippedHooks_ = 0;  // per-frame hooks the type leaves to the base (see OnFrame)
 };
 
 // Lets engine modules (physics, input) deliver events to components.

@@ -37,7 +37,11 @@ void Engine::NotifySceneUnloading(Scene& scene) {
 
 void Engine::RunFrame(float dt) {
   using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+  };
   const Clock::time_point frameStart = Clock::now();
+  FrameCost cost;
   time_.frameSeconds = dt * time_.timeScale;
   time_.realElapsed += dt;
   time_.elapsed += time_.frameSeconds;
@@ -45,6 +49,7 @@ void Engine::RunFrame(float dt) {
 
   input_.BeginFrame();
   for (auto& s : systems_) s->OnBeginFrame(*this);
+  cost.beginSeconds = since(frameStart);
 
   Scene* scene = activeScene();
 
@@ -52,35 +57,45 @@ void Engine::RunFrame(float dt) {
   fixedAccumulator_ += time_.frameSeconds;
   constexpr double kStep = Time::kFixedStep;
   const float frameDelta = time_.frameSeconds;
-  int steps = 0;
   const Clock::time_point stepsStart = Clock::now();
-  while (fixedAccumulator_ + 1e-7 >= kStep && steps < 8) {  // a long hitch runs at most 8 steps
+  while (fixedAccumulator_ + 1e-7 >= kStep && cost.fixedSteps < 8) {  // a long hitch runs at most 8 steps
     fixedAccumulator_ -= kStep;
-    ++steps;
+    ++cost.fixedSteps;
     time_.frameSeconds = Time::kFixedStep;
+    const Clock::time_point hooksStart = Clock::now();
     if (scene) scene->PhysicsStep();
+    cost.physicsHookSeconds += since(hooksStart);
     for (auto& s : systems_) s->OnFixedStep(*this, Time::kFixedStep);
     time_.frameSeconds = frameDelta;
   }
   if (fixedAccumulator_ > kStep) fixedAccumulator_ = 0.0;
-  lastFrameCost_.fixedStepSeconds = std::chrono::duration<double>(Clock::now() - stepsStart).count();
+  cost.fixedStepSeconds = since(stepsStart);
 
+  const Clock::time_point updateStart = Clock::now();
   scenes_->StepAsync();
   if (scene) {
     scene->RunPendingStarts();
     scene->Update();
   }
+  cost.updateSeconds = since(updateStart);
+  const Clock::time_point routinesStart = Clock::now();
   routines_.ResumeAfterUpdate();
   routines_.RunDueCalls();
   for (auto& s : systems_) s->OnAfterRoutines(*this, time_.frameSeconds);
+  cost.routineSeconds = since(routinesStart);
+  const Clock::time_point lateStart = Clock::now();
   if (scene) scene->LateFrame();
   for (auto& s : systems_) s->OnDraw(*this);
+  cost.lateSeconds = since(lateStart);
+  const Clock::time_point endStart = Clock::now();
   routines_.ResumeEndOfFrame();
   for (auto& s : systems_) s->OnEndFrame(*this);
   if (scene) scene->FlushDestroyed();
   scenes_->EndOfFrame();
   ++time_.framesDone;
-  lastFrameCost_.frameSeconds = std::chrono::duration<double>(Clock::now() - frameStart).count();
+  cost.endSeconds = since(endStart);
+  cost.frameSeconds = since(frameStart);
+  lastFrameCost_ = cost;
 }
 
 }  // namespace gf::engine

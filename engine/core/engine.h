@@ -48,10 +48,18 @@ struct EngineConfig {
 };
 
 // Real seconds the last frame took, all of it and its fixed steps (the components' physics-step
-// hooks and the physics): what the frame-time overlay shows.
+// hooks and the physics): what the frame-time overlay shows. The rest splits the frame by phase,
+// for benchmarks that say where a dear frame went.
 struct FrameCost {
   double frameSeconds = 0.0;
   double fixedStepSeconds = 0.0;
+  double beginSeconds = 0.0;        // input and the systems' begin-frame work (input sources)
+  double physicsHookSeconds = 0.0;  // the components' OnPhysicsStep, inside fixedStepSeconds
+  double updateSeconds = 0.0;       // pending starts and OnFrame
+  double routineSeconds = 0.0;      // routines, delayed calls, the systems' after-routines work (tweens)
+  double lateSeconds = 0.0;         // OnLateFrame and drawing
+  double endSeconds = 0.0;          // end-of-frame routines, destruction, scene replacement
+  int fixedSteps = 0;
 };
 
 struct DebugLine {

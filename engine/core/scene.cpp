@@ -306,19 +306,25 @@ void Scene::RunPendingStarts() {
 void Scene::PhysicsStep() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->started_ && c->activateHooked_) c->OnPhysicsStep();
+    if (Component* c = components_[i];
+        c && !(c->skippedHooks_ & Component::kSkipPhysicsStep) && c->started_ && c->activateHooked_)
+      c->OnPhysicsStep();
 }
 
 void Scene::Update() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->started_ && c->activateHooked_) c->OnFrame();
+    if (Component* c = components_[i];
+        c && !(c->skippedHooks_ & Component::kSkipFrame) && c->started_ && c->activateHooked_)
+      c->OnFrame();
 }
 
 void Scene::LateFrame() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i]; c && c->started_ && c->activateHooked_) c->OnLateFrame();
+    if (Component* c = components_[i];
+        c && !(c->skippedHooks_ & Component::kSkipLateFrame) && c->started_ && c->activateHooked_)
+      c->OnLateFrame();
 }
 
 void Scene::Unload() {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 #include <numeric>
 
+#include "engine/render/bounds.h"
 #include "engine/render/mesh_vertex_floats.h"
 
 namespace gf::engine {
@@ -47,13 +49,9 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
 
   glGenVertexArrays(1, &out.vao);
   glGenBuffers(1, &out.vertexBuffer);
-  glGenBuffers(1, &out.indexBuffer);
   glBindVertexArray(out.vao);
   glBindBuffer(GL_ARRAY_BUFFER, out.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(),
-               GL_STATIC_DRAW);
   const struct {
     GLuint location;
     int size, offset;
@@ -64,6 +62,11 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
                           reinterpret_cast<const void*>(a.offset * sizeof(float)));
   }
   glBindVertexArray(0);
+  out.indices = std::move(indices);
+  for (PieceList* list : {&out.inView, &out.inKeptShadow, &out.overKeptShadow}) {
+    glGenBuffers(1, &list->indexBuffer);
+    list->holds.assign(out.slots.size(), 0);
+  }
 
   const std::uint32_t rows = (out.pieceCount + kPiecesPerRow - 1) / kPiecesPerRow;
   out.texels.assign(std::size_t(rows) * kPiecesPerRow * kTexelsPerPiece * 4, 0.f);
@@ -75,6 +78,13 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
 
+  out.localSpheres.resize(out.pieceCount);
+  for (std::uint32_t piece = 0; piece < out.pieceCount; ++piece) {
+    Bounds bounds;
+    for (const glm::vec3& p : pieces[piece].mesh->positions) bounds.Grow(p);
+    out.localSpheres[piece] = glm::vec4(bounds.Center(), glm::length(bounds.Size()) * 0.5f);
+  }
+  out.worldSpheres = out.localSpheres;
   out.lastWorlds.assign(out.pieceCount, glm::mat4(1.f));
   out.lastVisible.assign(out.pieceCount, 0);
   out.changedAt.assign(out.pieceCount, 0);
@@ -85,8 +95,9 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
 void DestroyGlPieceSet(GlPieceSet& set) {
   glDeleteVertexArrays(1, &set.vao);
   glDeleteBuffers(1, &set.vertexBuffer);
-  glDeleteBuffers(1, &set.indexBuffer);
   glDeleteTextures(1, &set.transforms);
+  for (PieceList* list : {&set.inView, &set.inKeptShadow, &set.overKeptShadow})
+    glDeleteBuffers(1, &list->indexBuffer);
   set = GlPieceSet{};
 }
 
@@ -95,11 +106,51 @@ void WritePieceTransform(GlPieceSet& set, std::uint32_t piece, const glm::mat4& 
   // Rows of the world matrix (GLM stores columns), then rows of its normal matrix.
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 4; ++column) out[row * 4 + column] = world[column][row];
+  const glm::vec4 local = set.localSpheres[piece];
+  const float scale = std::max(
+      {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))});
+  set.worldSpheres[piece] = glm::vec4(glm::vec3(world * glm::vec4(glm::vec3(local), 1.f)), local.w * scale);
   const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) out[12 + row * 4 + column] = normal[column][row];
     out[12 + row * 4 + 3] = 0.f;
   }
+}
+
+void PackPieceList(GlPieceSet& set, PieceList& list) {
+  list.packed.clear();
+  list.groupFirst.assign(set.groups.size(), 0);
+  list.groupCount.assign(set.groups.size(), 0);
+  list.groupPieces.assign(set.groups.size(), 0);
+  for (std::size_t g = 0; g < set.groups.size(); ++g) {
+    const GlPieceSet::Group& group = set.groups[g];
+    list.groupFirst[g] = static_cast<std::uint32_t>(list.packed.size());
+    for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount; ++s) {
+      if (!list.holds[s]) continue;
+      const GlPieceSet::Slot& slot = set.slots[s];
+      list.packed.insert(list.packed.end(), set.indices.begin() + slot.firstIndex,
+                         set.indices.begin() + slot.firstIndex + slot.indexCount);
+      ++list.groupPieces[g];
+    }
+    list.groupCount[g] = static_cast<std::uint32_t>(list.packed.size()) - list.groupFirst[g];
+  }
+  // A fresh store each time, so a draw still reading the old one need not be waited for. Through
+  // the copy target, which no vertex array remembers.
+  glBindBuffer(GL_COPY_WRITE_BUFFER, list.indexBuffer);
+  glBufferData(GL_COPY_WRITE_BUFFER, list.packed.size() * sizeof(std::uint32_t), list.packed.data(),
+               GL_DYNAMIC_DRAW);
+  list.built = true;
+}
+
+int DrawPieceList(const PieceList& list, std::size_t group, int& drawCalls) {
+  if (!list.built || list.groupCount[group] == 0) return 0;
+  // The list's buffer becomes the bound VAO's index buffer (each list draw binds its own).
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, list.indexBuffer);
+  glDrawElements(
+      GL_TRIANGLES, static_cast<GLsizei>(list.groupCount[group]), GL_UNSIGNED_INT,
+      reinterpret_cast<const void*>(std::uintptr_t(list.groupFirst[group]) * sizeof(std::uint32_t)));
+  ++drawCalls;
+  return static_cast<int>(list.groupPieces[group]);
 }
 
 void UploadPieceRows(const GlPieceSet& set, std::uint32_t firstPiece, std::uint32_t lastPiece) {

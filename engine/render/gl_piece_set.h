@@ -1,17 +1,31 @@
 #pragma once
-// A piece set on the GPU (the GL renderer's): one vertex and one index buffer for all its pieces,
-// the pieces of a material in one run of the index buffer, and a float texture of the pieces'
-// world and normal matrices that the piece shaders read by piece number.
+// A piece set on the GPU (the GL renderer's): one vertex buffer for all its pieces, the indices of
+// the pieces each pass draws packed a material at a time (PieceList), and a float texture of the
+// pieces' world and normal matrices that the piece shaders read by piece number.
 #include <epoxy/gl.h>
 
 #include <cstdint>
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/render/renderer.h"
 
 namespace gf::engine {
+
+// The pieces of a set that one pass draws (those in view, those in the kept shadow layer, those
+// drawn over it), their indices packed into a buffer of its own so that each material's pieces
+// draw in one call however they lie scattered through the set. Software GL pays for every
+// separate range of a draw as for a draw, and a broken-open building scatters its pieces among
+// the parts still whole. Repacked only when the pieces it holds change, not when they move.
+struct PieceList {
+  GLuint indexBuffer = 0;
+  bool built = false;
+  std::vector<std::uint8_t> holds;                                 // per slot
+  std::vector<std::uint32_t> groupFirst, groupCount, groupPieces;  // per group, in the packed buffer
+  std::vector<std::uint32_t> packed;                               // the last packing, kept for its capacity
+};
 
 struct GlPieceSet {
   struct Slot {
@@ -24,10 +38,12 @@ struct GlPieceSet {
     bool castAtStaticBuild = false;  // whether it cast when the kept shadow layer was drawn
   };
 
-  GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, transforms = 0;
+  GLuint vao = 0, vertexBuffer = 0, transforms = 0;  // the VAO takes a list's indices to draw
   std::uint32_t pieceCount = 0;
   std::vector<Slot> slots;  // in index-buffer order: by material
   std::vector<Group> groups;
+  std::vector<std::uint32_t> indices;  // CPU copy of the index buffer, packed from into the lists
+  PieceList inView, inKeptShadow, overKeptShadow;
 
   // What the last frame showed, to find what changed.
   bool hasFrame = false;
@@ -39,56 +55,41 @@ struct GlPieceSet {
   std::vector<std::int64_t> changedAt;       // frame number of the piece's last move, show or hide
   std::vector<std::uint8_t> inStaticShadow;  // drawn into the kept shadow layer
   std::vector<float> texels;                 // CPU copy of the transform texture
+  // Round each piece (centre xyz, radius w): its mesh's own, and where the last frame put it,
+  // to leave out the pieces wholly outside the camera's view or the sun's.
+  std::vector<glm::vec4> localSpheres, worldSpheres;
 };
 
 // Builds the buffers; on failure (an invalid or missing mesh, no pieces) `error` says why.
 bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::string& error);
 void DestroyGlPieceSet(GlPieceSet& set);
-// Writes piece `piece`'s matrices into the CPU copy; UploadPieceRows sends rows to the texture.
+// Writes piece `piece`'s matrices into the CPU copy and its world sphere; UploadPieceRows sends
+// rows to the texture.
 void WritePieceTransform(GlPieceSet& set, std::uint32_t piece, const glm::mat4& world);
 void UploadPieceRows(const GlPieceSet& set, std::uint32_t firstPiece, std::uint32_t lastPiece);
 
-// Index runs to draw in one call; kept between calls for their capacity.
-struct PieceRuns {
-  std::vector<GLsizei> counts;
-  std::vector<const void*> offsets;
-};
+// Packs the indices of the pieces `list` holds (UpdatePieceList calls it when they change).
+void PackPieceList(GlPieceSet& set, PieceList& list);
 
-// Draws the pieces of `group` that `keep(piece)` admits, neighbours in the buffer merged into one
-// run, all runs in one call (the piece VAO and a program must be bound). Returns pieces drawn.
+// Brings `list` to the pieces that `keep(piece)` admits: when they differ from what it holds, their
+// indices are packed anew into its buffer, a material's pieces side by side. Returns pieces held.
 template <class Keep>
-int DrawPieceGroup(const GlPieceSet& set, const GlPieceSet::Group& group, Keep keep, PieceRuns& runs,
-                   int& drawCalls) {
-  runs.counts.clear();
-  runs.offsets.clear();
-  int drawn = 0;
-  std::uint32_t runStart = 0, runEnd = 0;  // index range of the open run
-  bool open = false;
-  for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount; ++s) {
-    const GlPieceSet::Slot& slot = set.slots[s];
-    if (!keep(slot.piece)) continue;
-    ++drawn;
-    if (open && slot.firstIndex == runEnd) {
-      runEnd += slot.indexCount;
-      continue;
+int UpdatePieceList(GlPieceSet& set, PieceList& list, Keep keep) {
+  bool changed = !list.built;
+  int held = 0;
+  for (std::uint32_t s = 0; s < set.slots.size(); ++s) {
+    const std::uint8_t holds = keep(set.slots[s].piece) ? 1 : 0;
+    held += holds;
+    if (list.holds[s] != holds) {
+      list.holds[s] = holds;
+      changed = true;
     }
-    if (open) {
-      runs.counts.push_back(static_cast<GLsizei>(runEnd - runStart));
-      runs.offsets.push_back(reinterpret_cast<const void*>(std::uintptr_t(runStart) * sizeof(std::uint32_t)));
-    }
-    runStart = slot.firstIndex;
-    runEnd = slot.firstIndex + slot.indexCount;
-    open = true;
   }
-  if (open) {
-    runs.counts.push_back(static_cast<GLsizei>(runEnd - runStart));
-    runs.offsets.push_back(reinterpret_cast<const void*>(std::uintptr_t(runStart) * sizeof(std::uint32_t)));
-  }
-  if (runs.counts.empty()) return 0;
-  glMultiDrawElements(GL_TRIANGLES, runs.counts.data(), GL_UNSIGNED_INT, runs.offsets.data(),
-                      static_cast<GLsizei>(runs.counts.size()));
-  ++drawCalls;
-  return drawn;
+  if (changed) PackPieceList(set, list);
+  return held;
 }
+// Draws the pieces of group `group` that `list` holds in one call (the piece VAO and a program
+// must be bound). Returns pieces drawn.
+int DrawPieceList(const PieceList& list, std::size_t group, int& drawCalls);
 
 }  // namespace gf::engine

@@ -19,6 +19,7 @@
 #include "engine/render/gl_shader_sources.h"
 #include "engine/render/mesh_vertex_floats.h"
 #include "engine/render/screen_fit.h"
+#include "engine/render/view_volume.h"
 
 namespace gf::engine {
 namespace {
@@ -98,7 +99,6 @@ struct GlRenderer::State {
   // reads when something moves: a copy of the kept layer (staticShadowDepth, resting pieces) with
   // the moving casters drawn over it.
   std::vector<GlPieceSet> pieceSets;
-  PieceRuns pieceRuns;
   GLuint staticShadowFramebuffer = 0, staticShadowDepth = 0;
   GLuint sampledShadow = 0;  // the map the lit pass reads this frame
   std::int64_t frameNumber = 0;
@@ -161,7 +161,9 @@ struct GlRenderer::State {
   void DrawMovingShadowCasters(const FrameDescription& frame, const glm::mat4& lightViewProjection);
   void SetLitUniforms(GLuint program, const FrameDescription& frame, const glm::mat4& viewProjection,
                       const glm::mat4& lightViewProjection);
-  void DrawPieceSets(const FrameDescription& frame, bool transparent);
+  // Pieces wholly outside the camera's view are left out, as the shadow passes leave out those
+  // outside the sun's.
+  void DrawPieceSets(const FrameDescription& frame, const glm::mat4& viewProjection, bool transparent);
   void UploadInstances(const FrameDescription& frame);
   glm::mat4 LightViewProjection(const DirectionalLight& light) const;
   bool ShadowInputsChanged(const glm::mat4& lightViewProjection);
@@ -671,6 +673,7 @@ void GlRenderer::State::DrawStaticShadowLayer(const FrameDescription& frame,
   glUniformMatrix4fv(Uniform(programs.shadowPiece, "uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
   glUniform1i(Uniform(programs.shadowPiece, "uPieceTransforms"), 2);
+  const ViewVolume sun = ViewVolume::Of(lightViewProjection);
   staticEmpty = true;
   for (GlPieceSet& set : pieceSets) {
     set.inStaticLayer = false;
@@ -685,13 +688,14 @@ void GlRenderer::State::DrawStaticShadowLayer(const FrameDescription& frame,
     glBindTexture(GL_TEXTURE_2D, set.transforms);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(set.vao);
-    for (GlPieceSet::Group& group : set.groups) {
+    UpdatePieceList(set, set.inKeptShadow, [&](std::uint32_t piece) {
+      return set.inStaticShadow[piece] != 0 && sun.MaySee(set.worldSpheres[piece]);
+    });
+    for (std::size_t g = 0; g < set.groups.size(); ++g) {
+      GlPieceSet::Group& group = set.groups[g];
       group.castAtStaticBuild = CastsShadow(MaterialOf(group.material));
-      if (!group.castAtStaticBuild) continue;
-      const int drawn = DrawPieceGroup(
-          set, group, [&](std::uint32_t piece) { return set.inStaticShadow[piece] != 0; }, pieceRuns,
-          stats.drawCalls);
-      if (drawn > 0) staticEmpty = false;
+      if (group.castAtStaticBuild && DrawPieceList(set.inKeptShadow, g, stats.drawCalls) > 0)
+        staticEmpty = false;
     }
     // Pieces of materials that cast no shadow count as kept too, so that a material that starts
     // casting (or a set that leaves the frame) is noticed.
@@ -721,18 +725,19 @@ void GlRenderer::State::DrawMovingShadowCasters(const FrameDescription& frame,
   glUniformMatrix4fv(Uniform(programs.shadowPiece, "uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
   glUniform1i(Uniform(programs.shadowPiece, "uPieceTransforms"), 2);
-  for (const GlPieceSet& set : pieceSets) {
+  const ViewVolume sun = ViewVolume::Of(lightViewProjection);
+  for (GlPieceSet& set : pieceSets) {
     if (!set.drawnThisFrame) continue;
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, set.transforms);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(set.vao);
-    for (const GlPieceSet::Group& group : set.groups)
-      if (CastsShadow(MaterialOf(group.material)))
-        DrawPieceGroup(
-            set, group,
-            [&](std::uint32_t piece) { return set.lastVisible[piece] && !set.inStaticShadow[piece]; },
-            pieceRuns, stats.drawCalls);
+    UpdatePieceList(set, set.overKeptShadow, [&](std::uint32_t piece) {
+      return set.lastVisible[piece] && !set.inStaticShadow[piece] && sun.MaySee(set.worldSpheres[piece]);
+    });
+    for (std::size_t g = 0; g < set.groups.size(); ++g)
+      if (CastsShadow(MaterialOf(set.groups[g].material)))
+        DrawPieceList(set.overKeptShadow, g, stats.drawCalls);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   (void)frame;
@@ -823,31 +828,35 @@ void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4
   }
   if (!frame.pieceSets.empty()) {
     SetLitUniforms(programs.litPiece, frame, viewProjection, lightViewProjection);
-    DrawPieceSets(frame, transparent);
+    DrawPieceSets(frame, viewProjection, transparent);
   }
 }
 
-void GlRenderer::State::DrawPieceSets(const FrameDescription& frame, bool transparent) {
+void GlRenderer::State::DrawPieceSets(const FrameDescription& frame, const glm::mat4& viewProjection,
+                                      bool transparent) {
+  const ViewVolume view = ViewVolume::Of(viewProjection);
   const GLuint p = programs.litPiece;
   const GLint colorLocation = Uniform(p, "uColor"), emissiveLocation = Uniform(p, "uEmissive"),
               unlitLocation = Uniform(p, "uUnlit");
   for (const PieceSetDraw& draw : frame.pieceSets) {
-    const GlPieceSet* set = PieceSetOf(draw.set);
+    GlPieceSet* set = PieceSetOf(draw.set);
     if (!set || !set->drawnThisFrame) continue;
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, set->transforms);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(set->vao);
-    for (const GlPieceSet::Group& group : set->groups) {
-      const Material& material = MaterialOf(group.material);
+    if (!transparent)  // the opaque pass comes first each frame and packs for both
+      UpdatePieceList(*set, set->inView, [&](std::uint32_t piece) {
+        return draw.visible[piece] != 0 && view.MaySee(set->worldSpheres[piece]);
+      });
+    for (std::size_t g = 0; g < set->groups.size(); ++g) {
+      const Material& material = MaterialOf(set->groups[g].material);
       if ((material.color.a < 0.999f) != transparent) continue;
       glUniform4fv(colorLocation, 1, glm::value_ptr(material.color));
       glUniform3fv(emissiveLocation, 1, glm::value_ptr(material.emissive));
       glUniform1i(unlitLocation, material.unlit ? 1 : 0);
       glBindTexture(GL_TEXTURE_2D, TextureOf(material.texture));
-      stats.pieces += DrawPieceGroup(
-          *set, group, [&](std::uint32_t piece) { return draw.visible[piece] != 0; }, pieceRuns,
-          stats.drawCalls);
+      stats.pieces += DrawPieceList(set->inView, g, stats.drawCalls);
     }
   }
 }

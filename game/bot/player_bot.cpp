@@ -29,11 +29,13 @@ int32_t SightMask(engine::Engine& engine) {
   return engine::Physics::GetMask(engine, {"World", "Enemy", "Glass", "EnemyAvoidLook"});
 }
 
-glm::vec3 HitBoxCentre(const Enemy& enemy) {
+// Where on a guard to aim: high on its hit box (three quarters up), the part a window's sill or
+// the roof's parapet leaves in view; its middle is at the height of a sill.
+glm::vec3 ChestOf(const Enemy& enemy) {
   const engine::SceneObject& object = enemy.object();
   if (const auto* box = object.Find<engine::BoxCollider>())
-    return object.transform().LocalToWorldPoint(box->center);
-  return object.transform().position() + glm::vec3(0.f, 1.f, 0.f);
+    return object.transform().LocalToWorldPoint(box->center + glm::vec3(0.f, box->size.y * 0.25f, 0.f));
+  return object.transform().position() + glm::vec3(0.f, 1.4f, 0.f);
 }
 
 bool IsOn(const engine::SceneObject* object, const engine::SceneObject& root) {
@@ -289,8 +291,9 @@ void PlayerBot::Aim(engine::Engine& engine) {
                           .verticalSensitivity = player->verticalSensitivity,
                           .minRotateDistance = player->minRotateDistance,
                           .minVerticalMovementDistance = player->minVerticalMovementDistance};
-  // Aim for the middle: the drag stops within half the tolerance, so the shot lands well inside.
-  const glm::vec2 offset = DragFor(miss, tuning, aim.tolerance * 0.5f);
+  // Aim for the middle: the drag stops close to it, not at the edge of what would still hit; a
+  // line that only just passes a guard's chest meets the sill or the parapet in front of it.
+  const glm::vec2 offset = DragFor(miss, tuning, aim.tolerance * 0.15f);
   MoveTo(engine, def_.pressPoint + offset);
   alignedFrames_ = offset == glm::vec2(0.f) ? alignedFrames_ + 1 : 0;
   if (alignedFrames_ < 2) return;
@@ -307,12 +310,13 @@ void PlayerBot::Aim(engine::Engine& engine) {
 std::optional<PlayerBot::Target> PlayerBot::ChooseTarget(engine::Engine& engine, const AimView& view,
                                                          const void* keep, glm::vec2 reach) {
   const int32_t mask = SightMask(engine);
-  const float ringRadius = glm::length(glm::vec2(view.muzzle.x - view.axis.x, view.muzzle.z - view.axis.z));
+  const glm::vec2 playerBearing(view.muzzle.x - view.axis.x, view.muzzle.z - view.axis.z);
+  const float ringRadius = glm::length(playerBearing);
   // Looked at from where the gun would stand to shoot it (on the player's ring, at its bearing and
   // height): an enemy in the open is aimed at its chest, as is one behind something that breaks
   // (the shots open the way); one behind what never breaks is reached through its floor.
   auto targetFor = [&](const Enemy& enemy, bool& visible) {
-    const glm::vec3 chest = HitBoxCentre(enemy);
+    const glm::vec3 chest = ChestOf(enemy);
     glm::vec2 bearing(chest.x - view.axis.x, chest.z - view.axis.z);
     bearing = glm::length(bearing) > 1e-3f ? glm::normalize(bearing) : glm::vec2(1.f, 0.f);
     const glm::vec3 from(view.axis.x + bearing.x * ringRadius, chest.y, view.axis.z + bearing.y * ringRadius);
@@ -352,12 +356,18 @@ std::optional<PlayerBot::Target> PlayerBot::ChooseTarget(engine::Engine& engine,
     const bool reachable = t.point.y >= reach.x - t.tolerance.y && t.point.y <= reach.y + t.tolerance.y;
     t.point.y = std::clamp(t.point.y, reach.x, std::max(reach.x, reach.y));
     if (enemy == keep && reachable) return t;
-    // A person deals first with whoever is shooting at them, then swings to the nearest enemy in
-    // sight before any hidden one.
+    // A person swings to the nearest enemy in sight before any hidden one, measured round the
+    // tower (a guard on the far side is half an orbit away, however near the gun's line it
+    // passes), and sooner to one that has seen them: up to a quarter orbit farther.
     const AimMiss miss = MissOf(view, t.point);
-    const float cost = std::fabs(miss.sideways) / std::max(miss.radius, 1.f) +
-                       std::fabs(miss.upward) * 0.05f + (visible ? 0.f : 10.f) +
-                       (enemy->isPlayerDetected ? -20.f : 0.f);
+    const glm::vec2 toTarget(t.point.x - view.axis.x, t.point.z - view.axis.z);
+    const float orbit =
+        glm::length(toTarget) > 1e-3f && glm::length(playerBearing) > 1e-3f
+            ? std::acos(
+                  std::clamp(glm::dot(glm::normalize(toTarget), glm::normalize(playerBearing)), -1.f, 1.f))
+            : 0.f;
+    const float cost = orbit + std::fabs(miss.upward) * 0.05f + (visible ? 0.f : 10.f) +
+                       (enemy->isPlayerDetected ? -1.6f : 0.f);
     if (!best || cost < bestCost) {
       best = t;
       bestCost = cost;

@@ -1,6 +1,6 @@
 #pragma once
 // Every sound of the game, in one list (game_sounds.cpp holds how each one is made). Sounds are
-// rendered from code on first use; nothing is read from audio files.
+// rendered from code before a level's first frame (SoundManager); nothing is read from audio files.
 //
 // PlayGameSound reads "SoundOn" (default 1) at the moment of the call and plays only when it is
 // exactly 1, as the haptics do with theirs, so callers never test the switch themselves.

@@ -1,11 +1,17 @@
 #include "game/flow/sound_manager.h"
 
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
 #include "game/flow/event_manager.h"
 #include "game/flow/game_sounds.h"
 
 namespace gf::game {
 
 void SoundManager::Reflect(engine::TypeBuilder<SoundManager>&) {}
+
+void SoundManager::OnStart() {
+  if (engine::Audio* audio = engine().services().Get<engine::Audio>()) audio->RenderAll();
+}
 
 void SoundManager::OnActivate() {
   const auto h = GameStateHandler::Of(this, &SoundManager::PlayStateSound);

@@ -11,6 +11,9 @@ class SoundManager : public engine::Component {
   GF_COMPONENT(SoundManager)
 
  protected:
+  // Before the level's first frame: every sound of the game rendered (once a session), so that the
+  // first win, death or shot does not render its sound in the frame it happens.
+  void OnStart() override;
   void OnActivate() override;
   void OnDeactivate() override;
 

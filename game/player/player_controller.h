@@ -14,6 +14,7 @@
 
 namespace gf::game {
 
+class HitIndicatorDisplay;
 class PlayerGun;
 
 // Declared movement schemes; no component stores one: the input always runs the cylinder scheme.
@@ -66,6 +67,9 @@ class PlayerController : public engine::Component {
 
   float playerCurrentHealth = 0.f;
   engine::Ref<PlayerGun> playerGun;
+  // The screen's hit indicator (the UI manager), found at the first hit or recovery, then kept.
+  HitIndicatorDisplay* hitIndicator = nullptr;
+  engine::Ref<engine::Component> hitIndicatorComponent;  // the same object: says when it is gone
   glm::vec2 playerRotationXY{0.f};
   glm::vec3 _initialMousePosition{0.f};  // screen pixels, y up
   glm::vec3 _currentMousePosition{0.f};

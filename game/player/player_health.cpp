@@ -42,8 +42,15 @@ void PlayerController::GetHit(float damage) {
 
 void PlayerController::SetHitAlphaValue() {
   if (!(playerTotalHealth > 0.f)) return;  // excluded by the data; no opacity to show
-  if (auto* display = scene().FindComponent<HitIndicatorDisplay>())
-    display->UpdateHitImageAlpha(HitIndicatorAlpha(playerCurrentHealth, playerTotalHealth));
+  // Recovery sets the opacity every frame: the display is found by a search of the scene (thousands
+  // of objects) only when the one kept is gone or switched off.
+  engine::Component* kept = hitIndicatorComponent.get();
+  if (!kept || !kept->object().IsActiveInTree()) {
+    hitIndicator = scene().FindComponent<HitIndicatorDisplay>();
+    hitIndicatorComponent = dynamic_cast<engine::Component*>(hitIndicator);
+  }
+  if (hitIndicator)
+    hitIndicator->UpdateHitImageAlpha(HitIndicatorAlpha(playerCurrentHealth, playerTotalHealth));
 }
 
 void PlayerController::Death() {

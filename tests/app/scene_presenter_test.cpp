@@ -204,6 +204,41 @@ TEST(ScenePresenter, ShadowRadiusCoversTheViewInSteps) {
   }
 }
 
+// A batched building 20 high the camera circles, climbing as it goes, keeps one shadow volume
+// round it (so the sun's view, and the kept shadow layer drawn from it, stays put); a close-up
+// or a look away from the building keeps the camera's own, smaller, sphere.
+TEST(ScenePresenter, ShadowVolumeStaysOnTheBuildingWhileTheCameraCirclesIt) {
+  PresenterWorld w;
+  SceneObject* building = w.scene->CreateObject("Building");
+  building->Attach<MeshBatch>();
+  for (int floor = 0; floor < 10; ++floor) {
+    MeshRenderer* piece = w.AddBox("Floor" + std::to_string(floor), building);
+    piece->transform().SetPosition({0.f, floor * 2.f + 1.f, 0.f});
+    piece->transform().SetLocalScale({12.f, 2.f, 12.f});
+  }
+  SceneObject* eye = w.scene->CreateObject("Eye");
+  eye->Attach<Camera>()->fieldOfView = 60.f;
+  auto lookFrom = [&](glm::vec3 at, glm::vec3 target) {
+    eye->transform().SetPosition(at);
+    eye->transform().LookAt(target);
+    w.Present();
+    return std::pair{w.frame.light.shadowCenter, w.frame.light.shadowRadius};
+  };
+  const auto [centre, radius] = lookFrom({30.f, 6.f, 0.f}, {0.f, 6.f, 0.f});
+  EXPECT_NEAR(centre.y, 10.f, 1e-3f) << "the building's middle";
+  EXPECT_GE(radius, std::sqrt(12.f * 12.f * 2.f + 20.f * 20.f) * 0.5f) << "the whole building";
+  for (float angle : {0.4f, 1.3f, 2.6f, 4.f}) {
+    const glm::vec3 at(30.f * std::cos(angle), 6.f + angle * 3.f, 30.f * std::sin(angle));
+    const auto [c, r] = lookFrom(at, {0.f, at.y, 0.f});
+    EXPECT_EQ(c, centre) << "angle " << angle;
+    EXPECT_EQ(r, radius) << "angle " << angle;
+  }
+  const auto [closeCentre, closeRadius] = lookFrom({8.f, 5.f, 0.f}, {6.f, 4.f, 0.f});
+  EXPECT_LT(closeRadius, radius) << "a close-up keeps its sharper sphere";
+  const auto [awayCentre, awayRadius] = lookFrom({30.f, 6.f, 0.f}, {80.f, 0.f, 0.f});
+  EXPECT_GT(glm::length(awayCentre - centre), radius) << "a look away from the building";
+}
+
 TEST(ScenePresenter, CameraParticlesDebugLinesAndUi) {
   PresenterWorld w;
   SceneObject* eye = w.scene->CreateObject("Eye");

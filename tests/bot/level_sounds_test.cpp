@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "game/bot/player_bot.h"
+#include "game/flow/game_sounds.h"
 #include "tests/flow/game_run.h"
 
 namespace gf::game::testing {
@@ -15,6 +16,20 @@ std::vector<std::pair<int64_t, std::string>> Plays(engine::Engine& engine, int64
   for (const engine::SoundRecord& r : engine.services().Get<engine::Audio>()->records())
     if (r.frame >= since) out.emplace_back(r.frame, r.sound);
   return out;
+}
+
+// Rendering a sound takes milliseconds (the win stinger alone some 3 ms): a level renders them all
+// before its first frame, not in the frame of the first shot, death or win.
+TEST(LevelSounds, EverySoundIsRenderedBeforeTheLevelsFirstFrame) {
+  GameRun run({.scene = "3", .seed = 7});
+  ASSERT_TRUE(run.ok()) << run.error();
+  run.Frames(1);
+  const engine::Audio& audio = *run.engine().services().Get<engine::Audio>();
+  for (int s = 0; s < static_cast<int>(GameSound::Count); ++s) {
+    const char* name = GameSoundName(static_cast<GameSound>(s));
+    EXPECT_TRUE(audio.IsRendered(name)) << name;
+  }
+  EXPECT_EQ(audio.playCount(), 0) << "nothing has played yet";
 }
 
 TEST(LevelSounds, AVolleyThroughTheGateIntoGlassThenKillsAndTheWin) {

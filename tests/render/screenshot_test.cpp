@@ -186,6 +186,7 @@ TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPie
   ASSERT_TRUE(draw.set);
   draw.visible.assign(defs.size(), 1);
   pieces.pieceSets.push_back(draw);
+  const FrameDescription initialPieces = pieces;
 
   const Bitmap asItems = Capture(items);
   const Bitmap asPieces = Capture(pieces);
@@ -215,6 +216,7 @@ TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPie
   for (glm::mat4& world : set.worlds) world[3].x += 200.f;
   const float after = Brightness(Capture(pieces), shadowed);
   EXPECT_GT(after - before, 35.f) << "before " << before << ", after " << after;
+  EXPECT_EQ(renderer_->LastFrameStats().pieces, 0) << "pieces out of view are left out";
   // Still for a while, they go back into the kept layer, and then nothing is redrawn.
   bool layerRedrawn = false;
   for (int frame = 0; frame < 80; ++frame) {
@@ -225,6 +227,25 @@ TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPie
   renderer_->RenderFrame(pieces);
   EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn);
   EXPECT_GT(Brightness(Capture(pieces), shadowed) - before, 35.f);
+
+  // Every third piece hidden, scattered through the set: the rest still look as their items do.
+  FrameDescription sparseItems = initialPieces;
+  sparseItems.pieceSets.clear();
+  FrameDescription sparsePieces = initialPieces;
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    sparsePieces.pieceSets.back().visible[i] = i % 3 != 0;
+    if (i % 3 != 0) sparseItems.items.push_back({content_->box, defs[i].material, draw.worlds[i]});
+  }
+  const Bitmap sparseAsItems = Capture(sparseItems);
+  const Bitmap sparseAsPieces = Capture(sparsePieces);
+  differing = 0;
+  for (int y = 0; y < sparseAsItems.height; ++y)
+    for (int x = 0; x < sparseAsItems.width; ++x) {
+      const glm::ivec4 d = glm::abs(glm::ivec4(sparseAsItems.At(x, y)) - glm::ivec4(sparseAsPieces.At(x, y)));
+      differing += (d.r + d.g + d.b > 24) ? 1 : 0;
+    }
+  EXPECT_LT(differing, asItems.width * asItems.height / 500)
+      << differing << " pixels differ, every third hidden";
 }
 
 // The camera drags the shadow map's centre with it; the shadows themselves belong to the world and

@@ -1,0 +1,27 @@
+#include "engine/render/view_volume.h"
+
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+namespace gf::engine {
+
+ViewVolume ViewVolume::Of(const glm::mat4& viewProjection) {
+  // A point is seen when -w <= x, y, z <= w in clip space: each bound is a plane of the rows.
+  const glm::mat4 rows = glm::transpose(viewProjection);
+  ViewVolume volume;
+  for (int axis = 0; axis < 3; ++axis) {
+    volume.planes[axis * 2] = rows[3] + rows[axis];
+    volume.planes[axis * 2 + 1] = rows[3] - rows[axis];
+  }
+  return volume;
+}
+
+bool ViewVolume::MaySee(const glm::vec4& sphere) const {
+  const glm::vec3 centre(sphere);
+  for (const glm::vec4& plane : planes)
+    if (glm::dot(glm::vec3(plane), centre) + plane.w < -sphere.w * glm::length(glm::vec3(plane)))
+      return false;
+  return true;
+}
+
+}  // namespace gf::engine
