@@ -338,38 +338,18 @@ void PhysicsWorld::Impl::SweepFastBodies() {
   }
 }
 
-// A body the sweep stopped meets what it hit as the solver meets a contact without bounce: along
-// the hit's normal both end with one speed that keeps their momentum (a fixed or kinematic thing
-// keeps its own), and the body slides on along the surface. Left with its speed into the surface,
-// the body kept it step after step, growing under gravity while the sweep pulled it back: a thin
-// shard lying on the pile of a collapsed tower reached 75 units a second and struck the pile awake
-// for good.
+// A body the sweep stopped against something fixed (static, held or settled) loses its speed into
+// it, as the solver's contact without bounce would take it, and slides on along it. Left with that
+// speed, it kept it step after step, growing under gravity while the sweep pulled it back. A moving
+// body it stopped against shares the impact with it in the next step's solver, as before.
 void PhysicsWorld::Impl::MeetAtTheSweptHit(BodySlot& body, const btCollisionObject* hit,
                                            const btVector3& normal) {
   if (!hit || normal.fuzzyZero()) return;
-  btRigidBody& self = *body.rigid;
-  btRigidBody* other = nullptr;  // moved by the simulation, so it takes its share
-  btVector3 otherVelocity(0, 0, 0);
   const int slot = hit->getUserIndex();
-  if (slot >= 0 && bodies[slot].alive && bodies[slot].rigid) {
-    BodySlot& hitBody = bodies[slot];
-    if (hitBody.IsMover()) other = hitBody.rigid.get();
-    if (hitBody.IsMover() || hitBody.type == BodyType::Kinematic)
-      otherVelocity = hitBody.rigid->getLinearVelocity();
-  }
-  const float selfInto = self.getLinearVelocity().dot(normal);
-  const float otherInto = otherVelocity.dot(normal);
-  if (selfInto >= otherInto) return;  // already parting
-  float common = otherInto;
-  if (other && other->getInvMass() > 0.f && self.getInvMass() > 0.f) {
-    const float selfMass = 1.f / self.getInvMass(), otherMass = 1.f / other->getInvMass();
-    common = (selfMass * selfInto + otherMass * otherInto) / (selfMass + otherMass);
-  }
-  self.setLinearVelocity(self.getLinearVelocity() + normal * (common - selfInto));
-  if (other) {
-    other->setLinearVelocity(other->getLinearVelocity() + normal * (common - otherInto));
-    other->activate(true);
-  }
+  if (slot >= 0 && bodies[slot].alive && !bodies[slot].IsStill()) return;
+  const btVector3 velocity = body.rigid->getLinearVelocity();
+  const float into = velocity.dot(normal);
+  if (into < 0.f) body.rigid->setLinearVelocity(velocity - normal * into);
 }
 
 void PhysicsWorld::Impl::CollectTouchingPairs() {
