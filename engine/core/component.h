@@ -83,6 +83,7 @@ class Component {
   friend class SceneObject;
   friend class Scene;
   friend class ComponentEvents;
+  friend class RoutineScheduler;
 
   SceneObject* object_ = nullptr;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
@@ -92,6 +93,10 @@ class Component {
   bool started_ = false;         // OnStart ran
   bool startQueued_ = false;
   bool destroyed_ = false;  // destruction requested
+  // Delayed calls waiting to run (not yet due or cancelled), so that a component without any is
+  // passed over when it is switched off, and one with a single call finds it at once.
+  uint32_t pendingCalls_ = 0;
+  uint64_t lastCallId_ = 0;
 };
 
 // Lets engine modules (physics, input) deliver events to components.

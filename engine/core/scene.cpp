@@ -129,8 +129,10 @@ void Scene::RefreshSubtree(SceneObject& root) {
     n->activeInTree_ = now;
     (now ? wentActive : wentInactive).push_back(n);
   }
-  for (SceneObject* n : wentInactive)
+  for (SceneObject* n : wentInactive) {
     for (size_t i = 0; i < n->components_.size(); ++i) SyncEnabled(*n->components_[i], true);
+    if (n->activityWatcher_ && !n->activeInTree_) n->activityWatcher_->OnWentInactive(*n, n->activityTag_);
+  }
   for (SceneObject* n : wentActive)
     for (size_t i = 0; i < n->components_.size(); ++i) EnsureCreated(*n->components_[i]);
   for (SceneObject* n : wentActive)

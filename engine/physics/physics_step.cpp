@@ -111,7 +111,8 @@ const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
   const btAlignedObjectArray<btRigidBody*>& rigids = world->getNonStaticRigidBodies();
   for (int i = 0; i < rigids.size(); ++i) {
     const int slot = rigids[i]->getUserIndex();
-    if (slot >= 0 && bodies[slot].alive) movingScratch.push_back(&bodies[slot]);
+    // A body switched off stays in Bullet's list but is no moving body of ours.
+    if (slot >= 0 && bodies[slot].alive && bodies[slot].enabled) movingScratch.push_back(&bodies[slot]);
   }
   return movingScratch;
 }
@@ -362,6 +363,8 @@ void PhysicsWorld::Impl::CollectTouchingPairs() {
     if (points == 0) continue;
     const btCollisionObject* objectA = manifold->getBody0();
     const btCollisionObject* objectB = manifold->getBody1();
+    // A body switched off touches nothing, even through a pair the broadphase has yet to drop.
+    if ((objectA->getUserIndex3() | objectB->getUserIndex3()) & ObjectRole::Disabled) continue;
     const bool trigger = IsTriggerObject(objectA) || IsTriggerObject(objectB);
     for (int p = 0; p < points; ++p) {
       const btManifoldPoint& point = manifold->getContactPoint(p);
@@ -406,7 +409,9 @@ void PhysicsWorld::Impl::DispatchNewPairs() {
       const ColliderSlot* self = FindCollider(side == 0 ? pair.a : pair.b);
       const ColliderSlot* other = FindCollider(side == 0 ? pair.b : pair.a);
       if (!self || !other || !self->def.enabled || !other->def.enabled) break;
-      if (!FindBody(self->body) || !FindBody(other->body)) break;
+      const BodySlot* selfBody = FindBody(self->body);
+      const BodySlot* otherBody = FindBody(other->body);
+      if (!selfBody || !otherBody || !selfBody->enabled || !otherBody->enabled) break;
       CollisionEvent event;
       event.self = side == 0 ? pair.a : pair.b;
       event.other = side == 0 ? pair.b : pair.a;

@@ -97,5 +97,35 @@ TEST(ObjectPool, AnEntryOfKindNoneIsSkippedWithALogLineAndAnEmptyListGivesNone) 
   EXPECT_EQ(none->GetPooledObject(ObjectTypes::PlayerBullet), nullptr);
 }
 
+// The pool finds the first free copy from copies it saw go inactive, not by a scan: the order
+// must still be the list's, whoever switched copies on or off and however.
+TEST(ObjectPool, HandsOutTheFirstFreeCopyInListOrderWhoeverFreedOrTookIt) {
+  PlayerWorld world;
+  ObjectPool* pool = world.AddPool(6, false, {{ObjectTypes::BulletHitParticle, world.EffectTemplate(false)}});
+  world.Start();
+  const auto& list = pool->pooledObjectInfoList[0].pooledList;
+  const auto take = [&] { return pool->GetPooledObject(ObjectTypes::BulletHitParticle); };
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(take(), list[i].get());
+  // Freed out of order: 4, then 1, then 3.
+  for (int i : {4, 1, 3}) list[i]->Activate(false);
+  EXPECT_EQ(take(), list[1].get());
+  EXPECT_EQ(take(), list[3].get());
+  // Someone else switches 4 back on: it is not free, and is skipped.
+  list[4]->Activate(true);
+  EXPECT_EQ(take(), nullptr);
+  // A copy freed by its parent going inactive is free too; the parent back on makes them in use.
+  engine::SceneObject* parent = pool->pooledObjectInfoList[0].parentObject.get();
+  parent->Activate(false);
+  EXPECT_EQ(take(), list[0].get()) << "an inactive parent frees every copy under it";
+  parent->Activate(true);
+  EXPECT_EQ(take(), nullptr);
+  // A copy destroyed is never handed out.
+  list[2]->Activate(false);
+  world.scene->Destroy(*list[2]);
+  world.Frame();
+  list[5]->Activate(false);
+  EXPECT_EQ(take(), list[5].get());
+}
+
 }  // namespace
 }  // namespace gf::game::testing
