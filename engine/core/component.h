@@ -57,16 +57,19 @@ class Component {
 
   const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
 
+  // The per-frame hooks the type overrides: the scene calls only those, every frame (a level has
+  // thousands of components, and few do anything every frame). GF_COMPONENT works them out for
+  // each type; a type without it is called for all three.
+  static constexpr uint8_t kFrameHook = 1, kPhysicsStepHook = 2, kLateFrameHook = 4, kAllFrameHooks = 7;
+  virtual uint8_t FrameHooks() const { return kAllFrameHooks; }
+
  protected:
   virtual void OnCreate() {}
   virtual void OnActivate() {}
   virtual void OnStart() {}
-  // The per-frame hooks: a type that does not override one reaches these, which note it, and the
-  // scene calls that hook of the component no more (a level has thousands of components, few of
-  // which do anything every frame). An override must therefore never call them.
-  virtual void OnFrame() { skippedHooks_ |= kSkipFrame; }
-  virtual void OnPhysicsStep() { skippedHooks_ |= kSkipPhysicsStep; }
-  virtual void OnLateFrame() { skippedHooks_ |= kSkipLateFrame; }
+  virtual void OnFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnLateFrame() {}
   virtual void OnDeactivate() {}
   virtual void OnDestroy() {}
   virtual void OnContact(const Contact& contact) {}
@@ -80,6 +83,7 @@ class Component {
   friend class SceneObject;
   friend class Scene;
   friend class ComponentEvents;
+  friend class RoutineScheduler;
 
   SceneObject* object_ = nullptr;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
@@ -89,8 +93,10 @@ class Component {
   bool started_ = false;         // OnStart ran
   bool startQueued_ = false;
   bool destroyed_ = false;  // destruction requested
-  static constexpr uint8_t kSkipFrame = 1, kSkipPhysicsStep = 2, kSkipLateFrame = 4;
-  uint8_t skippedHooks_ = 0;  // per-frame hooks the type leaves to the base (see OnFrame)
+  // Delayed calls waiting to run (not yet due or cancelled), so that a component without any is
+  // passed over when it is switched off, and one with a single call finds it at once.
+  uint32_t pendingCalls_ = 0;
+  uint64_t lastCallId_ = 0;
 };
 
 // Lets engine modules (physics, input) deliver events to components.

@@ -4,6 +4,8 @@
 // order they came live. Per-frame code (the camera brain, the renderer's presenter, the UI gather)
 // reads it instead of searching every object of the scene; where the first in scene order must
 // win, ComesBeforeInHierarchy (hierarchy_order.h) picks it.
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -25,9 +27,13 @@ void JoinLiveComponents(T& component) {
   LiveComponents<T>(component.scene()).push_back(&component);
 }
 
+// Looked for from the end: what comes and goes often (pooled bullets and effects) came live
+// lately, behind what stays for the level.
 template <class T>
 void LeaveLiveComponents(T& component) {
-  std::erase(LiveComponents<T>(component.scene()), &component);
+  std::vector<T*>& items = LiveComponents<T>(component.scene());
+  const auto found = std::find(items.rbegin(), items.rend(), &component);
+  if (found != items.rend()) items.erase(std::next(found).base());
 }
 
 }  // namespace gf::engine

@@ -228,14 +228,24 @@ using RecordBuilder = FieldListBuilder<T>;
 
 // Put in a component class body: names the type and declares its Reflect function, which the
 // type's .cpp file defines.
-#define GF_COMPONENT(T)                                 \
- public:                                                \
-  static constexpr const char* kTypeName = #T;          \
-  const ::gf::engine::TypeInfo& Type() const override { \
-    return ::gf::engine::TypeInfoFor<T>();              \
-  }                                                     \
-  static void Reflect(::gf::engine::TypeBuilder<T>& t); \
-                                                        \
+//
+// FrameHooks: a hook the type (or a base between it and Component) declares names a member of
+// that class; one it leaves alone still names Component's.
+#define GF_COMPONENT(T)                                                                                      \
+ public:                                                                                                     \
+  static constexpr const char* kTypeName = #T;                                                               \
+  const ::gf::engine::TypeInfo& Type() const override {                                                      \
+    return ::gf::engine::TypeInfoFor<T>();                                                                   \
+  }                                                                                                          \
+  static void Reflect(::gf::engine::TypeBuilder<T>& t);                                                      \
+  uint8_t FrameHooks() const override {                                                                      \
+    using Hook = void (::gf::engine::Component::*)();                                                        \
+    return (std::is_same_v<decltype(&T::OnFrame), Hook> ? 0 : ::gf::engine::Component::kFrameHook) |         \
+           (std::is_same_v<decltype(&T::OnPhysicsStep), Hook> ? 0                                            \
+                                                              : ::gf::engine::Component::kPhysicsStepHook) | \
+           (std::is_same_v<decltype(&T::OnLateFrame), Hook> ? 0 : ::gf::engine::Component::kLateFrameHook);  \
+  }                                                                                                          \
+                                                                                                             \
  private:
 
 // Put in a plain record struct: declares its field list, defined in a .cpp file.

@@ -127,7 +127,13 @@ RoutineScheduler::~RoutineScheduler() {
 void RoutineScheduler::Clear() {
   entries_.clear();
   spareEntries_.clear();
+  for (Call& c : calls_)
+    if (!c.cancelled) Unpend(c);
   calls_.clear();
+}
+
+void RoutineScheduler::Unpend(Call& c) {
+  if (Component* owner = c.owner.get(); owner && owner->pendingCalls_ > 0) --owner->pendingCalls_;
 }
 
 RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
@@ -261,26 +267,49 @@ void RoutineScheduler::Sweep() {
 }
 
 void RoutineScheduler::CallAfter(Component& owner, const MethodInfo& method, float seconds) {
-  calls_.push_back({&owner, &owner, &method, time_.elapsed + static_cast<double>(seconds)});
+  const uint64_t id = nextCallId_++;
+  calls_.push_back({id, &owner, &owner, &method, time_.elapsed + static_cast<double>(seconds)});
+  ++owner.pendingCalls_;
+  owner.lastCallId_ = id;
 }
 
+// Every component switched off cancels its calls, and a level holds one pending call per bullet in
+// flight: a component with none costs nothing, and one with a single call (its latest, found by
+// id in the sorted list) no walk over everyone's.
 void RoutineScheduler::CancelCalls(const Component& owner) {
-  for (auto& c : calls_)
-    if (c.ownerRaw == &owner) c.cancelled = true;
+  if (owner.pendingCalls_ == 1) {
+    const auto it = std::lower_bound(calls_.begin(), calls_.end(), owner.lastCallId_,
+                                     [](const Call& c, uint64_t id) { return c.id < id; });
+    if (it != calls_.end() && it->id == owner.lastCallId_ && it->ownerRaw == &owner && !it->cancelled) {
+      it->cancelled = true;
+      Unpend(*it);
+    }
+  }
+  if (owner.pendingCalls_ > 0)
+    for (auto& c : calls_)
+      if (c.ownerRaw == &owner && !c.cancelled) {
+        c.cancelled = true;
+        Unpend(c);
+      }
   if (runningDue_)
     for (auto& c : *runningDue_)
       if (c.ownerRaw == &owner) c.cancelled = true;
 }
 
 void RoutineScheduler::CancelCalls(const Component& owner, std::string_view method) {
-  for (auto& c : calls_)
-    if (c.ownerRaw == &owner && c.method->name == method) c.cancelled = true;
+  if (owner.pendingCalls_ > 0)
+    for (auto& c : calls_)
+      if (c.ownerRaw == &owner && !c.cancelled && c.method->name == method) {
+        c.cancelled = true;
+        Unpend(c);
+      }
   if (runningDue_)
     for (auto& c : *runningDue_)
       if (c.ownerRaw == &owner && c.method->name == method) c.cancelled = true;
 }
 
 bool RoutineScheduler::IsCallPending(const Component& owner, std::string_view method) const {
+  if (owner.pendingCalls_ == 0) return false;
   for (const auto& c : calls_)
     if (c.ownerRaw == &owner && !c.cancelled && c.method->name == method) return true;
   return false;
@@ -293,14 +322,20 @@ void RoutineScheduler::RunDueCalls() {
   due.swap(spareDue_);
   due.clear();
   for (auto& c : calls_)
-    if (!c.cancelled && time_.elapsed + kTimeEpsilon >= c.due) due.push_back(c);
+    if (!c.cancelled && time_.elapsed + kTimeEpsilon >= c.due) {
+      Unpend(c);
+      due.push_back(c);
+    }
   if (due.empty()) {
     std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
     spareDue_.swap(due);
     return;
   }
   std::erase_if(calls_, [&](const Call& c) { return c.cancelled || time_.elapsed + kTimeEpsilon >= c.due; });
-  std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) { return a.due < b.due; });
+  // Earliest first, calls due at the same time in the order they were made. An insertion sort:
+  // the batch is a handful and std::stable_sort takes a scratch buffer from the heap every frame.
+  for (size_t i = 1; i < due.size(); ++i)
+    for (size_t j = i; j > 0 && due[j].due < due[j - 1].due; --j) std::swap(due[j], due[j - 1]);
   std::vector<Call>* outer = std::exchange(runningDue_, &due);
   // By index: a call's cancels write into this list while it runs.
   for (size_t i = 0; i < due.size(); ++i) {

@@ -52,6 +52,7 @@ class RoutineScheduler {
     bool running = false;
   };
   struct Call {
+    uint64_t id = 0;  // in the order made: calls_ stays sorted by it
     Ref<Component> owner;
     const Component* ownerRaw = nullptr;
     const MethodInfo* method = nullptr;
@@ -60,6 +61,8 @@ class RoutineScheduler {
   };
 
   void ResumeEntry(Entry& e);
+  // A call leaves the owner's pending count when it is cancelled or taken out to run.
+  static void Unpend(Call& c);
   void Sweep();
   bool ReadyAfterUpdate(const Entry& e) const;
 
@@ -71,6 +74,7 @@ class RoutineScheduler {
   std::vector<Call> spareDue_;               // RunDueCalls' list, kept for its capacity
   std::vector<Call>* runningDue_ = nullptr;  // the due calls being run, for cancels issued meanwhile
   RoutineId nextId_ = 1;
+  uint64_t nextCallId_ = 1;
   int resumeDepth_ = 0;
 };
 

@@ -129,8 +129,10 @@ void Scene::RefreshSubtree(SceneObject& root) {
     n->activeInTree_ = now;
     (now ? wentActive : wentInactive).push_back(n);
   }
-  for (SceneObject* n : wentInactive)
+  for (SceneObject* n : wentInactive) {
     for (size_t i = 0; i < n->components_.size(); ++i) SyncEnabled(*n->components_[i], true);
+    if (n->activityWatcher_ && !n->activeInTree_) n->activityWatcher_->OnWentInactive(*n, n->activityTag_);
+  }
   for (SceneObject* n : wentActive)
     for (size_t i = 0; i < n->components_.size(); ++i) EnsureCreated(*n->components_[i]);
   for (SceneObject* n : wentActive)
@@ -143,6 +145,10 @@ void Scene::OnObjectActiveChanged(SceneObject& object) {
 
 void Scene::OnComponentAdded(Component& c) {
   components_.push_back(&c);
+  const uint8_t hooks = c.FrameHooks();
+  if (hooks & Component::kFrameHook) frameHooks_.push_back(&c);
+  if (hooks & Component::kPhysicsStepHook) physicsStepHooks_.push_back(&c);
+  if (hooks & Component::kLateFrameHook) lateFrameHooks_.push_back(&c);
   EnsureCreated(c);
   SyncEnabled(c, false);
 }
@@ -176,7 +182,7 @@ void Scene::DestroyComponentNow(Component& c) {
   if (engine_) engine_->routines().StopAll(c);
   if (c.created_) c.OnDestroy();
   c.life_->alive = false;
-  std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
+  Forget(c);
   auto& list = c.object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != list.end()) list.erase(it);
@@ -209,15 +215,22 @@ void Scene::DestroyNow(SceneObject& root) {
     }
   for (SceneObject* n : nodes) {
     n->life_->alive = false;
+    destroyedSinceSweep_ = true;
     for (auto& c : n->components_) {
       c->life_->alive = false;
-      std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+      Forget(*c);
     }
   }
   if (root.transform_.parent_)
     root.transform_.DetachFromParent();
   else
     RemoveRoot(&root);
+}
+
+void Scene::Forget(Component& c) {
+  destroyedSinceSweep_ = true;
+  for (auto* list : {&components_, &frameHooks_, &physicsStepHooks_, &lateFrameHooks_})
+    std::replace(list->begin(), list->end(), &c, static_cast<Component*>(nullptr));
 }
 
 void Scene::FlushDestroyed() {
@@ -233,7 +246,11 @@ void Scene::FlushDestroyed() {
     for (auto& ref : objs)
       if (SceneObject* o = ref.get()) DestroyNow(*o);
   }
-  std::erase(components_, nullptr);
+  // Most frames destroy nothing: the lists (thousands of entries) are swept only after one that did.
+  if (!destroyedSinceSweep_) return;
+  destroyedSinceSweep_ = false;
+  for (auto* list : {&components_, &frameHooks_, &physicsStepHooks_, &lateFrameHooks_})
+    std::erase(*list, nullptr);
   std::erase_if(objects_, [](const auto& o) { return !o->life_->alive; });
 }
 
@@ -304,27 +321,21 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::PhysicsStep() {
-  const size_t n = components_.size();
+  const size_t n = physicsStepHooks_.size();  // components made during the pass first act in the next one
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i];
-        c && !(c->skippedHooks_ & Component::kSkipPhysicsStep) && c->started_ && c->activateHooked_)
-      c->OnPhysicsStep();
+    if (Component* c = physicsStepHooks_[i]; c && c->started_ && c->activateHooked_) c->OnPhysicsStep();
 }
 
 void Scene::Update() {
-  const size_t n = components_.size();
+  const size_t n = frameHooks_.size();  // components made during the pass first act in the next one
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i];
-        c && !(c->skippedHooks_ & Component::kSkipFrame) && c->started_ && c->activateHooked_)
-      c->OnFrame();
+    if (Component* c = frameHooks_[i]; c && c->started_ && c->activateHooked_) c->OnFrame();
 }
 
 void Scene::LateFrame() {
-  const size_t n = components_.size();
+  const size_t n = lateFrameHooks_.size();  // components made during the pass first act in the next one
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = components_[i];
-        c && !(c->skippedHooks_ & Component::kSkipLateFrame) && c->started_ && c->activateHooked_)
-      c->OnLateFrame();
+    if (Component* c = lateFrameHooks_[i]; c && c->started_ && c->activateHooked_) c->OnLateFrame();
 }
 
 void Scene::Unload() {
@@ -341,6 +352,9 @@ void Scene::Unload() {
   objects_.clear();
   roots_.clear();
   components_.clear();
+  frameHooks_.clear();
+  physicsStepHooks_.clear();
+  lateFrameHooks_.clear();
 }
 
 }  // namespace gf::engine

@@ -109,6 +109,7 @@ class Scene {
   void QueueStart(Component& c);
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& c);
+  void Forget(Component& c);  // off the lists of components (their entries become null)
 
   Engine* engine_;
   std::string name_;
@@ -118,6 +119,9 @@ class Scene {
   std::vector<SceneObject*> roots_;
   bool unloading_ = false;              // inside Unload: roots are not taken off the list one by one
   std::vector<Component*> components_;  // every component in creation order; null once destroyed
+  // The same, but only those whose type overrides OnFrame, OnPhysicsStep or OnLateFrame.
+  std::vector<Component*> frameHooks_, physicsStepHooks_, lateFrameHooks_;
+  bool destroyedSinceSweep_ = false;  // something was destroyed: sweep the lists at the frame's end
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;

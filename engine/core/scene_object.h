@@ -3,6 +3,7 @@
 // Objects are owned by their scene; a raw pointer stays valid until the end of the frame in which
 // the object is destroyed. Keep a Ref<SceneObject> to hold on to one for longer.
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,18 @@ namespace gf::engine {
 
 class Component;
 class Scene;
+class SceneObject;
 struct TypeInfo;
+
+// Told when a watched object stops being active in its scene (it or a parent was switched off),
+// after its components' OnDeactivate. The tag is the watcher's own, given with WatchActivity.
+class ActivityWatcher {
+ public:
+  virtual void OnWentInactive(SceneObject& object, uint64_t tag) = 0;
+
+ protected:
+  ~ActivityWatcher() = default;
+};
 
 class SceneObject {
  public:
@@ -31,6 +43,12 @@ class SceneObject {
   bool IsActive() const { return active_; }
   bool IsActiveInTree() const { return activeInTree_; }
   void Activate(bool active);
+  // One watcher per object (a pool keeping track of its free copies); nullptr stops watching. The
+  // watcher must stop before it goes, unless the object goes first.
+  void WatchActivity(ActivityWatcher* watcher, uint64_t tag = 0) {
+    activityWatcher_ = watcher;
+    activityTag_ = tag;
+  }
 
   int layer() const { return layer_; }
   void SetLayer(int layer) {
@@ -87,6 +105,8 @@ class SceneObject {
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+  ActivityWatcher* activityWatcher_ = nullptr;
+  uint64_t activityTag_ = 0;
   int layer_ = 0;
   bool active_ = true;
   bool activeInTree_ = true;

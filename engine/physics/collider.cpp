@@ -38,6 +38,11 @@ void Collider::OnActivate() {
 }
 
 void Collider::OnDeactivate() {
+  if (PhysicsSystem* s = System()) s->DeactivateCollider(*this);
+}
+
+// A collider kept with its switched-off body leaves the world with the component.
+void Collider::OnDestroy() {
   if (PhysicsSystem* s = System()) s->RemoveCollider(*this);
 }
 

@@ -36,6 +36,7 @@ class Collider : public Component {
  protected:
   void OnActivate() override;
   void OnDeactivate() override;
+  void OnDestroy() override;
 
  private:
   friend class PhysicsSystem;

@@ -26,8 +26,10 @@ namespace Physics {
 // The first collider on a layer of `layerMask` along the ray (triggers included).
 bool Raycast(Engine& engine, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
              int32_t layerMask, RaycastHit& hit);
-// Every enabled collider touching the sphere, all layers.
+// Every enabled collider touching the sphere, all layers. The second form fills `out` (emptied
+// first): a caller that keeps its list makes no allocation (a bullet's hit every few frames).
 std::vector<Collider*> OverlapSphere(Engine& engine, const glm::vec3& center, float radius);
+void OverlapSphere(Engine& engine, const glm::vec3& center, float radius, std::vector<Collider*>& out);
 // -1 when the layer table has no such name.
 int32_t NameToLayer(Engine& engine, std::string_view name);
 // A mask of the named layers; names the table lacks add nothing.

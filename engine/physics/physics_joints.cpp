@@ -224,6 +224,13 @@ bool PhysicsWorld::IsAlive(JointId id) const {
   return impl_->FindJoint(id) != nullptr;
 }
 
+bool PhysicsWorld::HasJoints(BodyId body) const {
+  if (!impl_->FindBody(body)) return false;
+  for (const JointSlot& joint : impl_->joints)
+    if (Holds(joint, body.index)) return true;
+  return false;
+}
+
 std::vector<JointId> PhysicsWorld::GetJoints(BodyId body) const {
   std::vector<JointId> found;
   if (!impl_->FindBody(body)) return found;

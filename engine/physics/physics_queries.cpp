@@ -17,7 +17,7 @@ struct ClosestRayCallback : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const int body = object->getUserIndex();
-    if (body < 0 || (object->getUserIndex3() & ObjectRole::NoSolid)) return false;
+    if (body < 0 || (object->getUserIndex3() & (ObjectRole::NoSolid | ObjectRole::Disabled))) return false;
     if (!hitTriggers && impl->IsTriggerObject(object)) return false;
     return (layerMask >> impl->bodies[body].layer) & 1u;
   }
@@ -35,7 +35,8 @@ struct SphereOverlapCallback : btCollisionWorld::ContactResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return object->getUserIndex() >= 0 && !(object->getUserIndex3() & ObjectRole::NoSolid);
+    return object->getUserIndex() >= 0 &&
+           !(object->getUserIndex3() & (ObjectRole::NoSolid | ObjectRole::Disabled));
   }
   btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
                            const btCollisionObjectWrapper* wrap1, int, int index1) override {
@@ -74,7 +75,13 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
 
 std::vector<ColliderId> PhysicsWorld::OverlapSphere(glm::vec3 centre, float radius) const {
   std::vector<ColliderId> found;
-  if (!(radius > 0.f)) return found;
+  OverlapSphere(centre, radius, found);
+  return found;
+}
+
+void PhysicsWorld::OverlapSphere(glm::vec3 centre, float radius, std::vector<ColliderId>& found) const {
+  found.clear();
+  if (!(radius > 0.f)) return;
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
@@ -85,7 +92,6 @@ std::vector<ColliderId> PhysicsWorld::OverlapSphere(glm::vec3 centre, float radi
   callback.probe = &probe;
   callback.found = &found;
   impl_->world->contactTest(&probe, callback);
-  return found;
 }
 
 }  // namespace gf::engine

@@ -68,6 +68,10 @@ RigidBody* PhysicsSystem::BodyOf(BodyId id) const {
 }
 
 void PhysicsSystem::AddBody(RigidBody& rb) {
+  if (world_->IsAlive(rb.body_) && !world_->IsBodyEnabled(rb.body_)) {
+    EnableBody(rb);
+    return;
+  }
   Transform& t = rb.transform();
   BodyDef def;
   def.type = rb.kinematic ? BodyType::Kinematic : BodyType::Dynamic;
@@ -94,12 +98,50 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
   QueueCollidersOf(rb);
 }
 
+// Switched on again as the body its component describes now: what code changed on the component
+// while it was off takes effect, as it did when a body was made at every activation.
+void PhysicsSystem::EnableBody(RigidBody& rb) {
+  const BodyId id = rb.body_;
+  Transform& t = rb.transform();
+  world_->SetKinematic(id, rb.kinematic);
+  if (const float mass = rb.mass > 0.f ? rb.mass : 1.f; world_->GetMass(id) != mass)
+    world_->SetMass(id, mass);
+  if (world_->UsesGravity(id) != rb.gravity) world_->SetGravity(id, rb.gravity);
+  if (const auto freeze = static_cast<uint8_t>(rb.constraints & Freeze::All); world_->GetFreeze(id) != freeze)
+    world_->SetFreeze(id, freeze);
+  world_->SetLayer(id, rb.object().layer());
+  world_->SetDamping(id, std::clamp(rb.linearDamping, 0.f, 1.f), std::clamp(rb.angularDamping, 0.f, 1.f));
+  SleepDef sleep{.speed = std::max(rb.sleepSpeed, 0.f),
+                 .spinDeg = std::max(rb.sleepSpinDeg, 0.f),
+                 .after = rb.sleepAfter > 0.f ? rb.sleepAfter : SleepDef{}.after,
+                 .settle = rb.settleWhenStill};
+  world_->SetSleep(id, sleep);
+  if (t.version() != rb.syncedVersion_) {
+    world_->SetPose(id, {t.position(), t.rotation()});
+    rb.syncedVersion_ = t.version();
+  }
+  world_->SetBodyEnabled(id, true);
+  world_->SetVelocity(id, rb.pendingVelocity_);
+  world_->SetAngularVelocityDeg(id, rb.pendingAngularVelocity_);
+  switchedOn_.push_back(id);
+}
+
+void PhysicsSystem::DeactivateBody(RigidBody& rb) {
+  // The whole object going inactive (a copy back in its pool): the body waits, off, in the world.
+  if (world_->IsAlive(rb.body_) && !rb.object().IsActiveInTree() && !world_->HasJoints(rb.body_)) {
+    world_->SetBodyEnabled(rb.body_, false);
+    return;
+  }
+  RemoveBody(rb);
+}
+
 void PhysicsSystem::RemoveBody(RigidBody& rb) {
   if (!world_->IsAlive(rb.body_)) {
     rb.body_ = {};
     return;
   }
-  std::vector<Collider*> carried;
+  std::vector<Collider*>& carried = colliderScratch_;
+  carried.clear();
   for (ColliderId id : world_->GetColliders(rb.body_))
     if (Collider* c = ColliderOf(id)) carried.push_back(c);
   world_->RemoveBody(rb.body_);
@@ -110,6 +152,7 @@ void PhysicsSystem::RemoveBody(RigidBody& rb) {
     c->collider_ = {};
     QueueCollider(*c);
   }
+  carried.clear();
 }
 
 void PhysicsSystem::QueueCollider(Collider& c) {
@@ -122,10 +165,12 @@ void PhysicsSystem::QueueCollider(Collider& c) {
 // Every collider whose body this now is sits at or below the body's object: the ones still queued,
 // and the ones built before the body existed (as static geometry or on a body further up).
 void PhysicsSystem::QueueCollidersOf(RigidBody& rb) {
-  std::vector<Collider*> found;
+  std::vector<Collider*>& found = colliderScratch_;
+  found.clear();
   rb.object().FindAllInChildren<Collider>(found, false);
   for (Collider* c : found)
     if (c->IsLive() && c->attachedRigidBody() == &rb) QueueCollider(*c);
+  found.clear();
 }
 
 void PhysicsSystem::DropCollider(Collider& c) {
@@ -136,6 +181,19 @@ void PhysicsSystem::DropCollider(Collider& c) {
   }
   c.collider_ = {};
   c.staticBody_ = {};
+}
+
+void PhysicsSystem::DeactivateCollider(Collider& c) {
+  // Carried by a body whose object is going inactive with it: it stays with that body, off.
+  if (world_->IsAlive(c.collider_) && !world_->IsAlive(c.staticBody_)) {
+    const RigidBody* rb = BodyOf(world_->GetBody(c.collider_));
+    if (rb && !rb->object().IsActiveInTree()) {
+      if (c.queued_) queue_[c.queueIndex_] = nullptr;
+      c.queued_ = false;
+      return;
+    }
+  }
+  RemoveCollider(c);
 }
 
 void PhysicsSystem::RemoveCollider(Collider& c) {
@@ -159,10 +217,32 @@ void PhysicsSystem::OnTransformGone(Transform& t) {
   if (t.changeReported()) std::erase(moved_, &t);
 }
 
+bool PhysicsSystem::KeepsShape(const Collider& c, BodyId body, const ColliderDef& def) const {
+  return world_->IsAlive(c.collider_) && !world_->IsAlive(c.staticBody_) &&
+         world_->GetBody(c.collider_) == body && world_->HasShape(c.collider_, def);
+}
+
+// A body switched on brings back the colliders it carried; those that did not come back with it
+// (their component or object switched off, or gone, while it was off) leave it now.
+void PhysicsSystem::DropCollidersGoneWhileOff() {
+  for (BodyId body : switchedOn_) {
+    if (!world_->IsAlive(body)) continue;
+    idScratch_.assign(world_->GetColliders(body).begin(), world_->GetColliders(body).end());
+    for (ColliderId id : idScratch_) {
+      Collider* c = ColliderOf(id);
+      if (c && c->IsLive()) continue;
+      world_->RemoveCollider(id);
+      if (c) c->collider_ = {};
+    }
+  }
+  switchedOn_.clear();
+  idScratch_.clear();
+}
+
 void PhysicsSystem::BuildCollider(Collider& c) {
-  DropCollider(c);
   ColliderDef def;
   if (!c.DescribeShape(def)) {
+    DropCollider(c);
     if (const std::string problem = c.ShapeProblem(); !problem.empty())
       c.engine().log().Write("physics: " + c.object().Path() + ": " + problem);
     return;
@@ -187,8 +267,11 @@ void PhysicsSystem::BuildCollider(Collider& c) {
     const glm::quat relRot = glm::normalize(inv * ct.rotation());
     def.center = relPos + relRot * def.center;
     def.rotation = relRot * def.rotation;
+    if (KeepsShape(c, rb->body_, def)) return;  // back with its body, unchanged
+    DropCollider(c);
     c.collider_ = world_->AddCollider(rb->body_, def);
   } else {
+    DropCollider(c);
     BodyDef body;
     body.type = BodyType::Static;
     body.position = ct.position();
@@ -204,14 +287,16 @@ void PhysicsSystem::BuildCollider(Collider& c) {
 void PhysicsSystem::Sync() {
   if (inStep_) return;
   if (!queue_.empty()) {
-    auto queue = std::move(queue_);
-    queue_.clear();
-    for (Collider* c : queue) {
+    // Built from a list of its own (kept, with its storage, for the next sync): building may queue more.
+    building_.swap(queue_);
+    for (Collider* c : building_) {
       if (!c) continue;
       c->queued_ = false;
       if (c->IsLive()) BuildCollider(*c);
     }
+    building_.clear();
   }
+  if (!switchedOn_.empty()) DropCollidersGoneWhileOff();
   PlaceMovedBodies();
 }
 
@@ -220,7 +305,7 @@ void PhysicsSystem::PlaceMovedBodies() {
   if (moved_.empty()) return;
   auto moved = std::move(moved_);
   moved_.clear();
-  std::vector<Collider*> colliders;
+  std::vector<Collider*>& colliders = placeScratch_;
   for (Transform* t : moved) {
     t->ClearChanged();
     SceneObject& o = t->object();
@@ -317,6 +402,15 @@ void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
 
 // ---- queries ---------------------------------------------------------------------------------
 
+void PhysicsSystem::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out) {
+  out.clear();
+  Sync();
+  world_->OverlapSphere(center, radius, overlapScratch_);
+  for (ColliderId id : overlapScratch_)
+    if (Collider* c = ColliderOf(id)) out.push_back(c);
+  overlapScratch_.clear();
+}
+
 namespace Physics {
 
 bool Raycast(Engine& engine, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -337,12 +431,13 @@ bool Raycast(Engine& engine, const glm::vec3& origin, const glm::vec3& direction
 
 std::vector<Collider*> OverlapSphere(Engine& engine, const glm::vec3& center, float radius) {
   std::vector<Collider*> out;
-  PhysicsSystem* s = PhysicsSystem::Of(engine);
-  if (!s) return out;
-  s->Sync();
-  for (ColliderId id : s->world().OverlapSphere(center, radius))
-    if (Collider* c = s->ColliderOf(id)) out.push_back(c);
+  OverlapSphere(engine, center, radius, out);
   return out;
+}
+
+void OverlapSphere(Engine& engine, const glm::vec3& center, float radius, std::vector<Collider*>& out) {
+  out.clear();
+  if (PhysicsSystem* s = PhysicsSystem::Of(engine)) s->OverlapSphere(center, radius, out);
 }
 
 int32_t NameToLayer(Engine& engine, std::string_view name) {

@@ -34,13 +34,20 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
 
   void OnFixedStep(Engine& engine, float dt) override;
 
-  // Component side.
+  // Component side. A body whose object goes inactive is switched off in place with the colliders
+  // it carries (pooled bullets come and go many times a second), and switched on again as it
+  // comes back; a body or collider switched off on its own is removed from the world.
   void AddBody(RigidBody& body);
+  void DeactivateBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
   void QueueCollider(Collider& collider);
+  void DeactivateCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
   // Every collider at or below the object, down to other bodies, gets rebuilt.
   void QueueCollidersOf(RigidBody& body);
+
+  // Every enabled collider touching the sphere, into `out` (emptied first), from kept storage.
+  void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out);
 
   Collider* ColliderOf(ColliderId id) const;
   RigidBody* BodyOf(BodyId id) const;
@@ -51,6 +58,11 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   void OnTriggerEntry(const CollisionEvent& event) override;
   void OnTransformChanged(Transform& transform) override;
   void OnTransformGone(Transform& transform) override;
+  void EnableBody(RigidBody& rb);
+  // Whether a collider still in the world (kept with its switched-off body) is what `def` on
+  // `body` would build.
+  bool KeepsShape(const Collider& c, BodyId body, const ColliderDef& def) const;
+  void DropCollidersGoneWhileOff();
   void BuildCollider(Collider& c);
   void DropCollider(Collider& c);
   void Unwatch(Transform& t);
@@ -62,6 +74,12 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   std::vector<Transform*> moved_;     // watched transforms changed since the last sync
   std::vector<BodyId> awake_;         // scratch: dynamic bodies moved by the last step
   std::vector<RigidBody*> readBack_;  // scratch
+  std::vector<BodyId> switchedOn_;    // bodies switched on since the last sync
+  std::vector<ColliderId> idScratch_;
+  std::vector<ColliderId> overlapScratch_;  // the world's answer to an overlap query
+  std::vector<Collider*> colliderScratch_;
+  std::vector<Collider*> placeScratch_;
+  std::vector<Collider*> building_;  // the queue being built by Sync
   bool inStep_ = false;
 };
 

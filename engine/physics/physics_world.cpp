@@ -197,7 +197,7 @@ bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* a, const btCollisio
   if (bodyA < 0 || bodyB < 0) return true;  // a query's own object
   if (bodyA == bodyB) return false;         // a body never meets itself
   const int roleA = a->getUserIndex3(), roleB = b->getUserIndex3();
-  if ((roleA | roleB) & ObjectRole::NoSolid) return false;
+  if ((roleA | roleB) & (ObjectRole::NoSolid | ObjectRole::Disabled)) return false;
   const bool triggerA = roleA & ObjectRole::Trigger, triggerB = roleB & ObjectRole::Trigger;
   if (triggerA && triggerB) return false;
   const BodySlot& A = bodies[bodyA];
@@ -235,7 +235,8 @@ void PhysicsWorld::Impl::SetBodyFrame(BodySlot& body, const btTransform& frame) 
     body.rigid->setWorldTransform(rigidFrame);
     // A kinematic body keeps its last interpolation frame, so Bullet reads the move as its velocity
     // over the next step and pushes what it meets accordingly.
-    if (body.type != BodyType::Kinematic || !body.rigid->isInWorld())
+    // (A body that is off makes no such move: it comes back where it was put.)
+    if (body.type != BodyType::Kinematic || !body.rigid->isInWorld() || !body.enabled)
       body.rigid->setInterpolationWorldTransform(rigidFrame);
     if (body.rigid->getBroadphaseHandle()) world->updateSingleAabb(body.rigid.get());
   } else {
@@ -260,6 +261,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& body) {
 }
 
 void PhysicsWorld::Impl::Wake(BodySlot& body) {
+  if (!body.enabled) return;  // switched off: it wakes on its own when switched on
   if (body.settled && !body.unsettleQueued) {
     body.unsettleQueued = true;
     toUnsettle.push_back(static_cast<uint32_t>(&body - bodies.data()));
@@ -330,6 +332,7 @@ void PhysicsWorld::Impl::WakeAroundPosedBodies() {
 
 // Something that disappears or changes may have held sleeping bodies up: wake what touches it.
 void PhysicsWorld::Impl::WakeAroundBody(const BodySlot& body) {
+  if (!body.enabled) return;  // nothing rests on a body that is off
   btVector3 min, max;
   if (body.rigid && body.rigid->getBroadphaseHandle()) {
     body.rigid->getAabb(min, max);
@@ -449,7 +452,7 @@ void PhysicsWorld::Impl::ShapeRigidBody(BodySlot& body) {
     shape = body.compound.get();
   }
   rigid.setCollisionShape(shape);
-  rigid.setUserIndex3(body.compoundChildren.empty() ? ObjectRole::NoSolid : 0);
+  rigid.setUserIndex3((body.compoundChildren.empty() ? ObjectRole::NoSolid : 0) | DisabledRole(body));
 
   // Continuous collision: a body moving more than its own half thickness in a step is swept
   // (physics_step.cpp). Bullet's own CCD is left off: it let a 200 units/s ball through a
@@ -518,7 +521,7 @@ void PhysicsWorld::Impl::ConfigureAttached(BodySlot& body, uint32_t slot) {
     object.setCollisionShape(collider.shape.get());
     object.setUserIndex(static_cast<int>(slot));
     object.setUserIndex2(static_cast<int>(id.index));
-    object.setUserIndex3(collider.def.trigger ? ObjectRole::Trigger : 0);
+    object.setUserIndex3((collider.def.trigger ? ObjectRole::Trigger : 0) | DisabledRole(body));
     int flags = collider.def.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     if (body.IsStill()) {
       // Asleep for good: Bullet neither re-bounds it every step nor runs it against other still
@@ -552,6 +555,72 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     object.setInterpolationWorldTransform(frame * collider.localFrame);
     world->addCollisionObject(&object, -1, -1);
     ++treeInserts.added;
+  }
+  if (!body.enabled) ApplyEnabledState(body);  // the type's activation state would start it up again
+}
+
+// The broadphase forgets pairs lazily (when bounds part), and only the pairs of this object need to
+// go: those with objects whose bounds meet its own. (Dropping every pair with an object is a walk
+// over all pairs of the world, which a level full of resting debris makes costly.)
+void PhysicsWorld::Impl::DropPairsOf(btCollisionObject& object) {
+  auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) return;
+  struct DropCallback : btBroadphaseAabbCallback {
+    btBroadphaseProxy* self = nullptr;
+    btOverlappingPairCache* pairs = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    bool process(const btBroadphaseProxy* other) override {
+      if (other != self)
+        pairs->removeOverlappingPair(self, const_cast<btBroadphaseProxy*>(other), dispatcher);
+      return true;
+    }
+  } drop;
+  drop.self = proxy;
+  drop.pairs = world->getPairCache();
+  drop.dispatcher = dispatcher.get();
+  const btDbvtVolume bounds = proxy->leaf->volume;  // the volume pairs were found with
+  broadphase->aabbTest(bounds.Mins(), bounds.Maxs(), drop);
+}
+
+// Bullet's side of on and off: a body that is off is out of the simulation and answers no contact
+// (a stale pair the broadphase has not dropped yet reaches no solver); on again, each object gets
+// back the state its type gives it.
+void PhysicsWorld::Impl::ApplyEnabledState(BodySlot& body) {
+  const auto mark = [&](btCollisionObject& object, bool ownResponse) {
+    const int role = object.getUserIndex3() & ~ObjectRole::Disabled;
+    object.setUserIndex3(role | DisabledRole(body));
+    int flags = object.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (!body.enabled || !ownResponse) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object.setCollisionFlags(flags);
+  };
+  if (body.rigid) {
+    btRigidBody& rigid = *body.rigid;
+    mark(rigid, true);
+    if (!body.enabled) {
+      rigid.setLinearVelocity(btVector3(0, 0, 0));
+      rigid.setAngularVelocity(btVector3(0, 0, 0));
+      rigid.clearForces();
+      rigid.forceActivationState(DISABLE_SIMULATION);
+    } else if (body.IsHeld()) {
+      rigid.forceActivationState(ISLAND_SLEEPING);
+    } else if (body.type == BodyType::Kinematic) {
+      rigid.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      rigid.forceActivationState(ACTIVE_TAG);
+      rigid.activate(true);
+    }
+  }
+  for (ColliderId id : body.colliders) {
+    ColliderSlot& collider = colliders[id.index];
+    if (!collider.attached) continue;
+    btCollisionObject& object = *collider.attached;
+    mark(object, !collider.def.trigger);
+    if (!body.enabled)
+      object.forceActivationState(DISABLE_SIMULATION);
+    else if (body.IsStill())
+      object.forceActivationState(ISLAND_SLEEPING);
+    else
+      object.forceActivationState(body.type == BodyType::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   }
 }
 
@@ -597,6 +666,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.sleep = def.sleep;
   body.settled = false;
   body.unsettleQueued = false;
+  body.enabled = true;
   body.posedSinceStep = false;
   if (!(body.sleep.after > 0.f)) {
     LogPhysics(impl_->log, "body sleep time must be positive, got " + std::to_string(def.sleep.after) +
@@ -650,6 +720,53 @@ bool PhysicsWorld::IsAlive(BodyId id) const {
   return impl_->FindBody(id) != nullptr;
 }
 
+void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->enabled == enabled) return;
+  if (!enabled && HasJoints(id)) {
+    LogPhysics(impl_->log, "a body held by joints cannot be switched off; remove it instead");
+    return;
+  }
+  const auto eachObject = [&](auto&& fn) {
+    if (body->rigid && body->rigid->getBroadphaseHandle()) fn(*body->rigid);
+    for (ColliderId collider : body->colliders)
+      if (btCollisionObject* object = impl_->colliders[collider.index].attached.get();
+          object && object->getBroadphaseHandle())
+        fn(*object);
+  };
+  if (!enabled) {
+    impl_->WakeAroundBody(*body);  // what rested on it falls
+    body->enabled = false;
+    body->pendingForce = btVector3(0, 0, 0);
+    impl_->ApplyEnabledState(*body);  // no pair is made with it from here on
+    eachObject([&](btCollisionObject& object) { impl_->DropPairsOf(object); });
+    return;
+  }
+  body->enabled = true;
+  // It comes back as a body made afresh would: at rest, its sleep clock and impact speeds cleared.
+  body->velocityBefore = btVector3(0, 0, 0);
+  body->recentSpeed2 = body->lastSpeed2 = 0.f;
+  if (body->rigid) body->rigid->setDeactivationTime(0.f);
+  if (body->settled) {
+    body->settled = false;
+    impl_->RetypeBody(id.index);
+  }
+  impl_->ApplyEnabledState(*body);
+  // The broadphase finds pairs only for objects whose bounds change: make it look again where the
+  // body stands.
+  eachObject([&](btCollisionObject& object) {
+    impl_->world->updateSingleAabb(&object);
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    impl_->broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, impl_->dispatcher.get());
+  });
+  impl_->WakeAroundBody(*body);
+}
+
+bool PhysicsWorld::IsBodyEnabled(BodyId id) const {
+  const BodySlot* body = impl_->FindBody(id);
+  return body && body->enabled;
+}
+
 BodyType PhysicsWorld::GetType(BodyId id) const {
   const BodySlot* body = impl_->FindBody(id);
   return body ? body->type : BodyType::Static;
@@ -692,6 +809,10 @@ Pose PhysicsWorld::GetPose(BodyId id) const {
 void PhysicsWorld::SetPose(BodyId id, const Pose& pose) {
   BodySlot* body = impl_->FindBody(id);
   if (!body) return;
+  if (!body->enabled) {  // it holds the pose, waking nothing, until it is switched on
+    impl_->SetBodyFrame(*body, btTransform(ToBt(glm::normalize(pose.rotation)), ToBt(pose.position)));
+    return;
+  }
   impl_->NotePosed(id.index);
   impl_->SetBodyFrame(*body, btTransform(ToBt(glm::normalize(pose.rotation)), ToBt(pose.position)));
   impl_->Wake(*body);
@@ -705,7 +826,8 @@ glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
   BodySlot* body = impl_->FindBody(id);
   if (body && body->settled) impl_->Unsettle(id.index);
-  if (!body || !body->IsMover()) return;  // only moving dynamic bodies keep a velocity of their own
+  // Only moving dynamic bodies keep a velocity of their own; one that is off starts at rest.
+  if (!body || !body->IsMover() || !body->enabled) return;
   body->rigid->setLinearVelocity(ToBt(velocity) * body->rigid->getLinearFactor());
   impl_->Wake(*body);
 }
@@ -718,7 +840,7 @@ glm::vec3 PhysicsWorld::GetAngularVelocityDeg(BodyId id) const {
 void PhysicsWorld::SetAngularVelocityDeg(BodyId id, glm::vec3 degreesPerSecond) {
   BodySlot* body = impl_->FindBody(id);
   if (body && body->settled) impl_->Unsettle(id.index);
-  if (!body || !body->IsMover()) return;
+  if (!body || !body->IsMover() || !body->enabled) return;
   body->rigid->setAngularVelocity(ToBt(degreesPerSecond * kDegToRad) * body->rigid->getAngularFactor());
   impl_->Wake(*body);
 }
@@ -875,7 +997,7 @@ void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
   BodySlot* body = impl_->FindBody(id);
   if (body && body->settled) impl_->Unsettle(id.index);
-  if (!body || !body->IsMover()) return;
+  if (!body || !body->IsMover() || !body->enabled) return;
   if (body->pendingForce.isZero()) impl_->bodiesWithForces.push_back(id.index);
   body->pendingForce += ToBt(force);
   impl_->Wake(*body);
@@ -942,6 +1064,15 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
 
 bool PhysicsWorld::IsAlive(ColliderId id) const {
   return impl_->FindCollider(id) != nullptr;
+}
+
+bool PhysicsWorld::HasShape(ColliderId id, const ColliderDef& def) const {
+  const ColliderSlot* collider = impl_->FindCollider(id);
+  if (!collider) return false;
+  const ColliderDef& built = collider->def;
+  return built.shape == def.shape && built.center == def.center && built.rotation == def.rotation &&
+         built.size == def.size && built.radius == def.radius && built.trigger == def.trigger &&
+         built.enabled == def.enabled && built.points == def.points && built.indices == def.indices;
 }
 
 BodyId PhysicsWorld::GetBody(ColliderId id) const {

@@ -73,6 +73,14 @@ class PhysicsWorld {
   // Removes the body with its colliders. Safe inside a handler; bodies resting on it wake up.
   void RemoveBody(BodyId body);
   bool IsAlive(BodyId body) const;
+  // Switches a body off in place, or on again, at the cost of its own pairs (not the world's):
+  // off, it stays in the world with its colliders but meets nothing (no pairs, contacts, triggers
+  // or queries), does not move and wakes nothing; on again it is at rest where it stands, and what
+  // it touches there wakes. Setters still work on a body that is off (a pose set now holds when it
+  // comes back); velocities and forces given meanwhile are dropped. Bodies held by joints cannot
+  // be switched off (remove them instead): the call is refused with a log line.
+  void SetBodyEnabled(BodyId body, bool enabled);
+  bool IsBodyEnabled(BodyId body) const;
 
   BodyType GetType(BodyId body) const;
   // Dynamic <-> kinematic at run time. Static bodies stay static.
@@ -121,6 +129,9 @@ class PhysicsWorld {
   ColliderId AddCollider(BodyId body, const ColliderDef& def);
   void RemoveCollider(ColliderId collider);
   bool IsAlive(ColliderId collider) const;
+  // Whether the collider is built from this shape, placement and trigger flag (material and user
+  // data aside): a definition that would build the same collider again.
+  bool HasShape(ColliderId collider, const ColliderDef& def) const;
   BodyId GetBody(ColliderId collider) const;
   const std::vector<ColliderId>& GetColliders(BodyId body) const;
 
@@ -146,14 +157,17 @@ class PhysicsWorld {
   bool IsAlive(JointId joint) const;
   // The joints that hold the body, in the order they were made.
   std::vector<JointId> GetJoints(BodyId body) const;
+  bool HasJoints(BodyId body) const;
 
   // --- queries --------------------------------------------------------------------------------
   // First enabled collider on a layer of `layerMask` along the ray; triggers count unless
   // `hitTriggers` is false. A zero direction or non-positive length finds nothing.
   std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                 uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
-  // Every enabled collider (triggers too, all layers) touching the sphere, each once.
+  // Every enabled collider (triggers too, all layers) touching the sphere, each once. The second
+  // form fills `out` (emptied first), so a caller that keeps its list makes no allocation.
   std::vector<ColliderId> OverlapSphere(glm::vec3 centre, float radius) const;
+  void OverlapSphere(glm::vec3 centre, float radius, std::vector<ColliderId>& out) const;
 
   struct Impl;
 

@@ -21,7 +21,8 @@ namespace gf::engine {
 
 namespace ObjectRole {
 inline constexpr int Trigger = 1 << 0;
-inline constexpr int NoSolid = 1 << 1;  // a rigid body without solid colliders: pairs with nothing
+inline constexpr int NoSolid = 1 << 1;   // a rigid body without solid colliders: pairs with nothing
+inline constexpr int Disabled = 1 << 2;  // its body is switched off: pairs with and is found by nothing
 }  // namespace ObjectRole
 
 struct ColliderSlot {
@@ -58,6 +59,7 @@ struct BodySlot {
   SleepDef sleep{};
   bool settled = false;
   bool unsettleQueued = false;
+  bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
   bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
 
   std::unique_ptr<btRigidBody> rigid;  // null for static bodies
@@ -137,6 +139,12 @@ struct PhysicsWorld::Impl {
   void AddToWorld(BodySlot& body, uint32_t slot, const btTransform& frame);
   void RemoveFromWorld(BodySlot& body);
   void ApplyMotionSettings(BodySlot& body);
+  // Switching off and on (physics_world.cpp): the role bit that keeps a body's objects out of pairs
+  // and queries, its own pairs dropped from the broadphase, and Bullet's flags for an object that is
+  // off (no simulation, no contact response).
+  int DisabledRole(const BodySlot& body) const { return body.enabled ? 0 : ObjectRole::Disabled; }
+  void DropPairsOf(btCollisionObject& object);
+  void ApplyEnabledState(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
   void WakeAroundBody(const BodySlot& body);
   // The union of the bounds of a body's objects in the broadphase; false if it has none there.
@@ -165,6 +173,7 @@ struct PhysicsWorld::Impl {
   // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
   // the first solid and records the triggers crossed before it (sweptTriggerPairs).
   void SweepFastBodies();
+  void MeetAtTheSweptHit(BodySlot& body, const btCollisionObject* hit, const btVector3& normal);
   void CollectTouchingPairs();
   void DispatchNewPairs();
   // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level

@@ -26,13 +26,20 @@ void RigidBody::OnActivate() {
 }
 
 void RigidBody::OnDeactivate() {
+  if (PhysicsSystem* s = System()) s->DeactivateBody(*this);
+}
+
+// A body kept, switched off, while its object was inactive leaves the world with the component.
+void RigidBody::OnDestroy() {
   if (PhysicsSystem* s = System()) s->RemoveBody(*this);
 }
 
 namespace {
-// The world when the body exists in it, else nullptr.
+// The world when the body exists in it and is on, else nullptr: a body kept off while its object
+// is inactive takes what code sets on the component when it comes back.
 PhysicsWorld* LiveWorld(const RigidBody& rb, PhysicsSystem* s) {
-  return s && s->world().IsAlive(rb.bodyId()) ? &s->world() : nullptr;
+  return s && s->world().IsAlive(rb.bodyId()) && s->world().IsBodyEnabled(rb.bodyId()) ? &s->world()
+                                                                                       : nullptr;
 }
 }  // namespace
 

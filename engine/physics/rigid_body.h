@@ -57,6 +57,7 @@ class RigidBody : public Component {
  protected:
   void OnActivate() override;
   void OnDeactivate() override;
+  void OnDestroy() override;
 
  private:
   friend class PhysicsSystem;

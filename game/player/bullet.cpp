@@ -95,7 +95,8 @@ void Bullet::BulletHitBehaviour() {
 
 void Bullet::ExplosionForce() {
   const glm::vec3 p = transform().position();
-  for (engine::Collider* collider : engine::Physics::OverlapSphere(engine(), p, explosionRadius)) {
+  engine::Physics::OverlapSphere(engine(), p, explosionRadius, pushed_);
+  for (engine::Collider* collider : pushed_) {
     // The body on the collider's own object only, not on its parents; once per collider found.
     if (auto* body = collider->object().Find<engine::RigidBody>())
       body->AddExplosionForce(explosionForce, p, explosionRadius, upwardsModifier);

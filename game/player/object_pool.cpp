@@ -1,5 +1,6 @@
 #include "game/player/object_pool.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -14,6 +15,7 @@ engine::Ref<ObjectPool> ObjectPool::instance;
 void PooledObjectInfo::Reflect(engine::RecordBuilder<PooledObjectInfo>& t) {
   t.Field("objectType", &PooledObjectInfo::objectType);
   t.Field("objectPrefab", &PooledObjectInfo::objectPrefab);
+  t.Field("amountAtStart", &PooledObjectInfo::amountAtStart);
   t.Field("parentObject", &PooledObjectInfo::parentObject, engine::kHidden);
   t.Field("pooledList", &PooledObjectInfo::pooledList, engine::kHidden);
 }
@@ -36,6 +38,43 @@ void ObjectPool::OnStart() {
   for (size_t i = 0; i < pooledObjectInfoList.size(); ++i) FillEntry(pooledObjectInfoList[i], i);
 }
 
+void ObjectPool::OnDestroy() {
+  for (PooledObjectInfo& entry : pooledObjectInfoList)
+    for (const engine::Ref<engine::SceneObject>& copy : entry.pooledList)
+      if (engine::SceneObject* object = copy.get()) object->WatchActivity(nullptr);
+}
+
+namespace {
+uint64_t CopyTag(size_t entryIndex, size_t copyIndex) {
+  return (static_cast<uint64_t>(entryIndex) << 32) | static_cast<uint32_t>(copyIndex);
+}
+}  // namespace
+
+FreeCopyIndex& ObjectPool::IndexOf(size_t entryIndex) {
+  if (freeCopies_.size() < pooledObjectInfoList.size()) freeCopies_.resize(pooledObjectInfoList.size());
+  FreeCopyIndex& index = freeCopies_[entryIndex];
+  const std::vector<engine::Ref<engine::SceneObject>>& list = pooledObjectInfoList[entryIndex].pooledList;
+  size_t known = index.size();
+  if (list.size() < known) {
+    index = FreeCopyIndex{};  // copies were taken off the list: index it again
+    known = 0;
+  }
+  if (known == list.size()) return index;
+  index.Resize(list.size());
+  for (size_t i = known; i < list.size(); ++i) {
+    engine::SceneObject* copy = list[i].get();
+    if (!copy) continue;
+    copy->WatchActivity(this, CopyTag(entryIndex, i));
+    if (!copy->IsActiveInTree()) index.MarkFree(i);
+  }
+  return index;
+}
+
+void ObjectPool::OnWentInactive(engine::SceneObject&, uint64_t tag) {
+  const size_t entryIndex = static_cast<size_t>(tag >> 32);
+  if (entryIndex < freeCopies_.size()) freeCopies_[entryIndex].MarkFree(static_cast<uint32_t>(tag));
+}
+
 void ObjectPool::FillEntry(PooledObjectInfo& entry, size_t entryIndex) {
   const char* parentName = PoolParentName(entry.objectType);
   if (!parentName) {
@@ -54,7 +93,9 @@ void ObjectPool::FillEntry(PooledObjectInfo& entry, size_t entryIndex) {
                          ") has no template");
     return;
   }
-  for (int32_t i = 0; i < pooledAmount; ++i) {
+  const int32_t amount = entry.amountAtStart >= 0 ? entry.amountAtStart : pooledAmount;
+  entry.pooledList.reserve(static_cast<size_t>(std::max(amount, 0)));
+  for (int32_t i = 0; i < amount; ++i) {
     engine::SceneObject* copy = MakeCopy(entry.objectPrefab, entry);
     if (copy) copy->Activate(false);
   }
@@ -66,19 +107,26 @@ engine::SceneObject* ObjectPool::MakeCopy(const engine::AssetRef<engine::ObjectT
   engine::SceneObject* copy = engine::CopyObject(prefab->root(), scene(), parent);
   if (!copy) return nullptr;
   entry.pooledList.push_back(copy);
+  const size_t entryIndex = static_cast<size_t>(&entry - pooledObjectInfoList.data());
+  IndexOf(entryIndex);  // watched from now on (and free at once if it came out inactive)
   return copy;
 }
 
 engine::SceneObject* ObjectPool::GetPooledObject(ObjectTypes objectType) {
   if (pooledObjectInfoList.empty()) return nullptr;
-  PooledObjectInfo* chosen = &pooledObjectInfoList.front();
-  for (PooledObjectInfo& entry : pooledObjectInfoList)
-    if (entry.objectType == objectType) {
-      chosen = &entry;
+  size_t chosenIndex = 0;
+  for (size_t i = 0; i < pooledObjectInfoList.size(); ++i)
+    if (pooledObjectInfoList[i].objectType == objectType) {
+      chosenIndex = i;
       break;
     }
-  for (const engine::Ref<engine::SceneObject>& copy : chosen->pooledList) {
-    engine::SceneObject* object = copy.get();
+  PooledObjectInfo* chosen = &pooledObjectInfoList[chosenIndex];
+  // The first copy in list order that is free. A marked copy may have been switched on by someone
+  // else or destroyed since: it is dropped from the index and comes back when it goes inactive.
+  FreeCopyIndex& index = IndexOf(chosenIndex);
+  for (size_t i = index.First(); i != FreeCopyIndex::kNone; i = index.First()) {
+    index.MarkTaken(i);
+    engine::SceneObject* object = chosen->pooledList[i].get();
     if (object && !object->IsActiveInTree()) {
       object->Activate(true);
       return object;

@@ -12,17 +12,21 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/render/render_assets.h"
+#include "game/player/free_copy_index.h"
 #include "game/player/pooled_object_info.h"
 
 namespace gf::game {
 
-class ObjectPool : public engine::Component {
+// A request hands out the first free copy in list order, as a scan from the start would, but finds
+// it without the scan: the pool watches its copies go inactive and keeps an index of them, so a
+// request costs the same with thousands of copies out as with a few.
+class ObjectPool : public engine::Component, private engine::ActivityWatcher {
   GF_COMPONENT(ObjectPool)
  public:
   static engine::Ref<ObjectPool> instance;
 
-  int32_t pooledAmount = 0;                               // copies made at start for every entry
-  bool willGrow = false;                                  // a request finding no free copy makes one more
+  int32_t pooledAmount = 0;  // copies made at start for every entry without its own amountAtStart
+  bool willGrow = false;     // a request finding no free copy makes one more
   engine::AssetRef<engine::MaterialAsset> glassMaterial;  // may be empty: the glass burst keeps its own
   // Lookups take the first matching entry; the first entry serves kinds that have none.
   std::vector<PooledObjectInfo> pooledObjectInfoList;
@@ -35,14 +39,20 @@ class ObjectPool : public engine::Component {
  protected:
   void OnCreate() override;
   void OnStart() override;
+  void OnDestroy() override;
 
  private:
   void FillEntry(PooledObjectInfo& entry, size_t entryIndex);
   void ApplyGlassMaterial(PooledObjectInfo& entry);
   engine::SceneObject* MakeCopy(const engine::AssetRef<engine::ObjectTemplate>& prefab,
                                 PooledObjectInfo& entry);
+  // The entry's index, brought up to its list first (copies appended by someone else are indexed
+  // from what they are now).
+  FreeCopyIndex& IndexOf(size_t entryIndex);
+  void OnWentInactive(engine::SceneObject& copy, uint64_t tag) override;
 
   engine::Ref<engine::SceneObject> pooledObjects;
+  std::vector<FreeCopyIndex> freeCopies_;  // one per entry of pooledObjectInfoList
 };
 
 }  // namespace gf::game

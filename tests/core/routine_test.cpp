@@ -177,6 +177,28 @@ TEST_F(RoutineFixture, DisablingTheComponentCancelsItsDelayedCalls) {
   EXPECT_TRUE(runner->log.empty());
 }
 
+// A component keeps count of its pending calls so that cancelling skips the walk: the count must
+// follow calls run, cancelled by name and cancelled all at once, in any order.
+TEST_F(RoutineFixture, CancellingFindsTheCallsStillPendingWhicheverRanFirst) {
+  runner->CallAfter("Ping", 0.3f);   // made first, runs last
+  runner->CallAfter("Pong", 0.05f);  // made last, runs first
+  live.Frames(6);
+  ASSERT_EQ(runner->log, (std::vector<std::string>{"pong"}));
+  runner->CancelCalls();  // the one left is not the latest made
+  live.Frames(30);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"pong"}));
+  runner->CallAfter("Ping", 0.05f);
+  runner->CallAfter("Pong", 0.05f);
+  runner->CancelCalls("Ping");
+  EXPECT_TRUE(runner->IsCallPending("Pong"));
+  runner->SetEnabled(false);
+  runner->SetEnabled(true);
+  EXPECT_FALSE(runner->IsCallPending("Pong"));
+  runner->CallAfter("Ping", 0.05f);
+  live.Frames(6);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"pong", "ping"}));
+}
+
 TEST_F(RoutineFixture, UnknownMethodNameIsLoggedNotCalled) {
   runner->CallAfter("NoSuchMethod", 0.f);
   ASSERT_FALSE(live.engine.log().lines().empty());

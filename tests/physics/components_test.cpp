@@ -219,3 +219,72 @@ TEST_F(PhysicsScene, BoxAddedAtRunTimeFitsTheMeshBoundsAndChildCollidersJoinTheB
 
 }  // namespace
 }  // namespace gf::engine
+
+namespace gf::engine {
+namespace {
+
+// A pooled copy going back: its body stays in the world, off, and the same body comes back.
+TEST_F(PhysicsScene, AnInactiveObjectsBodyWaitsOffInTheWorldAndComesBackAsItsComponentSays) {
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+  SceneObject* copy = Box("Copy", {0, 0.5f, 0}, {1, 1, 1}, true);
+  auto* rb = copy->Find<RigidBody>();
+  auto* box = copy->Find<BoxCollider>();
+  live.Frames(2);
+  const BodyId body = rb->bodyId();
+  const ColliderId collider = box->colliderId();
+  const int bodies = physics->world().GetStats().bodies;
+
+  copy->Activate(false);
+  live.Frames(1);
+  EXPECT_EQ(physics->world().GetStats().bodies, bodies);
+  EXPECT_FALSE(physics->world().IsBodyEnabled(body));
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(live.engine, {-3, 0.5f, 0}, {1, 0, 0}, 6.f, -1, hit));
+  // Changed while off: the component's values hold when it comes back.
+  copy->transform().SetPosition({4, 0.5f, 0});
+  rb->SetKinematic(true);
+  rb->SetVelocity({0, 0, 3});
+  box->size = {2, 1, 1};
+  copy->Activate(true);
+  live.Frames(1);
+  EXPECT_EQ(rb->bodyId(), body) << "the same body, switched on in place";
+  EXPECT_TRUE(physics->world().IsKinematic(body));
+  EXPECT_NE(box->colliderId(), collider) << "a new size builds the collider again";
+  EXPECT_EQ(physics->world().GetBoxSize(box->colliderId()), glm::vec3(2, 1, 1));
+  ASSERT_TRUE(Physics::Raycast(live.engine, {4, 3, 0}, {0, -1, 0}, 6.f, -1, hit));
+  EXPECT_EQ(hit.object, copy);
+
+  // Unchanged, it comes back with its collider as it was.
+  copy->Activate(false);
+  copy->Activate(true);
+  live.Frames(1);
+  EXPECT_EQ(box->colliderId(), physics->world().GetColliders(body)[0]);
+  EXPECT_EQ(physics->world().GetColliders(body).size(), 1u);
+}
+
+TEST_F(PhysicsScene, ACollidersSwitchedOffOrGoneWhileItsBodyWasOffDoNotComeBackWithIt) {
+  SceneObject* copy = Box("Copy", {0, 0.5f, 0}, {1, 1, 1}, true);
+  SceneObject* wing = Box("Wing", {2, 0.5f, 0}, {1, 1, 1}, false, copy);
+  SceneObject* tail = Box("Tail", {-2, 0.5f, 0}, {1, 1, 1}, false, copy);
+  live.Frames(2);
+  const BodyId body = copy->Find<RigidBody>()->bodyId();
+  ASSERT_EQ(physics->world().GetColliders(body).size(), 3u);
+  copy->Activate(false);
+  wing->Activate(false);                     // stays off when its parent comes back
+  tail->Detach(*tail->Find<BoxCollider>());  // gone at the end of the frame
+  live.Frames(1);
+  copy->Activate(true);
+  live.Frames(1);
+  ASSERT_EQ(physics->world().GetColliders(body).size(), 1u);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(live.engine, {2, 3, 0}, {0, -1, 0}, 6.f, -1, hit));
+  EXPECT_FALSE(Physics::Raycast(live.engine, {-2, 3, 0}, {0, -1, 0}, 6.f, -1, hit));
+  // Destroyed while off, the body leaves the world with its component.
+  copy->Activate(false);
+  live.scene->Destroy(*copy);
+  live.Frames(1);
+  EXPECT_FALSE(physics->world().IsAlive(body));
+}
+
+}  // namespace
+}  // namespace gf::engine

@@ -36,6 +36,24 @@ TEST(ObjectPool, PreFillsEveryEntryInactiveUnderItsNamedParent) {
   EXPECT_EQ(pool->GetPooledObject(ObjectTypes::PlayerBullet), nullptr);
 }
 
+// A level makes many more bullets than bursts at load: an entry's own amount stands for the pool's.
+TEST(ObjectPool, AnEntrysOwnAmountAtStartStandsForThePoolsAmount) {
+  PlayerWorld world;
+  ObjectPool* pool =
+      world.AddPool(2, true,
+                    {{ObjectTypes::PlayerBullet, world.BulletTemplate(ObjectTypes::PlayerBullet), 5},
+                     {ObjectTypes::BulletHitParticle, world.EffectTemplate()},
+                     {ObjectTypes::EnemyBullet, world.BulletTemplate(ObjectTypes::EnemyBullet), 0}});
+  world.Start();
+  EXPECT_EQ(pool->pooledObjectInfoList[0].pooledList.size(), 5u);
+  EXPECT_EQ(pool->pooledObjectInfoList[1].pooledList.size(), 2u);
+  EXPECT_EQ(pool->pooledObjectInfoList[2].pooledList.size(), 0u);
+  for (int i = 0; i < 5; ++i) pool->GetPooledObject(ObjectTypes::PlayerBullet);
+  EXPECT_EQ(pool->pooledObjectInfoList[0].pooledList.size(), 5u) << "five in use need no growth";
+  pool->GetPooledObject(ObjectTypes::PlayerBullet);
+  EXPECT_EQ(pool->pooledObjectInfoList[0].pooledList.size(), 6u) << "the sixth grows it as before";
+}
+
 TEST(ObjectPool, GrowsByExactlyTheLargestNumberInUseAtOnce) {
   PlayerWorld world;
   ObjectPool* pool =
@@ -95,6 +113,36 @@ TEST(ObjectPool, AnEntryOfKindNoneIsSkippedWithALogLineAndAnEmptyListGivesNone) 
   ObjectPool* none = empty.AddPool(2, true, {});
   empty.Start();
   EXPECT_EQ(none->GetPooledObject(ObjectTypes::PlayerBullet), nullptr);
+}
+
+// The pool finds the first free copy from copies it saw go inactive, not by a scan: the order
+// must still be the list's, whoever switched copies on or off and however.
+TEST(ObjectPool, HandsOutTheFirstFreeCopyInListOrderWhoeverFreedOrTookIt) {
+  PlayerWorld world;
+  ObjectPool* pool = world.AddPool(6, false, {{ObjectTypes::BulletHitParticle, world.EffectTemplate(false)}});
+  world.Start();
+  const auto& list = pool->pooledObjectInfoList[0].pooledList;
+  const auto take = [&] { return pool->GetPooledObject(ObjectTypes::BulletHitParticle); };
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(take(), list[i].get());
+  // Freed out of order: 4, then 1, then 3.
+  for (int i : {4, 1, 3}) list[i]->Activate(false);
+  EXPECT_EQ(take(), list[1].get());
+  EXPECT_EQ(take(), list[3].get());
+  // Someone else switches 4 back on: it is not free, and is skipped.
+  list[4]->Activate(true);
+  EXPECT_EQ(take(), nullptr);
+  // A copy freed by its parent going inactive is free too; the parent back on makes them in use.
+  engine::SceneObject* parent = pool->pooledObjectInfoList[0].parentObject.get();
+  parent->Activate(false);
+  EXPECT_EQ(take(), list[0].get()) << "an inactive parent frees every copy under it";
+  parent->Activate(true);
+  EXPECT_EQ(take(), nullptr);
+  // A copy destroyed is never handed out.
+  list[2]->Activate(false);
+  world.scene->Destroy(*list[2]);
+  world.Frame();
+  list[5]->Activate(false);
+  EXPECT_EQ(take(), list[5].get());
 }
 
 }  // namespace
