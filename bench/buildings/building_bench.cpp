@@ -1,4 +1,4 @@
-// The level-scale building benchmark, on level 2's generated tower (about 3,000 pieces, every one a
+// The level-scale building benchmark, on level 9's generated tower (2,969 pieces, every one a
 // frozen body: rigidbodyChance 100), run through the program's own set-up headless. Each figure is
 // printed beside its anchor from the same run: a bare Bullet world holding the same shapes (see
 // bare_world.h), or the intact step.
@@ -19,7 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "bench/buildings/bare_world.h"
@@ -34,6 +36,7 @@
 #include "engine/render/mesh_pack.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/destruction/building_manager.h"
+#include "game/destruction/debris_settling.h"
 #include "game/destruction/solid_part.h"
 #include "game/flow/event_manager.h"
 #include "game/gatefire_setup.h"
@@ -48,7 +51,24 @@ using namespace gf;
 using Clock = std::chrono::steady_clock;
 constexpr float kStep = 0.02f;
 constexpr float kFrame = 1.f / 60.f;
-const std::string kLevel = std::string(GF_ASSET_DIR) + "/scenes/level_2.json";
+// Level 9's tower: 2,969 pieces, the closest to the 3,000 the goals are set for.
+const std::string kLevel = std::string(GF_ASSET_DIR) + "/scenes/level_9.json";
+
+// The level with every piece a body (rigidbodyChance 100), as a scene file of its own (its asset
+// paths are the asset folder's).
+std::string EveryPieceABody() {
+  std::ifstream in(kLevel);
+  nlohmann::json level = nlohmann::json::parse(in);
+  for (auto& object : level["objects"])
+    if (object.contains("components"))
+      for (auto& component : object["components"])
+        if (component["type"] == "BuildingManager") component["rigidbodyChance"] = 100;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("gf_building_bench_" + std::to_string(getpid()) + ".json"))
+          .string();
+  std::ofstream(path) << level.dump();
+  return path;
+}
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -165,7 +185,15 @@ game::SolidPart* AddBigWall(Game& g, int pieces) {
     tools::Offset(cell.mesh, -cell.centroid);
     piece->Attach<engine::MeshRenderer>()->mesh.asset = meshOf(std::move(cell.mesh));
   }
-  // The manager finds its groups when it is made, so it comes last.
+  // The level's debris settings, and the manager last: it finds its groups when it is made.
+  if (const auto* level = g.scene().FindPath("/Tower")->Find<game::DebrisSettling>()) {
+    auto* settling = root->Attach<game::DebrisSettling>();
+    settling->sleepSpeed = level->sleepSpeed;
+    settling->sleepSpinDeg = level->sleepSpinDeg;
+    settling->sleepAfter = level->sleepAfter;
+    settling->linearDamping = level->linearDamping;
+    settling->angularDamping = level->angularDamping;
+  }
   auto* manager = root->Attach<game::BuildingManager>();
   manager->rigidbodyChance = 100.f;
   manager->wallsSolidHealth = 1.f;
@@ -179,14 +207,15 @@ game::SolidPart* AddBigWall(Game& g, int pieces) {
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::string(argv[1]) == "--without-full-release";
-  std::printf("building_bench: level 2's tower, every piece a frozen body\n\n");
+  std::printf("building_bench: level 9's tower, every piece a frozen body\n\n");
+  const std::string level = EveryPieceABody();
 
   // 1. Level load, three cold loads (a fresh engine each), against adding the same shapes bare.
   std::vector<double> loads;
   double bareBuild = 0;
   for (int i = 0; i < 3; ++i) {
     Game g;
-    loads.push_back(g.Load(kLevel));
+    loads.push_back(g.Load(level));
     if (i == 0) {
       const auto start = Clock::now();
       bench::BareWorld bare(g.scene());
@@ -194,7 +223,7 @@ int main(int argc, char** argv) {
     }
   }
   Game g;
-  g.Load(kLevel);
+  g.Load(level);
   std::vector<game::DestructibleUnit*> units;
   g.scene().FindPath("/Tower")->FindAllInChildren(units, true);
   std::printf("%zu pieces in %zu parts\n\n", units.size(), g.Parts().size());
@@ -253,7 +282,10 @@ int main(int argc, char** argv) {
   std::printf("  %d of its %d bodies not asleep 3 s after the hit by RigidBody::IsSleeping (goal: none)\n",
               awake, bodies);
 
-  if (quick) return 0;
+  if (quick) {
+    std::filesystem::remove(level);
+    return 0;
+  }
   // 5. Every piece released and at rest.
   for (game::SolidPart* part : g.Parts()) {
     part->shatteredPartsParent->Activate(true);
@@ -262,7 +294,9 @@ int main(int argc, char** argv) {
   }
   // Ten seconds of game time to fall and settle, the step's cost noted each second.
   std::printf("  step after releasing every piece, ms:");
-  for (int second = 1; second <= 10; ++second) std::printf(" at %d s %.3f", second, g.Steps(50).median);
+  for (int second = 1; second <= 10; ++second)
+    std::printf(" at %d s %.3f (%d awake)", second, g.Steps(50).median,
+                g.physics->world().GetStats().awakeBodies);
   std::printf("\n");
   const Figures rest = g.Steps(100);
   std::vector<game::DestructibleUnit*> all;
@@ -274,5 +308,11 @@ int main(int argc, char** argv) {
   Row("step, every piece released and at rest, median ms", rest.median, "bare Bullet, same pieces at rest",
       bareRestSteps.median, "<= 0.5 ms");
   std::printf("  (bare: %d of its pieces still awake)\n", bareRest.awake());
+  int fallen = 0, pieceBodies = 0;
+  for (auto* u : all)
+    if (u->object().Find<engine::RigidBody>() && u->object().IsActiveInTree())
+      ++pieceBodies, fallen += u->transform().position().y < -1.f;
+  std::printf("  %d of the %d pieces under the ground (goal: none)\n", fallen, pieceBodies);
+  std::filesystem::remove(level);
   return 0;
 }

@@ -42,6 +42,9 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
   btVector3 from{0, 0, 0}, to{0, 0, 0};  // the swept collider's centre at the step's start and end
   std::vector<TouchingPair>* triggers = nullptr;
   bool triggersOnly = false;
+  btVector3 hitNormal{0, 0, 0};  // of the first solid hit, towards the swept body
+  const btCollisionObject* hitObject = nullptr;
+  float halfThickness = 0.f;  // of the swept body
 
   bool IsSolid(const btCollisionObject* object) const {
     // checkCollideWith: bodies joined with their collisions switched off (ragdoll bones) never
@@ -70,7 +73,24 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
             ? result.m_hitNormalLocal
             : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
     if (normal.dot(motion) >= 0.f) return m_closestHitFraction;  // moving away or sliding along
-    m_closestHitFraction = std::min(m_closestHitFraction, result.m_hitFraction);
+    // Another moving body is met where this step put it, so what counts is how far the two closed
+    // in on each other: pieces falling side by side close in not at all, and one sweeping into the
+    // other would pull it back every step while gravity piled up speed it never lost. Closing in
+    // by less than the swept body's half thickness, the step's own contacts see them meet.
+    const int slot = result.m_hitCollisionObject->getUserIndex();
+    if (slot >= 0) {
+      const BodySlot& other = impl->bodies[slot];
+      if (other.alive && other.rigid && !other.IsStill()) {
+        const btVector3 otherMotion =
+            other.rigid->getWorldTransform().getOrigin() - other.previous.getOrigin();
+        if (-normal.dot(motion - otherMotion) <= halfThickness) return m_closestHitFraction;
+      }
+    }
+    if (result.m_hitFraction < m_closestHitFraction) {
+      m_closestHitFraction = result.m_hitFraction;
+      hitNormal = normal.fuzzyZero() ? normal : normal.normalized();
+      hitObject = result.m_hitCollisionObject;
+    }
     return m_closestHitFraction;
   }
 };
@@ -293,23 +313,44 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     callback.motion = motion;
     callback.triggersOnly = false;
     callback.m_closestHitFraction = 1.f;
+    callback.hitNormal = btVector3(0, 0, 0);
+    callback.hitObject = nullptr;
+    callback.halfThickness = body.sweepThreshold;
     const size_t firstTrigger = sweptTriggerPairs.size();
     sweepColliders(body, body.previous, now);
     if (callback.m_closestHitFraction >= 1.f) continue;  // nothing solid on the way: its triggers stand
     // It ran into something: pulled back to it, the triggers are those on the shorter way, swept
     // again (once in a bullet's life: the step it strikes).
     sweptTriggerPairs.resize(firstTrigger);
-    const float travelled = std::min(distance, callback.m_closestHitFraction * distance + kClampPenetration);
+    // A thin piece is let in by at most a quarter of its thickness: half-way into what it hit, the
+    // contact's normal can as well point on through, and the solver then drives it further in.
+    const float penetration = std::min(kClampPenetration, 0.5f * body.sweepThreshold);
+    const float travelled = std::min(distance, callback.m_closestHitFraction * distance + penetration);
     btTransform clamped = now;
     clamped.setOrigin(body.previous.getOrigin() + motion * (travelled / distance));
     body.rigid->setWorldTransform(clamped);
     body.rigid->setInterpolationWorldTransform(clamped);
+    MeetAtTheSweptHit(body, callback.hitObject, callback.hitNormal);
     world->updateSingleAabb(body.rigid.get());
     // Stopped within its own half thickness: its contacts show what it touches.
     if (travelled <= body.sweepThreshold) continue;
     callback.triggersOnly = true;
     sweepColliders(body, body.previous, clamped);
   }
+}
+
+// A body the sweep stopped against something fixed (static, held or settled) loses its speed into
+// it, as the solver's contact without bounce would take it, and slides on along it. Left with that
+// speed, it kept it step after step, growing under gravity while the sweep pulled it back. A moving
+// body it stopped against shares the impact with it in the next step's solver, as before.
+void PhysicsWorld::Impl::MeetAtTheSweptHit(BodySlot& body, const btCollisionObject* hit,
+                                           const btVector3& normal) {
+  if (!hit || normal.fuzzyZero()) return;
+  const int slot = hit->getUserIndex();
+  if (slot >= 0 && bodies[slot].alive && !bodies[slot].IsStill()) return;
+  const btVector3 velocity = body.rigid->getLinearVelocity();
+  const float into = velocity.dot(normal);
+  if (into < 0.f) body.rigid->setLinearVelocity(velocity - normal * into);
 }
 
 void PhysicsWorld::Impl::CollectTouchingPairs() {

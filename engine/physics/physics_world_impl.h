@@ -173,6 +173,7 @@ struct PhysicsWorld::Impl {
   // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
   // the first solid and records the triggers crossed before it (sweptTriggerPairs).
   void SweepFastBodies();
+  void MeetAtTheSweptHit(BodySlot& body, const btCollisionObject* hit, const btVector3& normal);
   void CollectTouchingPairs();
   void DispatchNewPairs();
   // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level

@@ -83,11 +83,27 @@ void PlayerBot::NewScene(engine::Engine& engine, engine::Scene& scene) {
   gates_.clear();
   sight_.clear();
   level_ = ReadSetting(engine, "LevelToLoad", 0) + 1;
+  // What the bot looks at every frame, found once: a level has thousands of objects to search.
+  gateList_.clear();
+  for (MultiplierObject* gate : scene.FindComponents<MultiplierObject>()) gateList_.emplace_back(gate);
+  enemyList_.clear();
+  for (Enemy* enemy : scene.FindComponents<Enemy>()) enemyList_.emplace_back(enemy);
+  player_ = scene.FindComponent<PlayerController>();
+  gun_ = scene.FindComponent<PlayerGun>();
+}
+
+// The kept ones whose objects are active, in scene order (as a search of the scene finds them).
+template <class T>
+std::vector<T*>& PlayerBot::Active(const std::vector<engine::Ref<T>>& kept, std::vector<T*>& out) {
+  out.clear();
+  for (const engine::Ref<T>& ref : kept)
+    if (T* t = ref.get(); t && t->object().IsActiveInTree()) out.push_back(t);
+  return out;
 }
 
 void PlayerBot::WatchGates(engine::Engine& engine) {
   const double now = engine.time().elapsed;
-  for (MultiplierObject* gate : scene_->FindComponents<MultiplierObject>()) {
+  for (MultiplierObject* gate : Active(gateList_, gateScratch_)) {
     GateSeen& seen = gates_[gate];
     const glm::vec3 at = gate->transform().position();
     if (seen.time >= 0.0 && now > seen.time)
@@ -122,7 +138,7 @@ bool PlayerBot::GateAboutToCross(const AimView& view, const Target& target, floa
                                  bool& worthWaiting) const {
   worthWaiting = false;
   const float targetAhead = MissOf(view, target.point).ahead;
-  for (MultiplierObject* gate : scene_->FindComponents<MultiplierObject>()) {
+  for (MultiplierObject* gate : Active(gateList_, gateScratch_)) {
     if (!GateShows(*gate)) continue;
     auto seen = gates_.find(gate);
     if (seen == gates_.end()) continue;
@@ -149,7 +165,7 @@ std::optional<PlayerBot::Target> PlayerBot::ThroughGate(const AimView& view, con
                                                         float bulletSpeed) const {
   std::optional<Target> best;
   float bestMiss = 0.f;
-  for (MultiplierObject* gate : scene_->FindComponents<MultiplierObject>()) {
+  for (MultiplierObject* gate : Active(gateList_, gateScratch_)) {
     if (!GateShows(*gate) || gate->multiplyValue < 1) continue;
     auto seen = gates_.find(gate);
     if (seen == gates_.end() || glm::length(seen->second.velocity) > 0.3f) continue;  // still gates only
@@ -253,8 +269,10 @@ bool PlayerBot::PressButton(engine::Engine& engine, engine::Button* button) {
 
 void PlayerBot::Aim(engine::Engine& engine) {
   engine::Scene& scene = *scene_;
-  PlayerController* player = scene.FindComponent<PlayerController>();
-  PlayerGun* gun = scene.FindComponent<PlayerGun>();
+  PlayerController* player = player_.get();
+  PlayerGun* gun = gun_.get();
+  if (player && !player->object().IsActiveInTree()) player = nullptr;
+  if (gun && !gun->object().IsActiveInTree()) gun = nullptr;
   if (!player || !gun || !gun->muzzle() || !player->movementBase) return;
   const double now = engine.time().elapsed;
   // The gun takes no release while it recoils or a burst is still firing.
@@ -348,7 +366,7 @@ std::optional<PlayerBot::Target> PlayerBot::ChooseTarget(engine::Engine& engine,
 
   std::optional<Target> best;
   float bestCost = 0.f;
-  for (Enemy* enemy : scene_->FindComponents<Enemy>()) {
+  for (Enemy* enemy : Active(enemyList_, enemyScratch_)) {
     if (!enemy->isAlive || !enemy->object().IsActiveInTree()) continue;
     bool visible = false;
     Target t = targetFor(*enemy, visible);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/ref.h"
 #include "game/bot/bot_aim.h"
 
 namespace gf::engine {
@@ -29,6 +30,7 @@ class SceneObject;
 namespace gf::game {
 class Enemy;
 class GameManager;
+class MultiplierObject;
 class PlayerController;
 class PlayerGun;
 }  // namespace gf::game
@@ -102,6 +104,9 @@ class PlayerBot : public engine::EngineSystem {
   // gate's fan to reach it, if there is one.
   std::optional<Target> ThroughGate(const AimView& view, const Target& target, float bulletSpeed) const;
 
+  template <class T>
+  static std::vector<T*>& Active(const std::vector<engine::Ref<T>>& kept, std::vector<T*>& out);
+
   void Down(engine::Engine& engine, glm::vec2 at);
   void MoveTo(engine::Engine& engine, glm::vec2 at);
   void Up(engine::Engine& engine);
@@ -125,6 +130,13 @@ class PlayerBot : public engine::EngineSystem {
   std::map<const void*, SightSeen>
       sight_;  // by enemy, the latest look at it  // by gate, where each was seen last and how it moves
   std::vector<LevelResult> results_;
+  // The scene's gates, guards, player and gun, found when the scene starts.
+  std::vector<engine::Ref<MultiplierObject>> gateList_;
+  std::vector<engine::Ref<Enemy>> enemyList_;
+  engine::Ref<PlayerController> player_;
+  engine::Ref<PlayerGun> gun_;
+  mutable std::vector<MultiplierObject*> gateScratch_;  // lent by Active(), one loop at a time
+  mutable std::vector<Enemy*> enemyScratch_;
 };
 
 }  // namespace gf::game::bot

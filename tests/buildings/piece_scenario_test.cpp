@@ -1,12 +1,17 @@
 // Scenario tests of the pieces, the props, the floor's enemy platform and a malformed building, on
 // the fixtures in tests/scenes/buildings/.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
+#include "game/destruction/debris_settling.h"
 #include "game/enemies/enemy.h"
 #include "game/player/object_pool.h"
 #include "tests/buildings/building_run.h"
@@ -198,6 +203,56 @@ TEST(BuildingSetUp, AMalformedPartIsNamedInOneLineAndSkipped) {
   ASSERT_NE(good, nullptr);
   b.Hit(ObjectTypes::PlayerBullet, {9.f, 2.f, 3.f}, {0.f, 0.f, -1.f}, 35.f);
   EXPECT_FLOAT_EQ(good->solidHealth, -5.f);
+}
+
+}  // namespace
+}  // namespace gf::game::testing
+
+namespace gf::game::testing {
+namespace {
+
+// With the level's DebrisSettling on the building, released pieces come to rest and are asleep;
+// a settled piece is still a piece a bullet knocks out, as it was while it tumbled.
+TEST(Pieces, SettledDebrisIsAsleepAndABulletStillKnocksAPieceOut) {
+  std::ifstream in(std::filesystem::path(GF_SOURCE_DIR) / kPartsFixture);
+  nlohmann::json scene = nlohmann::json::parse(in);
+  for (auto& object : scene["objects"])
+    if (object["name"] == "Building")
+      object["components"].push_back({{"type", "DebrisSettling"},
+                                      {"sleepSpeed", 0.8},
+                                      {"sleepSpinDeg", 90},
+                                      {"sleepAfter", 0.25},
+                                      {"linearDamping", 0.05},
+                                      {"angularDamping", 0.3}});
+  const auto fixture =
+      std::filesystem::temp_directory_path() / ("gf_settling_" + std::to_string(getpid()) + ".json");
+  std::ofstream(fixture) << scene.dump();
+  BuildingRun b({{"rigidbodyChance", 100}}, fixture.string());
+  std::filesystem::remove(fixture);
+  ASSERT_TRUE(b.run->ok()) << b.run->error();
+  b.run->Frames(1);
+  SolidPart* wall = b.Part("Walls/Wall");
+  ASSERT_TRUE(wall->shatteredPartList[0]->body()->settleWhenStill) << "set up with the building's settling";
+  EXPECT_FLOAT_EQ(wall->shatteredPartList[0]->body()->sleepAfter, 0.25f);
+
+  b.Pieces("Walls/Wall")->Activate(true);
+  const float startY = wall->shatteredPartList[0]->transform().position().y;
+  for (const auto& piece : wall->shatteredPartList) piece->DestructUnit();
+  b.run->Frames(180);  // 3 s
+  std::vector<DestructibleUnit*> lying;
+  for (const auto& piece : wall->shatteredPartList) {
+    EXPECT_TRUE(piece->body()->IsSleeping()) << piece->object().Path();
+    EXPECT_LT(piece->transform().position().y, startY - 0.5f) << "on the ground, not stopped in the air";
+    lying.push_back(piece.get());
+  }
+  EXPECT_EQ(engine::PhysicsSystem::Of(b.run->engine)->world().GetStats().awakeBodies, 0);
+
+  const glm::vec3 at = lying[0]->transform().position();
+  b.Hit(ObjectTypes::PlayerBullet, at + glm::vec3(0.f, 0.f, 4.f), {0.f, 0.f, -1.f}, 1.f);
+  const auto out = std::count_if(lying.begin(), lying.end(),
+                                 [](DestructibleUnit* piece) { return !piece->object().IsActive(); });
+  EXPECT_EQ(out, 1) << "the settled piece the bullet met is knocked out";
+  EXPECT_EQ(b.InUse(ObjectTypes::WallParticle), 1);
 }
 
 }  // namespace

@@ -136,3 +136,42 @@ TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
 
 }  // namespace
 }  // namespace gf::engine
+
+namespace gf::engine {
+namespace {
+using namespace test;
+
+// The sweep stops a fast thin piece on what it hits, and the piece's speed into that surface goes
+// with it, as the solver's contact would take it: kept, it grew step after step under gravity
+// while the sweep pulled the piece back (a shard in a collapsed tower reached 75 units a second).
+TEST(FastBodiesTest, APieceStoppedByTheSweepKeepsOnlyItsSpeedAlongTheSurface) {
+  PhysicsWorld world;
+  AddStaticBox(world, {0, 5, 10}, {30, 30, 0.2f});
+  const Placed shard = AddDynamicBox(world, {0, 5, 8.5f}, {0.6f, 0.4f, 0.02f},
+                                     {.mass = 0.3f, .velocity = {3, 0, 100}, .gravity = false});
+  world.Step(kStep);  // 2 units: through the wall, but for the sweep
+  EXPECT_LT(world.GetPose(shard.body).position.z, 9.9f);
+  const glm::vec3 velocity = world.GetVelocity(shard.body);
+  EXPECT_NEAR(velocity.z, 0.f, 0.5f) << "stopped against the wall";
+  EXPECT_NEAR(velocity.x, 3.f, 0.5f) << "slides on along it";
+}
+
+// Pieces falling fast together, one above and beside the other: neither sweep may stop its piece
+// on the other, which the same step carried down with it.
+TEST(FastBodiesTest, PiecesFallingTogetherFallAndDoNotHoldEachOtherUp) {
+  PhysicsWorld world;
+  AddFloor(world);
+  const Placed upper =
+      AddDynamicBox(world, {0, 20, 0}, glm::vec3(0.3f), {.mass = 0.3f, .velocity = {0, -30, 0}});
+  const Placed lower =
+      AddDynamicBox(world, {0.22f, 19.78f, 0}, glm::vec3(0.3f), {.mass = 0.3f, .velocity = {0, -30, 0}});
+  StepFor(world, 0.2f);  // about 6.4 units of fall
+  EXPECT_LT(world.GetPose(upper.body).position.y, 15.f);
+  EXPECT_LT(world.GetPose(lower.body).position.y, 15.f);
+  StepFor(world, 2.f);
+  EXPECT_LT(glm::length(world.GetVelocity(upper.body)), 1.f) << "landed";
+  EXPECT_GT(world.GetPose(upper.body).position.y, 0.f) << "on the ground, not through it";
+}
+
+}  // namespace
+}  // namespace gf::engine
