@@ -25,6 +25,7 @@ if [ "$brief" = 1 ]; then
   args=(--benchmark_min_time=0.01 "${args[@]}")
 fi
 for program in build/bench/bench/object_copy_bench build/bench/bench/frame/level_frame_bench \
+               build/bench/bench/load/level_load_bench \
                build/bench/bench/pool/pool_bench \
                build/bench/bench/frame/bot_level_bench \
                build/bench/bench/render/render_bench build/bench/bench/present/present_bench; do

@@ -1,10 +1,16 @@
 // A level's steady frame, headless (logic and physics, nothing drawn): the gun fires a volley
 // every 12 frames through the gate at the tower, so bullets fly, gates copy them, impacts and
-// pooled effects come and go. After a warm-up (the pool has grown to what the volleys need) each
+// pooled effects come and go. After a warm-up (volleys have come back to the pool many times) each
 // frame is timed and its heap allocations counted.
 //
 // Prints per frame: median, p99 and worst time beside the 4 ms budget of logic and physics on
-// this machine (a phone core is about 0.4 of one here), and allocations and bytes (the aim: none).
+// this machine (a phone core is about 0.4 of one here), and allocations and bytes (the aim: none)
+// beside the count before they were taken out; and the copies the pool made while measured (a
+// level's pool is sized so that it makes none).
+//
+// GF_BENCH_ALLOC_STACKS=40 also prints the 40 most frequent call stacks of the counted
+// allocations (names need the program's exported symbols; a build with -g and addr2line -i on the
+// printed offsets shows the inlined callers too).
 //
 //   build/release/bench/frame/level_frame_bench
 //   GF_BENCH_SCENE=4 build/release/bench/frame/level_frame_bench   # another build index or file
@@ -13,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +35,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
 #include "game/gatefire_setup.h"
+#include "game/player/object_pool.h"
 #include "game/player/player_controller.h"
 
 namespace {
@@ -67,6 +75,31 @@ class KeepPlayerAlive {
   float* health_ = nullptr;
 };
 
+// Allocations a frame before the frame's own allocations were taken out (main at 370f267, this
+// program, the same seed and script): the anchor each run is printed beside. Zero where unknown.
+struct AllocationsBefore {
+  const char* scene;
+  double perFrame;
+  double worstFrame;
+};
+constexpr AllocationsBefore kAllocationsBefore[] = {{"3", 25.3, 315}, {"4", 20.8, 241}, {"12", 37.3, 420}};
+
+AllocationsBefore BeforeFor(const std::string& scene) {
+  for (const AllocationsBefore& b : kAllocationsBefore)
+    if (scene == b.scene) return b;
+  return {"", 0, 0};
+}
+
+// Copies of each pooled kind. Copies made while frames are measured are the pool growing in
+// play: each is a whole object built (many heap blocks); a level's pool is sized so that none is.
+std::vector<size_t> PoolCopies() {
+  std::vector<size_t> copies;
+  if (gf::game::ObjectPool* pool = gf::game::ObjectPool::instance.get())
+    for (const gf::game::PooledObjectInfo& entry : pool->pooledObjectInfoList)
+      copies.push_back(entry.pooledList.size());
+  return copies;
+}
+
 // Kept out of line so a profiler can be told to look at measured frames only
 // (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
 [[gnu::noinline]] void MeasuredFrame(Engine& engine) {
@@ -96,6 +129,7 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
     engine.RunFrame(kFrameSeconds);
   }
 
+  const std::vector<size_t> copiesBefore = PoolCopies();
   std::vector<double> ms;
   std::vector<std::uint64_t> allocations;
   std::uint64_t bytes = 0;
@@ -129,8 +163,30 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
   state.counters["worst_frame_allocs"] = static_cast<double>(worst);
   state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
+  const AllocationsBefore before = BeforeFor(options.scene);
+  if (before.perFrame > 0) {
+    state.counters["allocs_per_frame_before"] = before.perFrame;
+    state.counters["allocs_over_before"] = static_cast<double>(total) / frames / before.perFrame;
+    state.counters["worst_frame_allocs_before"] = before.worstFrame;
+  }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / frames;
   state.counters["frames_in_play"] = framesInPlay;
+  const std::vector<size_t> copiesAfter = PoolCopies();
+  size_t grown = 0;
+  std::fprintf(stderr, "pool copies by entry (made in the measured frames):");
+  for (size_t i = 0; i < copiesAfter.size(); ++i) {
+    const size_t made = copiesAfter[i] - (i < copiesBefore.size() ? copiesBefore[i] : 0);
+    grown += made;
+    std::fprintf(stderr, " %zu(+%zu)", copiesAfter[i], made);
+  }
+  std::fprintf(stderr, "\n");
+  state.counters["pool_copies_made"] = static_cast<double>(grown);
+  if (const gf::bench::AllocationSplit split = gf::bench::SplitAllocationStacks();
+      split.physics + split.elsewhere) {
+    state.counters["allocs_per_frame_physics"] = static_cast<double>(split.physics) / frames;
+    state.counters["allocs_per_frame_elsewhere"] = static_cast<double>(split.elsewhere) / frames;
+  }
+  gf::bench::PrintAllocationStacks(stderr);
   std::filesystem::remove(settings);
   std::filesystem::remove(options.inputScript);
 }

@@ -101,7 +101,7 @@ bool SetUpEngine(Engine& engine, const AppOptions& given, const AppHooks& hooks,
   if (header.scene && options.scene.empty()) options.scene = *header.scene;
   if (header.seed && !options.seedGiven) {
     options.seed = *header.seed;
-    engine.random().Seed(options.seed);
+    engine.Seed(options.seed);
   }
   if (header.recording && options.settingsPath.empty()) {
     std::filesystem::path folder;

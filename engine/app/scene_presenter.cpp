@@ -362,7 +362,7 @@ void ScenePresenter::FillWorldImages(const Scene& scene, FrameDescription& frame
   const Canvas* canvas = nullptr;
   float towardCamera = 1.f;
   int layer = 0;
-  for (const UiElement& element : CollectWorldUiElements(scene)) {
+  for (const UiElement& element : uiGather_.World(scene)) {
     const auto* image = dynamic_cast<const Image*>(element.graphic);
     if (!image) continue;  // labels: FillWorldLabels
     if (element.canvas != canvas) {
@@ -388,7 +388,7 @@ void ScenePresenter::FillWorldImages(const Scene& scene, FrameDescription& frame
 }
 
 void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription& frame) {
-  for (const UiElement& element : CollectUiElements(scene)) {
+  for (const UiElement& element : uiGather_.Screen(scene)) {
     ++stats_.uiElements;
     if (const auto* image = dynamic_cast<const Image*>(element.graphic)) {
       const glm::vec4 color = image->DrawColor().ToVec4();
@@ -427,7 +427,7 @@ void ScenePresenter::FillUi(Engine& engine, const Scene& scene, FrameDescription
 }
 
 void ScenePresenter::FillWorldLabels(Engine& engine, const Scene& scene, FrameDescription& frame) {
-  const std::vector<UiElement> elements = CollectWorldUiElements(scene);
+  const std::vector<UiElement>& elements = uiGather_.World(scene);
   if (elements.empty()) return;
   const FontSet* fonts = Fonts(engine);
   if (!fonts) return;

@@ -14,6 +14,7 @@
 #include "engine/render/font.h"
 #include "engine/render/frame_description.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_tree.h"
 
 namespace gf::engine {
 
@@ -121,6 +122,7 @@ class ScenePresenter {
   std::unordered_map<const MaterialAsset*, CubeMaterials> cubeMaterials_;  // keyed like materials_
   std::unordered_map<const MeshBatch*, CachedBatch> batches_;              // checked against `owner` on use
   std::vector<const ParticleSystem*> particleScratch_;  // FillParticles, kept for its capacity
+  UiElementGather uiGather_;                            // FillUi, likewise
   MaterialHandle fallbackMaterial_;                     // for mesh renderers without a material
   MeshHandle lineMesh_;
   // Labels on world-space canvases, by text, style and rectangle: meant for texts that seldom

@@ -19,7 +19,10 @@ void NullAudioOutput::Feed(Mixer& mixer, float seconds) {
   mixer.Mix(scratch.data(), count);
 }
 
-Audio::Audio(AudioDef def) : def_(def), mixer_(def.mixer), output_(std::make_unique<NullAudioOutput>()) {}
+Audio::Audio(AudioDef def) : def_(def), mixer_(def.mixer), output_(std::make_unique<NullAudioOutput>()) {
+  def_.maxKeptRecords = std::max<size_t>(def_.maxKeptRecords, 1);
+  records_.reserve(def_.maxKeptRecords);
+}
 
 Audio::~Audio() = default;
 
@@ -63,9 +66,18 @@ PlayOutcome Audio::Play(std::string_view name, float gain) {
     outcome = mixer_.Play(ClipOf(entry), gain * entry.play.gain, NextJitter(entry.play.pitchJitter));
   }
   ++playCount_;
-  records_.push_back({def_.clock ? def_.clock->framesDone : 0, def_.clock ? def_.clock->elapsed : 0.0,
-                      std::string(name), outcome});
-  while (records_.size() > std::max<size_t>(def_.maxKeptRecords, 1)) records_.pop_front();
+  const int64_t frame = def_.clock ? def_.clock->framesDone : 0;
+  const double time = def_.clock ? def_.clock->elapsed : 0.0;
+  if (records_.size() < def_.maxKeptRecords) {
+    records_.push_back({frame, time, std::string(name), outcome});
+  } else {
+    SoundRecord& oldest = records_[recordsNext_];
+    oldest.frame = frame;
+    oldest.time = time;
+    oldest.sound.assign(name);
+    oldest.outcome = outcome;
+    recordsNext_ = (recordsNext_ + 1) % records_.size();
+  }
   return outcome;
 }
 
@@ -77,14 +89,23 @@ void Audio::Feed(float seconds) {
   output_->Feed(mixer_, seconds);
 }
 
+std::vector<SoundRecord> Audio::records() const {
+  std::vector<SoundRecord> inOrder(records_.begin() + static_cast<std::ptrdiff_t>(recordsNext_),
+                                   records_.end());
+  inOrder.insert(inOrder.end(), records_.begin(),
+                 records_.begin() + static_cast<std::ptrdiff_t>(recordsNext_));
+  return inOrder;
+}
+
 void Audio::ClearRecords() {
   records_.clear();
+  recordsNext_ = 0;
   playCount_ = 0;
 }
 
 nlohmann::json Audio::DumpJson() const {
   nlohmann::json recent = nlohmann::json::array();
-  for (const SoundRecord& r : records_)
+  for (const SoundRecord& r : records())
     recent.push_back(
         {{"frame", r.frame}, {"time", r.time}, {"sound", r.sound}, {"outcome", PlayOutcomeName(r.outcome)}});
   return {{"output", std::string(output_->name())},

@@ -2,12 +2,12 @@
 // The game's sound service: a bank of named sounds rendered from code on first use, the mixer,
 // the output, and a record of every play (for the state dump and tests). Main thread only.
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/audio_output.h"
 #include "engine/audio/mixer.h"
@@ -59,7 +59,7 @@ class Audio {
 
   Mixer& mixer() { return mixer_; }
   // The latest plays, oldest first, up to maxKeptRecords; `playCount` counts every play.
-  const std::deque<SoundRecord>& records() const { return records_; }
+  std::vector<SoundRecord> records() const;
   int64_t playCount() const { return playCount_; }
   void ClearRecords();
   // {"output", "plays", "peak", "voices", "recent": [{"frame","time","sound","outcome"}...]}
@@ -78,7 +78,11 @@ class Audio {
   Mixer mixer_;
   std::unique_ptr<AudioOutput> output_;
   std::map<std::string, Entry, std::less<>> sounds_;
-  std::deque<SoundRecord> records_;
+  // A ring of the latest plays, its room taken once: sounds play every shot, so recording one
+  // takes nothing from the heap (names fit a string's own buffer). The oldest is at recordsNext_
+  // once the ring is full.
+  std::vector<SoundRecord> records_;
+  size_t recordsNext_ = 0;
   int64_t playCount_ = 0;
   uint32_t jitterState_ = 0x9e3779b9u;  // our own sequence: sound never draws on the game's random
 };

@@ -6,8 +6,14 @@
 
 namespace gf::engine {
 
+void Engine::Seed(uint32_t seed) {
+  random_.Seed(seed);
+  effectsRandom_.Seed(seed ^ 0x5eedf00du);
+}
+
 Engine::Engine(EngineConfig config)
     : random_(config.seed),
+      effectsRandom_(config.seed ^ 0x5eedf00du),
       assets_(config.assetRoot),
       routines_(time_, log_),
       scenes_(std::make_unique<SceneManager>(*this)),

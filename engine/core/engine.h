@@ -78,6 +78,11 @@ class Engine {
   const Time& time() const { return time_; }
   InputState& input() { return input_; }
   Random& random() { return random_; }
+  // Effects' own sequence (particles' positions, directions, sizes): how many effects are made or
+  // played never shifts the game's random sequence, so a seeded run plays the same whatever the
+  // pools make at load. Seeded from the same seed as random().
+  Random& effectsRandom() { return effectsRandom_; }
+  void Seed(uint32_t seed);
   Log& log() { return log_; }
   SceneManager& scenes() { return *scenes_; }
   RoutineScheduler& routines() { return routines_; }
@@ -124,6 +129,7 @@ class Engine {
   Log log_;
   Time time_;
   Random random_;
+  Random effectsRandom_;
   InputState input_;
   AssetLibrary assets_;
   Services services_;

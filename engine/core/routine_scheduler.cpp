@@ -332,7 +332,10 @@ void RoutineScheduler::RunDueCalls() {
     return;
   }
   std::erase_if(calls_, [&](const Call& c) { return c.cancelled || time_.elapsed + kTimeEpsilon >= c.due; });
-  std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) { return a.due < b.due; });
+  // Earliest first, calls due at the same time in the order they were made. An insertion sort:
+  // the batch is a handful and std::stable_sort takes a scratch buffer from the heap every frame.
+  for (size_t i = 1; i < due.size(); ++i)
+    for (size_t j = i; j > 0 && due[j].due < due[j - 1].due; --j) std::swap(due[j], due[j - 1]);
   std::vector<Call>* outer = std::exchange(runningDue_, &due);
   // By index: a call's cancels write into this list while it runs.
   for (size_t i = 0; i < due.size(); ++i) {

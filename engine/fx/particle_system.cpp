@@ -136,7 +136,7 @@ void ParticleSystem::OnFrame() {
 }
 
 void ParticleSystem::Emit(int count) {
-  Random& random = engine().random();
+  Random& random = engine().effectsRandom();
   const Transform& t = transform();
   glm::vec3 origin = t.position();
   glm::quat rotation = t.rotation();

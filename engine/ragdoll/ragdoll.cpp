@@ -120,7 +120,10 @@ void Ragdoll::ApplyBoneLayer() {
 }
 
 void Ragdoll::ApplyMode() {
-  for (RigidBody* rb : BoneBodies()) rb->SetKinematic(!dead_);
+  // Over the bones themselves, not BoneBodies(): a guard going limp in play makes no list.
+  for (const Ref<SceneObject>& bone : bones)
+    if (bone)
+      if (RigidBody* rb = bone->Find<RigidBody>()) rb->SetKinematic(!dead_);
 }
 
 void Ragdoll::SetActiveMode() {

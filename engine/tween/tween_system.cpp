@@ -21,8 +21,9 @@ struct TweenSystem::Tween {
   LoopMode loopMode = LoopMode::Restart;
   double delayLeft = 0.0;
   double played = 0.0;  // seconds since the delay ended
-  std::function<void()> capture;
-  std::function<void(float)> apply;  // eased fraction: 0 start value, 1 end value
+  Span span;
+  Capture capture;
+  Apply apply;  // eased fraction: 0 start value, 1 end value
   std::function<void()> onUpdate;
   std::function<void()> onDone;
 
@@ -75,16 +76,18 @@ TweenSystem& TweenSystem::Of(Engine& engine) {
   return *system;
 }
 
-TweenBuilder TweenSystem::Make(TweenTarget target, std::function<void()> capture,
-                               std::function<void(float)> apply, float seconds) {
+TweenBuilder TweenSystem::Make(TweenTarget target, const glm::vec4& to, Capture capture, Apply apply,
+                               float seconds) {
   assert(seconds >= 0.f && "a tween duration is in seconds and cannot be negative");
   uint32_t slot;
   if (!freeSlots_.empty()) {
+    // A freed slot is made new in place: tweens come and go every volley.
     slot = freeSlots_.back();
     freeSlots_.pop_back();
-    const uint32_t generation = slots_[slot]->generation;
-    slots_[slot] = std::make_unique<Tween>(std::move(target));
-    slots_[slot]->generation = generation;
+    Tween& reused = *slots_[slot];
+    const uint32_t generation = reused.generation;
+    reused = Tween(std::move(target));
+    reused.generation = generation;
   } else {
     slot = static_cast<uint32_t>(slots_.size());
     slots_.push_back(std::make_unique<Tween>(std::move(target)));
@@ -92,6 +95,7 @@ TweenBuilder TweenSystem::Make(TweenTarget target, std::function<void()> capture
   Tween& t = *slots_[slot];
   t.inUse = true;
   t.duration = std::max(seconds, 0.f);
+  t.span.to = to;
   t.capture = std::move(capture);
   t.apply = std::move(apply);
   (stepping_ ? arrived_ : order_).push_back(slot);
@@ -145,13 +149,13 @@ void TweenSystem::Advance(Tween& t, float dt) {
       step = -t.delayLeft;  // the part of this frame after the delay ran out
       t.delayLeft = 0.0;
     }
-    t.capture();
+    t.capture(t.span);
     t.started = true;
     if (step <= 0.0) return;  // the delay ended on this frame's edge: nothing has moved yet
   }
   t.played += step;
   const TweenPoint point = TweenPointAt(t.played, t.duration, t.loops, t.loopMode);
-  t.apply(EaseValue(t.ease, point.fraction));
+  t.apply(t.span, EaseValue(t.ease, point.fraction));
   if (t.onUpdate) t.onUpdate();
   if (point.finished && !t.ended) {
     t.ended = true;
@@ -161,12 +165,12 @@ void TweenSystem::Advance(Tween& t, float dt) {
 
 void TweenSystem::Finish(Tween& t, float) {
   if (!t.started) {
-    t.capture();
+    t.capture(t.span);
     t.started = true;
   }
   const int lastLoop = t.loops == kEndless ? 0 : t.loops - 1;
   const bool endsAtStart = t.loopMode == LoopMode::YoYo && lastLoop % 2 == 1;
-  t.apply(EaseValue(t.ease, endsAtStart ? 0.f : 1.f));
+  t.apply(t.span, EaseValue(t.ease, endsAtStart ? 0.f : 1.f));
   if (t.onUpdate) t.onUpdate();
   t.ended = true;
   if (t.onDone) t.onDone();

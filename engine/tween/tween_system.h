@@ -16,6 +16,7 @@
 // statement that makes it: delay, easing and loops are read when it starts playing.
 #include <functional>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <vector>
 
@@ -102,8 +103,17 @@ class TweenSystem : public EngineSystem {
   friend class TweenBuilder;
   struct Tween;
 
-  TweenBuilder Make(TweenTarget target, std::function<void()> capture, std::function<void(float)> apply,
-                    float seconds);
+  // A tween's start and end values, kept in the tween itself (up to four floats: a position, an
+  // Euler triple, a quaternion as x, y, z, w, or one number), so that its setters capture no more
+  // than their transform and fit in std::function without a heap block.
+  struct Span {
+    glm::vec4 from{0.f};
+    glm::vec4 to{0.f};
+  };
+  using Capture = std::function<void(Span&)>;             // reads the start value into from
+  using Apply = std::function<void(const Span&, float)>;  // sets the value at an eased fraction
+
+  TweenBuilder Make(TweenTarget target, const glm::vec4& to, Capture capture, Apply apply, float seconds);
   Tween* Find(TweenHandle handle) const;
   void Advance(Tween& tween, float dt);
   void Finish(Tween& tween, float unused);  // final value, callbacks, ended

@@ -6,10 +6,11 @@
 
 namespace gf::engine {
 
-Button* ButtonUnderPoint(Engine& engine, glm::vec2 point) {
-  std::vector<UiHit> hits = UiRaycastAll(engine, point);
-  if (hits.empty()) return nullptr;
-  Button* b = hits.front().object->FindInParents<Button>();
+Button* ButtonUnderPoint(Engine& engine, glm::vec2 point, UiElementGather& gather) {
+  const Scene* scene = engine.activeScene();
+  const std::optional<UiHit> hit = scene ? UiRaycastTopmost(*scene, point, gather) : std::nullopt;
+  if (!hit) return nullptr;
+  Button* b = hit->object->FindInParents<Button>();
   return b && b->IsLive() ? b : nullptr;
 }
 
@@ -18,7 +19,7 @@ void UiInputSystem::OnBeginFrame(Engine& engine) {
   if (in.PrimaryWentDown()) {
     if (Button* old = pressed_.get()) old->SetPressed(false);
     pressed_ = nullptr;
-    Button* b = ButtonUnderPoint(engine, in.pointerPosition());
+    Button* b = ButtonUnderPoint(engine, in.pointerPosition(), gather_);
     if (b && b->IsInteractable()) {
       pressed_ = b;
       b->SetPressed(true);
@@ -30,7 +31,7 @@ void UiInputSystem::OnBeginFrame(Engine& engine) {
     pressed_ = nullptr;
     return;
   }
-  bool over = ButtonUnderPoint(engine, in.pointerPosition()) == held;
+  bool over = ButtonUnderPoint(engine, in.pointerPosition(), gather_) == held;
   if (in.PrimaryWentUp()) {
     held->SetPressed(false);
     pressed_ = nullptr;

@@ -6,6 +6,7 @@
 // It reads the input in OnBeginFrame, so add it to the engine after the input sources.
 #include "engine/core/engine.h"
 #include "engine/core/ref.h"
+#include "engine/ui/ui_tree.h"
 
 namespace gf::engine {
 
@@ -21,10 +22,11 @@ class UiInputSystem : public EngineSystem {
 
  private:
   Ref<Button> pressed_;
+  UiElementGather gather_;
 };
 
 // The button a press at `point` lands on: the nearest Button at or above the topmost hit's object,
 // or none (also when the topmost element belongs to no button).
-Button* ButtonUnderPoint(Engine& engine, glm::vec2 point);
+Button* ButtonUnderPoint(Engine& engine, glm::vec2 point, UiElementGather& gather);
 
 }  // namespace gf::engine

@@ -14,6 +14,14 @@ std::vector<UiHit> UiRaycastAll(const Scene& scene, glm::vec2 point) {
   return hits;
 }
 
+std::optional<UiHit> UiRaycastTopmost(const Scene& scene, glm::vec2 point, UiElementGather& gather) {
+  const std::vector<UiElement>& elements = gather.Screen(scene);
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (it->graphic->receivesPointer && it->rect.Contains(point))
+      return UiHit{&it->graphic->object(), it->graphic, it->rect};
+  return std::nullopt;
+}
+
 std::vector<UiHit> UiRaycastAll(Engine& engine, glm::vec2 point) {
   Scene* scene = engine.activeScene();
   if (!scene) return {};

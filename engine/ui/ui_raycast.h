@@ -1,6 +1,7 @@
 #pragma once
 // Which UI elements lie under a screen point (logical pixels, y up).
 #include <glm/vec2.hpp>
+#include <optional>
 #include <vector>
 
 #include "engine/ui/ui_tree.h"
@@ -21,5 +22,9 @@ struct UiHit {
 // lower. Empty when no scene is running.
 std::vector<UiHit> UiRaycastAll(Engine& engine, glm::vec2 point);
 std::vector<UiHit> UiRaycastAll(const Scene& scene, glm::vec2 point);
+
+// Only the topmost of them, or none; `gather` keeps its lists, so a press in play takes nothing
+// from the heap.
+std::optional<UiHit> UiRaycastTopmost(const Scene& scene, glm::vec2 point, UiElementGather& gather);
 
 }  // namespace gf::engine

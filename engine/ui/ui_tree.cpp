@@ -33,8 +33,10 @@ void Walk(const SceneObject& object, const UiFrame& parentFrame, const Canvas& c
   for (const Transform* child : object.transform().children()) Walk(child->object(), frame, canvas, out);
 }
 
-std::vector<UiElement> Collect(const Scene& scene, bool worldSpace) {
-  std::vector<Canvas*> canvases;
+void Collect(const Scene& scene, bool worldSpace, std::vector<Canvas*>& canvases,
+             std::vector<UiElement>& out) {
+  canvases.clear();
+  out.clear();
   for (Canvas* c : LiveComponents<Canvas>(scene))
     if (IsRootCanvas(*c) && c->worldSpace == worldSpace) canvases.push_back(c);
   // By sort order, and equal orders in scene order.
@@ -42,19 +44,33 @@ std::vector<UiElement> Collect(const Scene& scene, bool worldSpace) {
     if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
     return ComesBeforeInHierarchy(*a, *b);
   });
-  std::vector<UiElement> out;
   for (const Canvas* c : canvases) Walk(c->object(), UiFrame::ForCanvas(c->size()), *c, out);
-  return out;
 }
 
 }  // namespace
 
 std::vector<UiElement> CollectUiElements(const Scene& scene) {
-  return Collect(scene, false);
+  std::vector<Canvas*> canvases;
+  std::vector<UiElement> out;
+  Collect(scene, false, canvases, out);
+  return out;
 }
 
 std::vector<UiElement> CollectWorldUiElements(const Scene& scene) {
-  return Collect(scene, true);
+  std::vector<Canvas*> canvases;
+  std::vector<UiElement> out;
+  Collect(scene, true, canvases, out);
+  return out;
+}
+
+const std::vector<UiElement>& UiElementGather::Screen(const Scene& scene) {
+  Collect(scene, false, canvases_, elements_);
+  return elements_;
+}
+
+const std::vector<UiElement>& UiElementGather::World(const Scene& scene) {
+  Collect(scene, true, canvases_, elements_);
+  return elements_;
 }
 
 }  // namespace gf::engine

@@ -24,4 +24,17 @@ std::vector<UiElement> CollectUiElements(const Scene& scene);
 // The same for world-space canvases, with rectangles in pixels of each canvas's own worldSize.
 std::vector<UiElement> CollectWorldUiElements(const Scene& scene);
 
+// The same gathers into lists kept between calls, so what gathers the UI every frame (the
+// presenter, the pointer over buttons) takes nothing from the heap once the lists have grown.
+// A returned list is valid until the next call.
+class UiElementGather {
+ public:
+  const std::vector<UiElement>& Screen(const Scene& scene);
+  const std::vector<UiElement>& World(const Scene& scene);
+
+ private:
+  std::vector<Canvas*> canvases_;
+  std::vector<UiElement> elements_;
+};
+
 }  // namespace gf::engine

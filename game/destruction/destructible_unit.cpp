@@ -51,7 +51,9 @@ void DestructibleUnit::TintChips(engine::SceneObject& effect) const {
   if (particleType == ObjectTypes::GlassParticle) return;
   engine::MeshRenderer* renderer = meshRenderer.get();
   auto* chips = effect.Find<engine::ParticleSystem>();
-  if (renderer && chips && renderer->material) chips->material = renderer->material;
+  // Only when it changes: the path's copy would take a heap block on every burst.
+  if (renderer && chips && renderer->material && chips->material.asset != renderer->material.asset)
+    chips->material = renderer->material;
 }
 
 void DestructibleUnit::OnTriggerEntry(const engine::TriggerHit& hit) {

@@ -82,6 +82,10 @@ void MultiplierObject::OnStart() {
   SetStartPosition();
   SetMultiplierText();
   multiplyValue -= 1;  // from here on: the number of extra bullets
+  // Room for a whole fan now, so that the first bullets through the gate in play take none.
+  const size_t fan = static_cast<size_t>(std::max(multiplyValue, 0));
+  bulletList.reserve(fan);
+  stateChangeIndex.reserve(fan);
 }
 
 void MultiplierObject::SetMultiplierText() {

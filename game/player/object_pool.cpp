@@ -1,5 +1,6 @@
 #include "game/player/object_pool.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -14,6 +15,7 @@ engine::Ref<ObjectPool> ObjectPool::instance;
 void PooledObjectInfo::Reflect(engine::RecordBuilder<PooledObjectInfo>& t) {
   t.Field("objectType", &PooledObjectInfo::objectType);
   t.Field("objectPrefab", &PooledObjectInfo::objectPrefab);
+  t.Field("amountAtStart", &PooledObjectInfo::amountAtStart);
   t.Field("parentObject", &PooledObjectInfo::parentObject, engine::kHidden);
   t.Field("pooledList", &PooledObjectInfo::pooledList, engine::kHidden);
 }
@@ -91,7 +93,9 @@ void ObjectPool::FillEntry(PooledObjectInfo& entry, size_t entryIndex) {
                          ") has no template");
     return;
   }
-  for (int32_t i = 0; i < pooledAmount; ++i) {
+  const int32_t amount = entry.amountAtStart >= 0 ? entry.amountAtStart : pooledAmount;
+  entry.pooledList.reserve(static_cast<size_t>(std::max(amount, 0)));
+  for (int32_t i = 0; i < amount; ++i) {
     engine::SceneObject* copy = MakeCopy(entry.objectPrefab, entry);
     if (copy) copy->Activate(false);
   }

@@ -25,8 +25,8 @@ class ObjectPool : public engine::Component, private engine::ActivityWatcher {
  public:
   static engine::Ref<ObjectPool> instance;
 
-  int32_t pooledAmount = 0;                               // copies made at start for every entry
-  bool willGrow = false;                                  // a request finding no free copy makes one more
+  int32_t pooledAmount = 0;  // copies made at start for every entry without its own amountAtStart
+  bool willGrow = false;     // a request finding no free copy makes one more
   engine::AssetRef<engine::MaterialAsset> glassMaterial;  // may be empty: the glass burst keeps its own
   // Lookups take the first matching entry; the first entry serves kinds that have none.
   std::vector<PooledObjectInfo> pooledObjectInfoList;

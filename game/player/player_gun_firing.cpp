@@ -84,7 +84,7 @@ void PlayerGun::ShootSequence() {
 
 void PlayerGun::DefineSpreadStates() {
   calculatedSpread = 0.f;
-  stateChangeIndex = SpreadStateIndices(currentBulletCount, spreadStateCount);
+  FillSpreadStateIndices(currentBulletCount, spreadStateCount, stateChangeIndex);
 }
 
 void PlayerGun::Shoot(Bullet* bullet) {

@@ -80,7 +80,7 @@ TEST_F(LevelRun, StandingStillInViewOfAGuardLosesTheLevel) {
 }
 
 // Circles to each guard's side of the tower in turn (the player looks at the tower's axis), climbs
-// to its chest and fires a row of shots; three times round, since floors break and guards fall.
+// to its chest and fires a row of shots; four times round, since floors break and guards fall.
 std::vector<std::string> HuntScript(const json& level, float topHeight) {
   struct Target {
     float angle, height;
@@ -108,7 +108,7 @@ std::vector<std::string> HuntScript(const json& level, float topHeight) {
     lines.push_back(std::to_string(frame + 1 + frames) + " up");
     frame += frames + 30;
   };
-  for (int round = 0; round < 3; ++round)
+  for (int round = 0; round < 4; ++round)
     for (const Target& t : targets) {
       const float turn = std::remainder(t.angle - angle, 360.f);
       if (int n = static_cast<int>(std::lround(std::abs(turn) / (kDrag * kTurnPerPixel / kFps)))) {

@@ -157,6 +157,25 @@ TEST(ParticleSystem, SameSeedSameParticles) {
   EXPECT_EQ(positions(), positions());
 }
 
+// Effects draw from a sequence of their own: however many bursts a level makes (a pool's effects
+// play once as they are made at load), the game's own draws (a volley's spread) stay the same.
+TEST(ParticleSystem, BurstsLeaveTheGamesRandomSequenceAsItWas) {
+  auto gameDraws = [](int bursts) {
+    FxScene s;
+    s.ps->bursts = {{0.f, 20}};
+    s.ps->shape = ParticleShape::Sphere;
+    for (int i = 0; i < bursts; ++i) {
+      s.effect->Activate(true);
+      s.Frames(1, kDt);
+      s.effect->Activate(false);
+    }
+    std::vector<float> out;
+    for (int i = 0; i < 5; ++i) out.push_back(s.engine.random().Value());
+    return out;
+  };
+  EXPECT_EQ(gameDraws(0), gameDraws(7));
+}
+
 TEST(ParticleSystem, ReactivatingRestartsAndStopKeepsLiveParticles) {
   FxScene s;
   s.ps->rateOverTime = 0.f;

@@ -36,6 +36,24 @@ TEST(ObjectPool, PreFillsEveryEntryInactiveUnderItsNamedParent) {
   EXPECT_EQ(pool->GetPooledObject(ObjectTypes::PlayerBullet), nullptr);
 }
 
+// A level makes many more bullets than bursts at load: an entry's own amount stands for the pool's.
+TEST(ObjectPool, AnEntrysOwnAmountAtStartStandsForThePoolsAmount) {
+  PlayerWorld world;
+  ObjectPool* pool =
+      world.AddPool(2, true,
+                    {{ObjectTypes::PlayerBullet, world.BulletTemplate(ObjectTypes::PlayerBullet), 5},
+                     {ObjectTypes::BulletHitParticle, world.EffectTemplate()},
+                     {ObjectTypes::EnemyBullet, world.BulletTemplate(ObjectTypes::EnemyBullet), 0}});
+  world.Start();
+  EXPECT_EQ(pool->pooledObjectInfoList[0].pooledList.size(), 5u);
+  EXPECT_EQ(pool->pooledObjectInfoList[1].pooledList.size(), 2u);
+  EXPECT_EQ(pool->pooledObjectInfoList[2].pooledList.size(), 0u);
+  for (int i = 0; i < 5; ++i) pool->GetPooledObject(ObjectTypes::PlayerBullet);
+  EXPECT_EQ(pool->pooledObjectInfoList[0].pooledList.size(), 5u) << "five in use need no growth";
+  pool->GetPooledObject(ObjectTypes::PlayerBullet);
+  EXPECT_EQ(pool->pooledObjectInfoList[0].pooledList.size(), 6u) << "the sixth grows it as before";
+}
+
 TEST(ObjectPool, GrowsByExactlyTheLargestNumberInUseAtOnce) {
   PlayerWorld world;
   ObjectPool* pool =

@@ -123,6 +123,7 @@ ObjectPool* PlayerWorld::AddPool(int32_t pooledAmount, bool willGrow, std::vecto
   for (PoolEntryDef& e : entries) {
     PooledObjectInfo info;
     info.objectType = e.type;
+    info.amountAtStart = e.amountAtStart;
     if (e.prefab) info.objectPrefab = {e.prefab->path(), e.prefab};
     pool->pooledObjectInfoList.push_back(std::move(info));
   }

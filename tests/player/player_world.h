@@ -39,6 +39,7 @@ class QueuedInput : public engine::EngineSystem {
 struct PoolEntryDef {
   ObjectTypes type;
   std::shared_ptr<engine::ObjectTemplate> prefab;
+  int32_t amountAtStart = -1;  // the pool's pooledAmount
 };
 
 GunSettings ShotGunSettings();  // 10 bullets, 3 spread states, spread 12

@@ -122,6 +122,23 @@ def gate_object(index, desc):
             "overrides": {"": {"components": {"MultiplierObject": values}}}}
 
 
+def pool_entries(desc):
+    """One entry per pooled kind. "pool" in a description sets the copies made at load for the kinds
+    that need more than the pool's 20 (the most in use at once in a level played under steady fire,
+    and a quarter more), so the pool does not grow in play."""
+    amounts = desc.get("pool", {})
+    for name in amounts:
+        if name not in dict((n, t) for t, n in POOL):
+            fail(f"pool: unknown kind '{name}' ({', '.join(n for _, n in POOL)})")
+    entries = []
+    for t, n in POOL:
+        entry = {"objectType": t, "objectPrefab": {"template": f"templates/{n}.json"}}
+        if n in amounts:
+            entry["amountAtStart"] = amounts[n]
+        entries.append(entry)
+    return entries
+
+
 def scene_for(desc):
     name, tower, player = desc["scene"], desc["tower"], desc["player"]
     top = tower_top(tower)
@@ -149,9 +166,7 @@ def scene_for(desc):
                  {"movementBase": {"ref": "/MovementBase"}, "playerPosMinMaxY": heights}, **player.get("values", {}))}}}}]},
         {"name": "ObjectPool", "components": [{"type": "ObjectPool", "pooledAmount": 20, "willGrow": True,
                                                "glassMaterial": "materials/glass_shards.json",
-                                               "pooledObjectInfoList": [
-                                                   {"objectType": t, "objectPrefab": {"template": f"templates/{n}.json"}}
-                                                   for t, n in POOL]}]},
+                                               "pooledObjectInfoList": pool_entries(desc)}]},
         {"name": "CameraDirector", "components": [
             {"type": "Animator", "defaultState": "PlayCam", "states": [{"name": "PlayCam"}, {"name": "WinCam"}]},
             {"type": "StateDrivenCamera", "states": [
