@@ -33,10 +33,16 @@ bool CastsShadow(const Material& material) {
   return material.castsShadow && material.color.a >= 0.5f;
 }
 
-struct GlMesh {
+struct GlMeshBuffers {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
   GLsizei indexCount = 0;
+};
+
+struct GlMesh : GlMeshBuffers {
   Bounds bounds;
+  GlMeshBuffers shadowStandIn;  // the coarser caster of round meshes; no vao: the mesh casts itself
+
+  const GlMeshBuffers& ShadowCaster() const { return shadowStandIn.vao ? shadowStandIn : *this; }
 };
 
 struct Programs {
@@ -85,12 +91,24 @@ struct GlRenderer::State {
   glm::ivec2 outputSize{540, 960};
   RenderStats stats;
   BatchedItems batched;
-  // The same items again, each batch sorted nearest-to-the-sun first for the shadow pass. Its
-  // instances follow the camera-ordered ones in the instance buffer.
-  std::vector<const DrawItem*> shadowOrdered;
-  // What the shadow map was last drawn from. Building pieces mostly stand still, so when nothing
-  // that casts has moved the map is kept and the pass skipped.
-  std::vector<float> shadowInputs, lastShadowInputs;
+  // The same items again for the shadow passes, their instances after the camera-ordered ones in
+  // the instance buffer: in each batch first those in the kept layer, then the rest, each part
+  // nearest-to-the-sun first. keptInBatch counts the first part of each batch.
+  BatchedItems fromSun;
+  std::vector<const DrawItem*> shadowOrdered, shadowScratch;
+  std::vector<std::uint32_t> keptInBatch;
+  // Items stand still as pieces do (props, guards between steps, gates at a turn's end): each
+  // shadow-casting item is known by its mesh, material and place, and one that has stood
+  // kRestFrames joins the kept layer with the resting pieces. itemRest: last frame's items by key,
+  // with the frame since which each stood where it is; keptItems: the keys in the kept layer.
+  struct ItemRest {
+    std::uint64_t key;
+    std::int64_t since;
+  };
+  std::vector<ItemRest> itemRest, itemRestScratch;
+  std::vector<std::uint64_t> keptItems, shadowKeys, keyScratch;  // shadowKeys: per shadowOrdered item
+  // What the moving casters were last drawn from: when it is the same, the map is kept.
+  std::vector<std::uint64_t> movingInputs, lastMovingInputs;
   bool shadowMapValid = false;
   std::vector<float> instanceData;
   std::vector<float> particleData;
@@ -113,11 +131,12 @@ struct GlRenderer::State {
     for (GlPieceSet& set : pieceSets) DestroyGlPieceSet(set);
     glDeleteTextures(1, &staticShadowDepth);
     glDeleteFramebuffers(1, &staticShadowFramebuffer);
-    for (GlMesh& m : meshes) {
-      glDeleteVertexArrays(1, &m.vao);
-      glDeleteBuffers(1, &m.vertexBuffer);
-      glDeleteBuffers(1, &m.indexBuffer);
-    }
+    for (GlMesh& mesh : meshes)
+      for (GlMeshBuffers* m : {static_cast<GlMeshBuffers*>(&mesh), &mesh.shadowStandIn}) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vertexBuffer);
+        glDeleteBuffers(1, &m->indexBuffer);
+      }
     if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     for (GLuint p : {programs.lit, programs.shadow, programs.outline, programs.sky, programs.particle,
                      programs.ui, programs.litPiece, programs.shadowPiece})
@@ -155,10 +174,21 @@ struct GlRenderer::State {
   // Finds what each drawn piece set changed since the last frame and uploads the moved pieces.
   // Returns whether a piece in the kept shadow layer moved, showed or hid (or a set of it left).
   bool UpdatePieceSets(const FrameDescription& frame, int& restingOutsideLayer, bool& movingChanged);
-  void UpdateShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
+  // Decides before the instances are uploaded which items and pieces the kept shadow layer holds
+  // this frame (ordering shadowOrdered to match); DrawShadows then draws what needs drawing.
+  struct ShadowPlan {
+    bool rebuildLayer = false, anyMoving = false, movingChanged = false;
+  };
+  ShadowPlan PlanShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
+  bool TrackItemRest(int& restingOutsideLayer);
+  void SplitKeptItems();
+  bool MovingItemsChanged(const glm::mat4& lightViewProjection);
+  void DrawShadows(const ShadowPlan& plan, const glm::mat4& lightViewProjection);
   void BeginShadowPass(GLuint framebuffer, bool clear);
-  void DrawStaticShadowLayer(const FrameDescription& frame, const glm::mat4& lightViewProjection);
-  void DrawMovingShadowCasters(const FrameDescription& frame, const glm::mat4& lightViewProjection);
+  void DrawStaticShadowLayer(const glm::mat4& lightViewProjection);
+  void DrawMovingShadowCasters(const glm::mat4& lightViewProjection);
+  // Draws `count` of a casting batch's sun-ordered instances from its `skip`-th (program bound).
+  void DrawShadowItems(const DrawBatch& batch, std::uint32_t skip, std::uint32_t count);
   void SetLitUniforms(GLuint program, const FrameDescription& frame, const glm::mat4& viewProjection,
                       const glm::mat4& lightViewProjection);
   // Pieces wholly outside the camera's view are left out, as the shadow passes leave out those
@@ -166,7 +196,6 @@ struct GlRenderer::State {
   void DrawPieceSets(const FrameDescription& frame, const glm::mat4& viewProjection, bool transparent);
   void UploadInstances(const FrameDescription& frame);
   glm::mat4 LightViewProjection(const DirectionalLight& light) const;
-  bool ShadowInputsChanged(const glm::mat4& lightViewProjection);
   void DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection);
   void DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection,
                  const glm::mat4& lightViewProjection, bool transparent);
@@ -276,19 +305,18 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererDef
   return Result::Ok(std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state))));
 }
 
-MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
-  if (std::string problem = mesh.Validate(); !problem.empty()) {
-    state_->config.log("render: mesh \"" + mesh.name + "\" refused: it " + problem);
-    return {};
-  }
+namespace {
+
+// The mesh's vertices and indices on the GPU, its VAO reading the per-item matrices from the
+// instance buffer.
+GlMeshBuffers UploadMesh(const Mesh& mesh, GLuint instanceBuffer) {
   std::vector<float> vertices;
   vertices.reserve(mesh.VertexCount() * kMeshFloatsPerVertex);
   for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
     AppendMeshVertex(mesh, i, vertices);
   }
-  GlMesh gl;
+  GlMeshBuffers gl;
   gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
-  gl.bounds = mesh.bounds;
   glGenVertexArrays(1, &gl.vao);
   glGenBuffers(1, &gl.vertexBuffer);
   glGenBuffers(1, &gl.indexBuffer);
@@ -308,8 +336,27 @@ MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
-  BindInstanceAttributes(state_->instanceBuffer, 0);
+  BindInstanceAttributes(instanceBuffer, 0);
   glBindVertexArray(0);
+  return gl;
+}
+
+}  // namespace
+
+MeshHandle GlRenderer::CreateMesh(const Mesh& mesh) {
+  if (std::string problem = mesh.Validate(); !problem.empty()) {
+    state_->config.log("render: mesh \"" + mesh.name + "\" refused: it " + problem);
+    return {};
+  }
+  GlMesh gl;
+  static_cast<GlMeshBuffers&>(gl) = UploadMesh(mesh, state_->instanceBuffer);
+  gl.bounds = mesh.bounds;
+  if (mesh.shadowStandIn) {
+    if (std::string problem = mesh.shadowStandIn->Validate(); problem.empty())
+      gl.shadowStandIn = UploadMesh(*mesh.shadowStandIn, state_->instanceBuffer);
+    else  // the mesh still casts, from itself
+      state_->config.log("render: the shadow stand-in of mesh \"" + mesh.name + "\" refused: it " + problem);
+  }
   state_->meshes.push_back(gl);
   return MeshHandle{static_cast<std::uint32_t>(state_->meshes.size())};
 }
@@ -442,7 +489,6 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   for (const DrawBatch& batch : batched.batches)
     SortBatchByDepth(batched, batch, frame.camera.position, frame.camera.Forward(),
                      MaterialOf(batch.material).color.a < 0.999f);
-  UploadInstances(frame);
 
   const ScreenFit fit = FitLogicalScreen(size, frame.logicalSize);
   const float aspect = frame.logicalSize.x / frame.logicalSize.y;
@@ -450,7 +496,10 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   const glm::mat4 lightViewProjection = LightViewProjection(frame.light);
 
   ++frameNumber;
-  if (frame.light.shadows) UpdateShadows(frame, lightViewProjection);
+  ShadowPlan shadowPlan;
+  if (frame.light.shadows) shadowPlan = PlanShadows(frame, lightViewProjection);
+  UploadInstances(frame);
+  if (frame.light.shadows) DrawShadows(shadowPlan, lightViewProjection);
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glDisable(GL_SCISSOR_TEST);
@@ -489,13 +538,7 @@ void GlRenderer::State::UploadInstances(const FrameDescription& frame) {
     out += kInstanceFloats;
   }
   if (frame.light.shadows) {
-    // Sorting from the sun lets the depth test reject buried pieces before they are rasterised
-    // further; the shadow shader reads only the world matrix.
-    BatchedItems fromSun{batched.ordered, batched.batches};
-    const glm::vec3 travel = glm::normalize(frame.light.direction);
-    for (const DrawBatch& batch : fromSun.batches)
-      SortBatchByDepth(fromSun, batch, glm::vec3(0.f), travel, false);
-    shadowOrdered.swap(fromSun.ordered);
+    // The shadow shader reads only the world matrix.
     for (const DrawItem* item : shadowOrdered) {
       std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
       out += kInstanceFloats;
@@ -522,20 +565,103 @@ glm::mat4 GlRenderer::State::LightViewProjection(const DirectionalLight& light) 
   return glm::orthoLH_NO(c.x - r, c.x + r, c.y - r, c.y + r, c.z - 2.f * r, c.z + 2.f * r) * view;
 }
 
-bool GlRenderer::State::ShadowInputsChanged(const glm::mat4& lightViewProjection) {
-  // Only what casts counts: bullets, sparks and anything else that casts no shadow may move
-  // without redrawing the map.
-  shadowInputs.assign(glm::value_ptr(lightViewProjection), glm::value_ptr(lightViewProjection) + 16);
-  const auto shadowData = instanceData.begin() + batched.ordered.size() * kInstanceFloats;
+namespace {
+
+// An item's mesh, material and place in one number: the same number next frame means it stood still.
+std::uint64_t ItemKey(const DrawItem& item) {
+  std::uint64_t key = (std::uint64_t{item.mesh.id} << 32 | item.material.id) ^ 0x9E3779B97F4A7C15ull;
+  const float* world = glm::value_ptr(item.world);
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, world + i, sizeof bits);
+    key = (key ^ bits) * 0xFF51AFD7ED558CCDull;
+    key ^= key >> 33;
+  }
+  return key;
+}
+
+}  // namespace
+
+bool GlRenderer::State::TrackItemRest(int& restingOutsideLayer) {
+  // This frame's casting items by key, each with the frame since which it stood where it is:
+  // from last frame's list where it was there too (a key's repeats paired off in turn), else now.
+  itemRestScratch.clear();
+  shadowKeys.assign(shadowOrdered.size(), 0);
   for (const DrawBatch& batch : batched.batches) {
     if (!CastsShadow(MaterialOf(batch.material))) continue;
-    shadowInputs.insert(shadowInputs.end(), {float(batch.mesh.id), float(batch.count)});
-    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i)  // world matrices only
-      shadowInputs.insert(shadowInputs.end(), shadowData + i * kInstanceFloats,
-                          shadowData + i * kInstanceFloats + 16);
+    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+      shadowKeys[i] = ItemKey(*shadowOrdered[i]);
+      itemRestScratch.push_back({shadowKeys[i], frameNumber});
+    }
   }
-  const bool changed = !shadowMapValid || shadowInputs != lastShadowInputs;
-  lastShadowInputs.swap(shadowInputs);
+  const auto byKey = [](const ItemRest& a, const ItemRest& b) { return a.key < b.key; };
+  std::sort(itemRestScratch.begin(), itemRestScratch.end(), byKey);
+  auto last = itemRest.begin();
+  for (ItemRest& now : itemRestScratch) {
+    while (last != itemRest.end() && last->key < now.key) ++last;
+    if (last != itemRest.end() && last->key == now.key) now.since = (last++)->since;
+  }
+  itemRest.swap(itemRestScratch);
+  // The kept layer is broken when one of its items is no longer where it was drawn.
+  // Both lists are sorted, so one walk pairs each kept key with one of this frame's.
+  bool broken = false;
+  auto now = itemRest.begin();
+  for (std::uint64_t key : keptItems) {
+    while (now != itemRest.end() && now->key < key) ++now;
+    if (now == itemRest.end() || now->key != key) {
+      broken = true;
+      break;
+    }
+    ++now;
+  }
+  for (const ItemRest& item : itemRest)
+    if (frameNumber - item.since >= kRestFrames &&
+        !std::binary_search(keptItems.begin(), keptItems.end(), item.key))
+      ++restingOutsideLayer;
+  return broken;
+}
+
+void GlRenderer::State::SplitKeptItems() {
+  // Each casting batch: the kept layer's items first, then the rest, both in the sun's order.
+  keptInBatch.assign(batched.batches.size(), 0);
+  for (std::size_t b = 0; b < batched.batches.size(); ++b) {
+    const DrawBatch& batch = batched.batches[b];
+    if (keptItems.empty() || !CastsShadow(MaterialOf(batch.material))) continue;
+    shadowScratch.clear();
+    keyScratch.clear();
+    std::uint32_t kept = 0;
+    for (const bool keptPart : {true, false})
+      for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i)
+        if (std::binary_search(keptItems.begin(), keptItems.end(), shadowKeys[i]) == keptPart) {
+          shadowScratch.push_back(shadowOrdered[i]);
+          keyScratch.push_back(shadowKeys[i]);
+          kept += keptPart ? 1 : 0;
+        }
+    std::copy(shadowScratch.begin(), shadowScratch.end(), shadowOrdered.begin() + batch.first);
+    std::copy(keyScratch.begin(), keyScratch.end(), shadowKeys.begin() + batch.first);
+    keptInBatch[b] = kept;
+  }
+}
+
+bool GlRenderer::State::MovingItemsChanged(const glm::mat4& lightViewProjection) {
+  // Only what casts and is drawn over the kept layer counts: bullets, sparks and anything else
+  // that casts no shadow may move without redrawing the map.
+  movingInputs.clear();
+  const float* light = glm::value_ptr(lightViewProjection);
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, light + i, sizeof bits);
+    movingInputs.push_back(bits);
+  }
+  for (std::size_t b = 0; b < batched.batches.size(); ++b) {
+    const DrawBatch& batch = batched.batches[b];
+    if (!CastsShadow(MaterialOf(batch.material))) continue;
+    movingInputs.push_back(std::uint64_t{batch.mesh.id} << 32 | (batch.count - keptInBatch[b]));
+    for (std::uint32_t i = batch.first + keptInBatch[b]; i < batch.first + batch.count; ++i)
+      movingInputs.push_back(shadowKeys[i]);
+  }
+  const bool changed = !shadowMapValid || movingInputs != lastMovingInputs;
+  lastMovingInputs.swap(movingInputs);
   shadowMapValid = true;
   return changed;
 }
@@ -592,44 +718,66 @@ bool GlRenderer::State::UpdatePieceSets(const FrameDescription& frame, int& rest
   return layerBroken;
 }
 
-void GlRenderer::State::UpdateShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection) {
-  // Two layers: the kept one holds the pieces that rest (a building's pieces, nearly all of them
-  // nearly always) and is drawn only when one of them moves, shows or hides, or the sun's view
-  // changes; everything else that casts is drawn each time it changes over a copy of it.
+GlRenderer::State::ShadowPlan GlRenderer::State::PlanShadows(const FrameDescription& frame,
+                                                             const glm::mat4& lightViewProjection) {
+  // Two layers: the kept one holds what rests (a building's pieces, nearly all of them nearly
+  // always, and the items that stand still) and is drawn only when one of them moves, shows or
+  // hides, or the sun's view changes; everything else that casts is drawn each time it changes
+  // over a copy of it.
+  ShadowPlan plan;
   int restingOutsideLayer = 0;
-  bool movingChanged = false;
-  const bool layerBroken = UpdatePieceSets(frame, restingOutsideLayer, movingChanged);
-  const bool itemsChanged = ShadowInputsChanged(lightViewProjection);
+  bool layerBroken = UpdatePieceSets(frame, restingOutsideLayer, plan.movingChanged);
+
+  // Sorting from the sun lets the depth test reject buried faces before they are rasterised further.
+  fromSun.ordered.assign(batched.ordered.begin(), batched.ordered.end());
+  fromSun.batches.assign(batched.batches.begin(), batched.batches.end());
+  const glm::vec3 travel = glm::normalize(frame.light.direction);
+  for (const DrawBatch& batch : fromSun.batches)
+    SortBatchByDepth(fromSun, batch, glm::vec3(0.f), travel, false);
+  shadowOrdered.swap(fromSun.ordered);
+  if (TrackItemRest(restingOutsideLayer)) layerBroken = true;
+
   const bool lightChanged = lightViewProjection != staticLightViewProjection;
   const bool restingWait = restingOutsideLayer > 0 && (restingOutsideLayer >= kRestingPiecesForRedraw ||
                                                        frameNumber - staticBuiltAt >= kMostFramesResting);
-  const bool rebuildLayer = !staticValid || lightChanged || layerBroken || restingWait;
-  if (rebuildLayer) DrawStaticShadowLayer(frame, lightViewProjection);
+  plan.rebuildLayer = !staticValid || lightChanged || layerBroken || restingWait;
+  if (plan.rebuildLayer) {
+    keptItems.clear();
+    for (const ItemRest& item : itemRest)  // sorted by key, as keptItems must be
+      if (frameNumber - item.since >= kRestFrames) keptItems.push_back(item.key);
+  }
+  SplitKeptItems();
+  if (MovingItemsChanged(lightViewProjection)) plan.movingChanged = true;
 
-  bool anyMoving = false;
-  for (const DrawBatch& batch : batched.batches)
-    if (CastsShadow(MaterialOf(batch.material))) anyMoving = true;
+  for (std::size_t b = 0; b < batched.batches.size() && !plan.anyMoving; ++b)
+    plan.anyMoving =
+        keptInBatch[b] < batched.batches[b].count && CastsShadow(MaterialOf(batched.batches[b].material));
   for (const GlPieceSet& set : pieceSets) {
-    if (!set.drawnThisFrame || anyMoving) continue;
+    if (!set.drawnThisFrame || plan.anyMoving) continue;
     for (const GlPieceSet::Group& group : set.groups) {
       if (!CastsShadow(MaterialOf(group.material))) continue;
-      for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount && !anyMoving; ++s) {
+      for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount && !plan.anyMoving; ++s) {
         const std::uint32_t piece = set.slots[s].piece;
-        anyMoving = set.lastVisible[piece] && !set.inStaticShadow[piece];
+        plan.anyMoving = set.lastVisible[piece] && !set.inStaticShadow[piece];
       }
     }
   }
-  stats.staticShadowRedrawn = rebuildLayer;
-  if (!anyMoving) {
+  return plan;
+}
+
+void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lightViewProjection) {
+  if (plan.rebuildLayer) DrawStaticShadowLayer(lightViewProjection);
+  stats.staticShadowRedrawn = plan.rebuildLayer;
+  if (!plan.anyMoving) {
     // Nothing over the kept layer: the scene reads it as it is.
     sampledShadow = staticShadowDepth;
-    stats.shadowMapRedrawn = rebuildLayer;
+    stats.shadowMapRedrawn = plan.rebuildLayer;
     movingValid = false;
     movingWasEmpty = true;
     return;
   }
   sampledShadow = shadowDepth;
-  const bool redraw = rebuildLayer || itemsChanged || movingChanged || !movingValid || movingWasEmpty;
+  const bool redraw = plan.rebuildLayer || plan.movingChanged || !movingValid || movingWasEmpty;
   movingWasEmpty = false;
   stats.shadowMapRedrawn = redraw;
   if (!redraw) return;
@@ -643,8 +791,18 @@ void GlRenderer::State::UpdateShadows(const FrameDescription& frame, const glm::
     glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     BeginShadowPass(shadowFramebuffer, /*clear=*/false);
   }
-  DrawMovingShadowCasters(frame, lightViewProjection);
+  DrawMovingShadowCasters(lightViewProjection);
   movingValid = true;
+}
+
+void GlRenderer::State::DrawShadowItems(const DrawBatch& batch, std::uint32_t skip, std::uint32_t count) {
+  if (count == 0) return;
+  const GlMeshBuffers& caster = MeshOf(batch.mesh).ShadowCaster();
+  glBindVertexArray(caster.vao);
+  BindInstanceAttributes(instanceBuffer,
+                         static_cast<std::uint32_t>(batched.ordered.size()) + batch.first + skip);
+  glDrawElementsInstanced(GL_TRIANGLES, caster.indexCount, GL_UNSIGNED_INT, nullptr, count);
+  ++stats.drawCalls;
 }
 
 void GlRenderer::State::BeginShadowPass(GLuint framebuffer, bool clear) {
@@ -666,15 +824,22 @@ void GlRenderer::State::BeginShadowPass(GLuint framebuffer, bool clear) {
   glPolygonOffset(1.5f, 3.f);
 }
 
-void GlRenderer::State::DrawStaticShadowLayer(const FrameDescription& frame,
-                                              const glm::mat4& lightViewProjection) {
+void GlRenderer::State::DrawStaticShadowLayer(const glm::mat4& lightViewProjection) {
   BeginShadowPass(staticShadowFramebuffer, /*clear=*/true);
+  staticEmpty = true;
+  glUseProgram(programs.shadow);
+  glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection));
+  for (std::size_t b = 0; b < batched.batches.size(); ++b) {
+    if (keptInBatch[b] == 0 || !CastsShadow(MaterialOf(batched.batches[b].material))) continue;
+    DrawShadowItems(batched.batches[b], 0, keptInBatch[b]);
+    staticEmpty = false;
+  }
   glUseProgram(programs.shadowPiece);
   glUniformMatrix4fv(Uniform(programs.shadowPiece, "uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
   glUniform1i(Uniform(programs.shadowPiece, "uPieceTransforms"), 2);
   const ViewVolume sun = ViewVolume::Of(lightViewProjection);
-  staticEmpty = true;
   for (GlPieceSet& set : pieceSets) {
     set.inStaticLayer = false;
     if (!set.drawnThisFrame) {
@@ -708,18 +873,14 @@ void GlRenderer::State::DrawStaticShadowLayer(const FrameDescription& frame,
   staticValid = true;
 }
 
-void GlRenderer::State::DrawMovingShadowCasters(const FrameDescription& frame,
-                                                const glm::mat4& lightViewProjection) {
+void GlRenderer::State::DrawMovingShadowCasters(const glm::mat4& lightViewProjection) {
   glUseProgram(programs.shadow);
   glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
-  for (const DrawBatch& batch : batched.batches) {
-    if (!CastsShadow(MaterialOf(batch.material))) continue;
-    const GlMesh& mesh = MeshOf(batch.mesh);
-    glBindVertexArray(mesh.vao);
-    BindInstanceAttributes(instanceBuffer, static_cast<std::uint32_t>(batched.ordered.size()) + batch.first);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
-    ++stats.drawCalls;
+  for (std::size_t b = 0; b < batched.batches.size(); ++b) {
+    const DrawBatch& batch = batched.batches[b];
+    if (CastsShadow(MaterialOf(batch.material)))
+      DrawShadowItems(batch, keptInBatch[b], batch.count - keptInBatch[b]);
   }
   glUseProgram(programs.shadowPiece);
   glUniformMatrix4fv(Uniform(programs.shadowPiece, "uLightViewProjection"), 1, GL_FALSE,
@@ -740,7 +901,6 @@ void GlRenderer::State::DrawMovingShadowCasters(const FrameDescription& frame,
         DrawPieceList(set.overKeptShadow, g, stats.drawCalls);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  (void)frame;
 }
 
 void GlRenderer::State::DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection) {

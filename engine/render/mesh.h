@@ -4,6 +4,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct Mesh {
   std::vector<glm::vec4> colors;       // empty, or one per position; multiplies the material colour
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from the front
   Bounds bounds;                       // local bounds; kept current by RecomputeBounds
+  // A coarser mesh of the same shape that casts this one's shadow (none: the mesh casts its own).
+  // Its vertices lie on the fine surface and its faces just inside it, so the fine surface never
+  // shadows itself where it faces the sun.
+  std::shared_ptr<const Mesh> shadowStandIn;
 
   std::size_t VertexCount() const { return positions.size(); }
   std::size_t TriangleCount() const { return indices.size() / 3; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <memory>
 #include <utility>
 
 namespace gf::engine {
@@ -150,13 +151,26 @@ static Mesh MakeRoundBody(float radius, float stretch, int segments, int rings, 
   return mesh;
 }
 
+// Round bodies cast their shadow from ten segments round: on the shadow map a guard's head is a
+// dozen texels across, where ten segments stray under half a texel from the circle, and the
+// shadow pass then sets up a seventh of the triangles.
+constexpr int kStandInSegments = 10;
+
 Mesh MakeSphere(float radius, int segments, int rings) {
-  return MakeRoundBody(radius, 0.f, segments, rings, "sphere");
+  Mesh mesh = MakeRoundBody(radius, 0.f, segments, rings, "sphere");
+  if (segments > kStandInSegments)
+    mesh.shadowStandIn =
+        std::make_shared<const Mesh>(MakeRoundBody(radius, 0.f, kStandInSegments, 6, "sphere"));
+  return mesh;
 }
 
 Mesh MakeCapsule(float radius, float height, int segments, int rings) {
   const float stretch = std::max(0.f, height * 0.5f - radius);
-  return MakeRoundBody(radius, stretch, segments, rings, "capsule");
+  Mesh mesh = MakeRoundBody(radius, stretch, segments, rings, "capsule");
+  if (segments > kStandInSegments)
+    mesh.shadowStandIn =
+        std::make_shared<const Mesh>(MakeRoundBody(radius, stretch, kStandInSegments, 4, "capsule"));
+  return mesh;
 }
 
 Mesh MakePlane(glm::vec2 size) {

@@ -106,5 +106,22 @@ TEST(BoundsTest, TransformedBoxEnclosesRotatedCorners) {
   EXPECT_EQ(Bounds{}.Size(), glm::vec3(0.f));
 }
 
+// Round meshes cast from a coarser mesh of nearly the same size; those already coarse cast themselves.
+TEST(MeshTest, RoundPrimitivesCastFromAFewerSidedStandInInsideThem) {
+  for (const Mesh& mesh : {MakeSphere(), MakeCapsule()}) {
+    ASSERT_TRUE(mesh.shadowStandIn) << mesh.name;
+    const Mesh& standIn = *mesh.shadowStandIn;
+    EXPECT_EQ(standIn.Validate(), "") << mesh.name;
+    EXPECT_LT(standIn.TriangleCount() * 4, mesh.TriangleCount()) << mesh.name;
+    // Its corners lie on the round surface, so it fits inside and falls short by under a tenth.
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GE(standIn.bounds.min[axis], mesh.bounds.min[axis] - 1e-4f) << mesh.name;
+      EXPECT_LE(standIn.bounds.max[axis], mesh.bounds.max[axis] + 1e-4f) << mesh.name;
+      EXPECT_GT(standIn.bounds.Size()[axis], 0.9f * mesh.bounds.Size()[axis]) << mesh.name;
+    }
+  }
+  EXPECT_FALSE(MakeSphere(0.5f, 8, 6).shadowStandIn);
+}
+
 }  // namespace
 }  // namespace gf::engine

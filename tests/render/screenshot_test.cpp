@@ -162,6 +162,38 @@ TEST_F(ScreenshotTest, KeptShadowMapFollowsMovedCasters) {
   renderer_->UpdateMaterial(content_->accentMaterial, accent);
 }
 
+// Items that stand still cast into the kept layer as resting pieces do: one moving box is drawn
+// over the kept layer alone, and what it shaded still lights up when it goes.
+TEST_F(ScreenshotTest, ItemsStandingStillJoinTheKeptShadowLayerAndLeaveItWhenTheyMove) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  const glm::ivec2 shadowed = Project(frame, {7.f, 0.f, 9.f});
+  const float before = Brightness(Capture(frame), shadowed);
+  for (int i = 0; i < 70; ++i) renderer_->RenderFrame(frame);
+  EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn) << "all at rest";
+
+  DrawItem* mover = nullptr;
+  for (DrawItem& item : frame.items)
+    if (item.mesh == content_->box && item.material != content_->accentMaterial) mover = &item;
+  ASSERT_NE(mover, nullptr);
+  mover->world[3].y += 0.01f;
+  renderer_->RenderFrame(frame);
+  EXPECT_TRUE(renderer_->LastFrameStats().staticShadowRedrawn) << "a kept box moved: the layer lets it go";
+  for (int i = 0; i < 3; ++i) {
+    mover->world[3].y += 0.01f;
+    renderer_->RenderFrame(frame);
+    EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn) << "the moving box is drawn";
+    EXPECT_FALSE(renderer_->LastFrameStats().staticShadowRedrawn) << "the rest stays kept";
+  }
+  // Carry the tower away once all of it rests again: the ground lights up at once.
+  for (int i = 0; i < 70; ++i) renderer_->RenderFrame(frame);
+  for (DrawItem& item : frame.items)
+    if (item.mesh == content_->box && item.material != content_->accentMaterial) item.world[3].x += 200.f;
+  const float after = Brightness(Capture(frame), shadowed);
+  EXPECT_GT(after - before, 35.f) << "before " << before << ", after " << after;
+}
+
 // A building's pieces as one piece set look as the same pieces drawn one item each, shadows
 // included; the kept shadow layer lets go of pieces that move and takes them back once they rest.
 TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPieces) {
