@@ -30,8 +30,8 @@ constexpr float kStep = 0.02f;
 constexpr float kSize = 0.5f;  // pieces touch face to face
 constexpr int kPieces = 3000;
 constexpr int kFreed = 30;
-// What the game gives released pieces (docs/physics_world.md).
-constexpr SleepDef kDebrisSleep{.speed = 0.6f, .spinDeg = 45.f, .after = 0.3f, .settle = true};
+// What the levels give released pieces (their towers' DebrisSettling, tools/levels/make_levels.py).
+constexpr SleepDef kDebrisSleep{.speed = 0.8f, .spinDeg = 90.f, .after = 0.25f, .settle = true};
 constexpr float kDebrisLinearDamping = 0.05f, kDebrisAngularDamping = 0.3f;
 
 // A block 15 wide, 20 high and 10 deep standing on the floor.

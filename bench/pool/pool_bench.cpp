@@ -138,10 +138,12 @@ struct TakeFigures {
 
 // A volley, as a gun fires one: ten bullets taken, fired and synced, then the ten given back and
 // synced (per bullet); then one frame of play, so what the world left to its next step (pairs to
-// clean, trees to rebuild) is paid there and counted as the frame after.
+// clean, trees to rebuild) is paid there and counted as the frame after. Without play between,
+// the volleys follow each other at once: the work alone, with what it touches still in the cache
+// (a frame of a 3,000-piece pile walks tens of thousands of pairs and leaves little there).
 constexpr int kVolley = 10;
 
-TakeFigures TakeAndGiveBack(int crowd, bool resting, int cycles) {
+TakeFigures TakeAndGiveBack(int crowd, bool resting, int cycles, bool playBetween = true) {
   PoolLevel level(50, crowd, resting);
   std::vector<double> take, give, step;
   SceneObject* volley[kVolley] = {};
@@ -155,12 +157,13 @@ TakeFigures TakeAndGiveBack(int crowd, bool resting, int cycles) {
       if (copy) copy->Activate(false);
     level.physics->Sync();
     give.push_back(Us(start) / kVolley);
+    if (!playBetween) continue;
     start = Clock::now();
     level.engine.RunFrame(0.02f);
     step.push_back(Us(start));
   }
   std::vector<double> quiet;
-  for (int c = 0; c < cycles; ++c) {
+  for (int c = 0; c < cycles && playBetween; ++c) {
     const auto start = Clock::now();
     level.engine.RunFrame(0.02f);
     quiet.push_back(Us(start));
@@ -204,6 +207,8 @@ int main() {
   const TakeFigures empty = TakeAndGiveBack(0, false, cycles);
   const TakeFigures crowded = TakeAndGiveBack(kFrozen, false, cycles);
   const TakeFigures pile = TakeAndGiveBack(kFrozen, true, cycles);
+  const TakeFigures emptyAtOnce = TakeAndGiveBack(0, false, cycles, false);
+  const TakeFigures pileAtOnce = TakeAndGiveBack(kFrozen, true, cycles, false);
   std::printf("-- a pooled bullet taken, fired and given back, per bullet of a volley\n");
   PrintRatio("take + fire + sync, 3,000 frozen bodies", crowded.takeUs, "empty world", empty.takeUs,
              "(goal ~1x)");
@@ -218,8 +223,10 @@ int main() {
              empty.quietStepUs, "");
   PrintRatio("take + give back, 3,000 asleep in a pile", pile.takeUs + pile.giveBackUs, "empty world",
              empty.takeUs + empty.giveBackUs, "(goal ~1x)");
-  PrintRatio("the frame after, over a frame without, pile", pile.stepUs - pile.quietStepUs,
-             "the same in an empty world", empty.stepUs - empty.quietStepUs, "(goal ~1x)");
+  PrintRatio("the same, volleys back to back, pile", pileAtOnce.takeUs + pileAtOnce.giveBackUs,
+             "the same, empty world", emptyAtOnce.takeUs + emptyAtOnce.giveBackUs, "(goal ~1x)");
+  PrintRatio("the frame after, 3,000 asleep in a pile", pile.stepUs, "a frame without a bullet",
+             pile.quietStepUs, "(noise of a 6 ms frame)");
   PrintRatio("a frame without a bullet, 3,000 asleep in a pile", pile.quietStepUs, "empty world",
              empty.quietStepUs, "");
 

@@ -1,5 +1,7 @@
 #include "game/player/bullet.h"
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
@@ -95,8 +97,10 @@ void Bullet::BulletHitBehaviour() {
 
 void Bullet::ExplosionForce() {
   const glm::vec3 p = transform().position();
-  engine::Physics::OverlapSphere(engine(), p, explosionRadius, pushed_);
-  for (engine::Collider* collider : pushed_) {
+  // One list for every bullet's push, kept from hit to hit: pushing starts no other query.
+  static std::vector<engine::Collider*> pushed;
+  engine::Physics::OverlapSphere(engine(), p, explosionRadius, pushed);
+  for (engine::Collider* collider : pushed) {
     // The body on the collider's own object only, not on its parents; once per collider found.
     if (auto* body = collider->object().Find<engine::RigidBody>())
       body->AddExplosionForce(explosionForce, p, explosionRadius, upwardsModifier);

@@ -7,7 +7,6 @@
 // Whatever it strikes reads `damage` and may call BulletHitBehaviour(), which acts only once.
 #include <cstdint>
 #include <glm/vec3.hpp>
-#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -53,7 +52,6 @@ class Bullet : public engine::Component {
   engine::Ref<engine::SceneObject> _modelParent;  // child 0: hidden from the hit until it returns
   engine::Ref<engine::SceneObject> hitParticle;
   bool isHit = false;
-  std::vector<engine::Collider*> pushed_;  // the explosion's overlap, kept for the next hit
 };
 
 }  // namespace gf::game
