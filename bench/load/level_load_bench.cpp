@@ -95,6 +95,23 @@ void Report(benchmark::State& state, std::vector<double>& ms, double reachMs) {
   state.counters["median_over_reach"] = median / reachMs;
 }
 
+// Times one load request of the level at `index` to the end of its first frame, as the
+// iteration's time; false (and the run marked failed) if the level never ran a frame.
+bool TimeLoadOf(benchmark::State& state, Engine& engine, int index, std::vector<double>& ms) {
+  const Clock::time_point start = Clock::now();
+  engine.scenes().LoadScene(index);
+  const bool reached = RunToFirstFrameOf(engine, index);
+  const Clock::duration took = Clock::now() - start;
+  if (!reached) {
+    state.SkipWithError(
+        ("load: level at build index " + std::to_string(index) + " never ran a frame").c_str());
+    return false;
+  }
+  state.SetIterationTime(std::chrono::duration<double>(took).count());
+  ms.push_back(Ms(took));
+  return true;
+}
+
 void BM_LevelLoad(benchmark::State& state) {
   const int index = static_cast<int>(state.range(0));
   std::vector<double> ms;
@@ -106,17 +123,7 @@ void BM_LevelLoad(benchmark::State& state) {
       return;
     }
     game.engine->RunFrame(kFrameSeconds);
-    const Clock::time_point start = Clock::now();
-    game.engine->scenes().LoadScene(index);
-    const bool reached = RunToFirstFrameOf(*game.engine, index);
-    const Clock::duration took = Clock::now() - start;
-    if (!reached) {
-      state.SkipWithError(
-          ("load: level at build index " + std::to_string(index) + " never ran a frame").c_str());
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(took).count());
-    ms.push_back(Ms(took));
+    if (!TimeLoadOf(state, *game.engine, index, ms)) return;
   }
   Report(state, ms, kLevelReachMs);
 }
@@ -139,17 +146,7 @@ void BM_LevelAfterLevel(benchmark::State& state) {
       return;
     }
     for (int f = 0; f < 60; ++f) game.engine->RunFrame(kFrameSeconds);
-    const Clock::time_point start = Clock::now();
-    game.engine->scenes().LoadScene(index);
-    const bool reached = RunToFirstFrameOf(*game.engine, index);
-    const Clock::duration took = Clock::now() - start;
-    if (!reached) {
-      state.SkipWithError(
-          ("load: level at build index " + std::to_string(index) + " never ran a frame").c_str());
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(took).count());
-    ms.push_back(Ms(took));
+    if (!TimeLoadOf(state, *game.engine, index, ms)) return;
   }
   Report(state, ms, kLevelReachMs);
 }
