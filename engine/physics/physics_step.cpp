@@ -457,8 +457,13 @@ void PhysicsWorld::Impl::UpdateTouchingSet() {
   }
   for (const TouchingPair& swept : sweptTriggerPairs) candidates.push_back({swept, -1});
 
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& x, const Candidate& y) { return TouchingFirst(x.pair, y.pair); });
+  // Sorted in place (no buffer): equal pairs keep the order they were read in.
+  for (size_t i = 0; i < candidates.size(); ++i) candidates[i].order = static_cast<int>(i);
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+    if (TouchingFirst(x.pair, y.pair)) return true;
+    if (TouchingFirst(y.pair, x.pair)) return false;
+    return x.order < y.order;
+  });
   // Each pair read this tick: new if it touches and was not known; kept if it touches or was known,
   // held by each manifold that holds only it, and for one tick by sweeps and mixed manifolds.
   addedPairs.clear();

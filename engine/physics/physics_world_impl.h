@@ -267,6 +267,7 @@ struct PhysicsWorld::Impl {
   struct Candidate {
     TouchingPair pair;
     int manifold = -1;  // -1: a trigger crossed by a fast body's sweep
+    int order = 0;      // read order, which equal pairs keep
   };
   std::vector<Candidate> candidates;       // points of the manifolds read this tick
   std::vector<TouchingPair> toRelease;     // holds ending this tick
