@@ -104,15 +104,22 @@ void Transform::MarkDirty() {
   for (Transform* c : children_) c->MarkDirty();
 }
 
+// A write that leaves the stored value as it was changes nothing: the object has not moved, and
+// systems mirroring it (physics, the kept shadow layer) are not told it did. Animators and turning
+// guards write every frame whether or not their pose changes.
 void Transform::SetLocalPosition(const glm::vec3& p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   MarkDirty();
 }
 void Transform::SetLocalRotation(const glm::quat& r) {
-  localRotation_ = glm::normalize(r);
+  const glm::quat n = glm::normalize(r);
+  if (n == localRotation_) return;
+  localRotation_ = n;
   MarkDirty();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
+  if (s == localScale_) return;
   localScale_ = s;
   MarkDirty();
 }
@@ -146,19 +153,32 @@ glm::vec3 Transform::worldScale() const {
   return s;
 }
 
+glm::vec3 Transform::LocalPositionFor(const glm::vec3& world) const {
+  return parent_ ? parent_->WorldToLocalPoint(world) : world;
+}
+
+glm::quat Transform::LocalRotationFor(const glm::quat& world) const {
+  return parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+}
+
 void Transform::SetPosition(const glm::vec3& p) {
-  localPosition_ = parent_ ? parent_->WorldToLocalPoint(p) : p;
-  MarkDirty();
+  SetLocalPosition(LocalPositionFor(p));
 }
 
 void Transform::SetRotation(const glm::quat& r) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : glm::normalize(r);
+  const glm::quat local = LocalRotationFor(r);
+  if (local == localRotation_) return;
+  localRotation_ = local;
   MarkDirty();
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
-  SetPosition(p);
-  SetRotation(r);
+  const glm::vec3 position = LocalPositionFor(p);
+  const glm::quat rotation = LocalRotationFor(r);
+  if (position == localPosition_ && rotation == localRotation_) return;
+  localPosition_ = position;
+  localRotation_ = rotation;
+  MarkDirty();
 }
 
 glm::vec3 Transform::LocalToWorldPoint(const glm::vec3& local) const {
