@@ -161,11 +161,15 @@ glm::quat Transform::LocalRotationFor(const glm::quat& world) const {
   return parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
 }
 
+// Under a parent a world value goes through the parent's inverse and need not come back to the
+// same bits: the world value the object already has is a write that changes nothing too.
 void Transform::SetPosition(const glm::vec3& p) {
+  if (parent_ && p == position()) return;
   SetLocalPosition(LocalPositionFor(p));
 }
 
 void Transform::SetRotation(const glm::quat& r) {
+  if (parent_ && r == rotation()) return;
   const glm::quat local = LocalRotationFor(r);
   if (local == localRotation_) return;
   localRotation_ = local;
@@ -173,8 +177,10 @@ void Transform::SetRotation(const glm::quat& r) {
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
-  const glm::vec3 position = LocalPositionFor(p);
-  const glm::quat rotation = LocalRotationFor(r);
+  const bool samePosition = parent_ && p == position();
+  const bool sameRotation = parent_ && r == rotation();
+  const glm::vec3 position = samePosition ? localPosition_ : LocalPositionFor(p);
+  const glm::quat rotation = sameRotation ? localRotation_ : LocalRotationFor(r);
   if (position == localPosition_ && rotation == localRotation_) return;
   localPosition_ = position;
   localRotation_ = rotation;
