@@ -4,6 +4,8 @@
 // - BM_LevelLoad/N: the level at build index N, from the load request to the end of its first
 //   frame (the scene built, every component created and started, one frame run), beside the
 //   150 ms reach.
+// - BM_LevelAfterLevel/N: the same with the level before it in the cycle running, as after the
+//   next-level button: the old level is taken down inside the same request.
 // - BM_LogoToFirstLevel: the game's own launch, a fresh player: the logo scene (build index 0)
 //   from its start, its 1.5 s hold, the loading scene, its 1.5 s hold and the asynchronous load of
 //   level 1, to the end of level 1's first frame. Frames run back to back at 1/60 s of game time,
@@ -119,6 +121,39 @@ void BM_LevelLoad(benchmark::State& state) {
   Report(state, ms, kLevelReachMs);
 }
 BENCHMARK(BM_LevelLoad)
+    ->DenseRange(kFirstLevelIndex, kFirstLevelIndex + kLevelCount - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(gf::bench::Brief() ? 1 : 5);
+
+// The next-level button's load: the level before it in the cycle is running (and has played a
+// second), so the request also takes the old level down before the new one is built.
+void BM_LevelAfterLevel(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  const int before = index == kFirstLevelIndex ? kFirstLevelIndex + kLevelCount - 1 : index - 1;
+  std::vector<double> ms;
+  for (auto _ : state) {
+    FreshGame game;
+    if (!game.Start(std::to_string(before))) {
+      state.SkipWithError(("load: " + game.error).c_str());
+      return;
+    }
+    for (int f = 0; f < 60; ++f) game.engine->RunFrame(kFrameSeconds);
+    const Clock::time_point start = Clock::now();
+    game.engine->scenes().LoadScene(index);
+    const bool reached = RunToFirstFrameOf(*game.engine, index);
+    const Clock::duration took = Clock::now() - start;
+    if (!reached) {
+      state.SkipWithError(
+          ("load: level at build index " + std::to_string(index) + " never ran a frame").c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
+    ms.push_back(Ms(took));
+  }
+  Report(state, ms, kLevelReachMs);
+}
+BENCHMARK(BM_LevelAfterLevel)
     ->DenseRange(kFirstLevelIndex, kFirstLevelIndex + kLevelCount - 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -216,11 +216,11 @@ void Scene::DestroyNow(SceneObject& root) {
   for (SceneObject* n : nodes) {
     n->life_->alive = false;
     destroyedSinceSweep_ = true;
-    for (auto& c : n->components_) {
-      c->life_->alive = false;
-      Forget(*c);
-    }
+    for (auto& c : n->components_) c->life_->alive = false;
   }
+  // Off the lists in one pass over each: forgetting them one by one scanned every list once per
+  // component, which made taking a level of 18,000 components down cost seconds of instructions.
+  ForgetDead();
   if (root.transform_.parent_)
     root.transform_.DetachFromParent();
   else
@@ -231,6 +231,13 @@ void Scene::Forget(Component& c) {
   destroyedSinceSweep_ = true;
   for (auto* list : {&components_, &frameHooks_, &physicsStepHooks_, &lateFrameHooks_})
     std::replace(list->begin(), list->end(), &c, static_cast<Component*>(nullptr));
+}
+
+void Scene::ForgetDead() {
+  destroyedSinceSweep_ = true;
+  for (auto* list : {&components_, &frameHooks_, &physicsStepHooks_, &lateFrameHooks_})
+    for (Component*& entry : *list)
+      if (entry && !entry->life_->alive) entry = nullptr;
 }
 
 void Scene::FlushDestroyed() {

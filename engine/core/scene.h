@@ -110,6 +110,7 @@ class Scene {
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& c);
   void Forget(Component& c);  // off the lists of components (their entries become null)
+  void ForgetDead();          // the same for every component whose life has ended
 
   Engine* engine_;
   std::string name_;
