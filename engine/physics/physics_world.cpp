@@ -153,7 +153,7 @@ class LayerPairFilter : public btOverlapFilterCallback {
 PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
     : gravity(def.gravity), layers(def.layers), log(def.log) {
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  dispatcher = std::make_unique<ContactDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -434,6 +434,7 @@ void PhysicsWorld::Impl::RetypeBody(uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
+  sortedChildrenBefore.swap(body.compoundChildren);
   body.compoundChildren.clear();
   body.hasAttached = false;
   for (ColliderId id : body.colliders) {
@@ -448,6 +449,8 @@ void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
       collider.attached.reset();
     }
   }
+  // Manifolds name a body's solids by compound child index: read them all again if that changed.
+  if (body.compoundChildren != sortedChildrenBefore) ++colliderMapVersion;
 }
 
 void PhysicsWorld::Impl::ShapeRigidBody(BodySlot& body) {
@@ -613,6 +616,7 @@ void PhysicsWorld::Impl::DropPairsOf(btCollisionObject& object) {
 // (a stale pair the broadphase has not dropped yet reaches no solver); on again, each object gets
 // back the state its type gives it.
 void PhysicsWorld::Impl::ApplyEnabledState(BodySlot& body) {
+  if (!body.enabled) ++switchedOffVersion;  // the step checks its kept manifolds' sides again
   const auto mark = [&](btCollisionObject& object, bool ownResponse) {
     const int role = object.getUserIndex3() & ~ObjectRole::Disabled;
     object.setUserIndex3(role | DisabledRole(body));
@@ -1000,6 +1004,19 @@ glm::vec3 PhysicsWorld::GetVelocityBeforeStep(BodyId id) const {
   return body && body->rigid ? ToGlm(body->velocityBefore) : glm::vec3(0.f);
 }
 
+void PhysicsWorld::SetContactBookkeepingCheck(bool on) {
+  auto& check = impl_->bookkeepingCheck;
+  check.on = on;
+  check.figures = {};
+  check.known.clear();
+  // The full read starts from what the step knows now.
+  for (const KnownPair& pair : impl_->touchingSet) check.known.push_back({.a = pair.a, .b = pair.b});
+}
+
+PhysicsWorld::ContactBookkeepingCheck PhysicsWorld::GetContactBookkeepingCheck() const {
+  return impl_->bookkeepingCheck.figures;
+}
+
 PhysicsWorldStats PhysicsWorld::GetStats() const {
   PhysicsWorldStats stats;
   stats.bodies = static_cast<int>(impl_->bodies.size() - impl_->freeBodies.size());
@@ -1009,7 +1026,7 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   }
   stats.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
   stats.contactManifolds = impl_->dispatcher->getNumManifolds();
-  stats.touchingPairs = static_cast<int>(impl_->previousPairs.size());
+  stats.touchingPairs = static_cast<int>(impl_->touchingSet.size());
   stats.stillTreeDepth = btDbvt::maxdepth(impl_->broadphase->m_sets[1].m_root);
   return stats;
 }
