@@ -141,6 +141,7 @@ void PhysicsWorld::Impl::SettleStillDebris() {
     BodySlot& body = bodies[slot];
     if (!body.alive || !body.IsMover() || !body.sleep.settle) continue;
     body.settled = true;
+    ++settlesDone;
     const btTransform frame = BodyFrame(body);
     RemoveFromWorld(body);
     ApplyBodyType(body);
@@ -163,38 +164,45 @@ void PhysicsWorld::Impl::Unsettle(uint32_t slot) {
   ConfigureAttached(body, slot);
   AddToWorld(body, slot, frame);
 
+  // What is found goes on a kept stack shared by the nested calls: each call's finds lie past its
+  // caller's, and are taken off again when it is done.
   struct AboveCallback : btBroadphaseAabbCallback {
     Impl* impl;
     float height;
-    std::vector<uint32_t> found;
+    std::vector<uint32_t>* found;
     bool process(const btBroadphaseProxy* proxy) override {
       const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       const int other = object->getUserIndex();
       if (other >= 0 && impl->bodies[other].alive && impl->bodies[other].settled &&
           object->getWorldTransform().getOrigin().y() > height)
-        found.push_back(static_cast<uint32_t>(other));
+        found->push_back(static_cast<uint32_t>(other));
       return true;
     }
   } above;
   above.impl = this;
   above.height = body.rigid->getWorldTransform().getOrigin().y();
+  above.found = &unsettleAbove;
+  const size_t first = unsettleAbove.size();
   btVector3 min, max;
   body.rigid->getAabb(min, max);
   const btVector3 margin(0.05f, 0.05f, 0.05f);
   broadphase->aabbTest(min - margin, max + margin, above);
   // At once, not next step: a settled box above would pin this one for a step. Each is higher
   // than the last, so this ends.
-  for (uint32_t other : above.found) Unsettle(other);
+  const size_t end = unsettleAbove.size();
+  for (size_t i = first; i < end; ++i) Unsettle(unsettleAbove[i]);
+  unsettleAbove.resize(first);
 }
 
 // In slot order, not the order they were woken in: a query made during a frame brings code's moves
 // into the world earlier than the next step would, and the pile must not play out differently
 // for it (a recorded game replays to the same state).
 void PhysicsWorld::Impl::RunQueuedUnsettles() {
-  std::vector<uint32_t> queued;
+  std::vector<uint32_t>& queued = unsettling;  // kept, with its storage, for the next step
   queued.swap(toUnsettle);
   std::sort(queued.begin(), queued.end());
   for (uint32_t slot : queued) Unsettle(slot);
+  queued.clear();
 }
 
 // Debris struck by something faster than it may rest at is knocked loose.

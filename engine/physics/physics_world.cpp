@@ -325,13 +325,40 @@ void PhysicsWorld::Impl::WakeAroundPosedBodies() {
     if (!body) continue;
     body->posedSinceStep = false;
     if (posed.leftBehind) WakeAround(posed.min, posed.max);
-    WakeAroundBody(*body);
+    if (body->type == BodyType::Kinematic)
+      WakeAroundMovedKinematic(*body);
+    else
+      WakeAroundBody(*body);
   }
   posedBodies.clear();
 }
 
+// A guard's bones follow its animation and move a little every step. What a kinematic body can
+// wake by moving is settled debris (fixed to Bullet, it never pairs with kinematic things) and
+// sleeping bodies; Bullet itself keeps awake whatever shares a pair with a kinematic body that
+// moves. So it wakes everything in its bounds grown by a margin, once, and queries again only when
+// it leaves that region or a piece has settled since: until then nothing asleep lies in it.
+void PhysicsWorld::Impl::WakeAroundMovedKinematic(BodySlot& body) {
+  constexpr float kMargin = 0.15f;
+  btVector3 min, max;
+  if (!body.enabled || !BodyBounds(body, min, max)) return;
+  if (body.hasWokeRegion && body.wokeAtSettles == settlesDone) {
+    const bool inside = body.wokeMin.x() <= min.x() && body.wokeMin.y() <= min.y() &&
+                        body.wokeMin.z() <= min.z() && max.x() <= body.wokeMax.x() &&
+                        max.y() <= body.wokeMax.y() && max.z() <= body.wokeMax.z();
+    if (inside) return;
+  }
+  const btVector3 margin(kMargin, kMargin, kMargin);
+  WakeAround(min - margin, max + margin);
+  body.hasWokeRegion = true;
+  body.wokeMin = min - margin;
+  body.wokeMax = max + margin;
+  body.wokeAtSettles = settlesDone;
+}
+
 // Something that disappears or changes may have held sleeping bodies up: wake what touches it.
-void PhysicsWorld::Impl::WakeAroundBody(const BodySlot& body) {
+void PhysicsWorld::Impl::WakeAroundBody(BodySlot& body) {
+  body.hasWokeRegion = false;
   if (!body.enabled) return;  // nothing rests on a body that is off
   btVector3 min, max;
   if (body.rigid && body.rigid->getBroadphaseHandle()) {
@@ -1006,9 +1033,15 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
 
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
   out.clear();
-  for (const BodySlot* body : impl_->MovingBodies())
-    if (body->type == BodyType::Dynamic && body->rigid->isActive())
-      out.push_back(impl_->BodyIdOf(static_cast<uint32_t>(body - impl_->bodies.data())));
+  // Straight from Bullet's list: a sleeping or switched-off body is not active, and most are.
+  const btAlignedObjectArray<btRigidBody*>& rigids = impl_->world->getNonStaticRigidBodies();
+  for (int i = 0; i < rigids.size(); ++i) {
+    if (!rigids[i]->isActive()) continue;
+    const int slot = rigids[i]->getUserIndex();
+    if (slot < 0) continue;
+    const BodySlot& body = impl_->bodies[slot];
+    if (body.alive && body.enabled && body.type == BodyType::Dynamic) out.push_back(impl_->BodyIdOf(slot));
+  }
 }
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {

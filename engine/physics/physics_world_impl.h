@@ -61,6 +61,11 @@ struct BodySlot {
   bool unsettleQueued = false;
   bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
   bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
+  // A kinematic body's last wake around itself (WakeAroundMovedKinematic): the region it woke and
+  // the world's count of settled pieces then. Cleared by every other wake around the body.
+  bool hasWokeRegion = false;
+  btVector3 wokeMin{0, 0, 0}, wokeMax{0, 0, 0};
+  uint64_t wokeAtSettles = 0;
 
   std::unique_ptr<btRigidBody> rigid;  // null for static bodies
   std::unique_ptr<btCompoundShape> compound;
@@ -182,7 +187,8 @@ struct PhysicsWorld::Impl {
   void DropPairsOf(btCollisionObject& object);
   void ApplyEnabledState(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
-  void WakeAroundBody(const BodySlot& body);
+  void WakeAroundBody(BodySlot& body);
+  void WakeAroundMovedKinematic(BodySlot& body);
   // The union of the bounds of a body's objects in the broadphase; false if it has none there.
   bool BodyBounds(const BodySlot& body, btVector3& min, btVector3& max) const;
   void NotePosed(uint32_t slot);
@@ -204,7 +210,10 @@ struct PhysicsWorld::Impl {
   void RunQueuedUnsettles();
   void UnsettleStruckDebris(const std::vector<TouchingPair>& pairs);
   std::vector<uint32_t> toSettle;
+  uint64_t settlesDone = 0;  // pieces that have settled since the world was made
   std::vector<uint32_t> toUnsettle;
+  std::vector<uint32_t> unsettling;     // the queue being run by RunQueuedUnsettles
+  std::vector<uint32_t> unsettleAbove;  // Unsettle's finds, a stack over its nested calls
   void PrepareStep();
   // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
   // the first solid and records the triggers crossed before it (sweptTriggerPairs).
