@@ -48,6 +48,20 @@ struct BareWorld::Impl {
   std::vector<std::vector<int>> meshIndices;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::unordered_map<const engine::Collider*, btRigidBody*> byCollider;
+  struct Follower {
+    const engine::Collider* collider;
+    btRigidBody* body;
+  };
+  std::vector<Follower> kinematic;
+  std::unordered_map<const engine::Collider*, btVector3> offsets;  // shape centre in the collider's frame
+
+  btTransform PoseOf(const engine::Collider& c) const {
+    const engine::Transform& t = c.transform();
+    const glm::quat q = t.rotation();
+    btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), Bt(t.position()));
+    pose.setOrigin(pose * offsets.at(&c));
+    return pose;
+  }
 
   std::unique_ptr<btCollisionShape> ShapeOf(const engine::Collider& c, const glm::vec3& scale,
                                             btVector3& offset) {
@@ -99,6 +113,7 @@ BareWorld::BareWorld(const engine::Scene& scene) : impl_(std::make_unique<Impl>(
       body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     impl_->world.addRigidBody(body.get());
     impl_->byCollider[c] = body.get();
+    impl_->offsets[c] = offset;
     impl_->shapes.push_back(std::move(shape));
     impl_->bodies.push_back(std::move(body));
   }
@@ -106,6 +121,19 @@ BareWorld::BareWorld(const engine::Scene& scene) : impl_(std::make_unique<Impl>(
 
 BareWorld::~BareWorld() {
   for (auto& body : impl_->bodies) impl_->world.removeRigidBody(body.get());
+}
+
+void BareWorld::MakeKinematic(const std::vector<const engine::Collider*>& colliders) {
+  for (const engine::Collider* c : colliders) {
+    auto found = impl_->byCollider.find(c);
+    if (found == impl_->byCollider.end()) continue;
+    btRigidBody* body = found->second;
+    impl_->world.removeRigidBody(body);
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    impl_->world.addRigidBody(body);
+    impl_->kinematic.push_back({c, body});
+  }
 }
 
 void BareWorld::MakeDynamic(const std::vector<const engine::Collider*>& colliders, float mass) {
@@ -125,6 +153,7 @@ void BareWorld::MakeDynamic(const std::vector<const engine::Collider*>& collider
 }
 
 void BareWorld::Step(float dt) {
+  for (const Impl::Follower& f : impl_->kinematic) f.body->setWorldTransform(impl_->PoseOf(*f.collider));
   impl_->world.stepSimulation(dt, 0);
 }
 

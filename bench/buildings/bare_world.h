@@ -19,6 +19,9 @@ class BareWorld {
 
   // Makes the objects of these colliders dynamic (mass each), as they stand now.
   void MakeDynamic(const std::vector<const engine::Collider*>& colliders, float mass);
+  // Makes the objects of these colliders kinematic, placed at their colliders' poses at each step
+  // (the level's moving things: guards' bones, the player, gates).
+  void MakeKinematic(const std::vector<const engine::Collider*>& colliders);
   void Step(float dt);
   int objects() const;
   int awake() const;

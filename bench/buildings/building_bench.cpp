@@ -145,6 +145,23 @@ Figures BareSteps(bench::BareWorld& world, int n) {
   return Summarise(ms);
 }
 
+// Colliders of bodies that move: kinematic, or dynamic with an axis free (not a held piece).
+void CollectMoving(const engine::SceneObject& o, std::vector<const engine::Collider*>& out) {
+  for (const auto& c : o.components()) {
+    auto* collider = dynamic_cast<const engine::Collider*>(c.get());
+    if (!collider || !collider->IsLive()) continue;
+    const auto* body = o.FindInParents<engine::RigidBody>();
+    if (body && (body->kinematic || body->constraints != engine::Freeze::All)) out.push_back(collider);
+  }
+  for (const engine::Transform* child : o.transform().children()) CollectMoving(child->object(), out);
+}
+
+std::vector<const engine::Collider*> MovingColliders(const engine::Scene& scene) {
+  std::vector<const engine::Collider*> out;
+  for (const engine::SceneObject* root : scene.roots()) CollectMoving(*root, out);
+  return out;
+}
+
 std::vector<const engine::Collider*> CollidersOf(const std::vector<game::DestructibleUnit*>& units) {
   std::vector<const engine::Collider*> out;
   for (auto* u : units)
@@ -238,6 +255,15 @@ int main(int argc, char** argv) {
   Row("step, tower intact, median ms", intact.median, "bare Bullet, same shapes static",
       bareIntactSteps.median, "<= 1.2 x bare and <= 0.3 ms");
   std::printf("  (bare world: %d objects)\n", bareIntact.objects());
+  // The level's moving things (kinematic bodies: guards' bones, gates; and loose dynamic ones) are
+  // not static: the same world with them kinematic and following their colliders, as the step
+  // leaves them.
+  bench::BareWorld bareWithMovers(g.scene());
+  bareWithMovers.MakeKinematic(MovingColliders(g.scene()));
+  std::printf("  (%zu colliders of moving bodies)\n", MovingColliders(g.scene()).size());
+  const Figures bareMoversSteps = BareSteps(bareWithMovers, 200);
+  Row("step, tower intact, median ms", intact.median, "bare, the moving things kinematic",
+      bareMoversSteps.median, "(the same shapes, moving ones moving)");
 
   // 3. One bullet frees a wall's pieces.
   std::vector<game::DestructibleUnit*> before;

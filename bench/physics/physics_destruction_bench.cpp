@@ -143,6 +143,47 @@ Released ReleaseAll(bool debris, bool blown) {
   return r;
 }
 
+// The step's contact bookkeeping (reading only manifolds whose contacts changed) against the pass
+// over every contact point it replaced, both run on the same ticks of one world.
+struct Bookkeeping {
+  double oursUs = 0, everyPointUs = 0;
+  int mismatches = 0, touching = 0;
+};
+
+Bookkeeping BookkeepingOf(PhysicsWorld& world, int steps) {
+  world.SetContactBookkeepingCheck(true);
+  for (int s = 0; s < steps; ++s) world.Step(kStep);
+  const PhysicsWorld::ContactBookkeepingCheck check = world.GetContactBookkeepingCheck();
+  world.SetContactBookkeepingCheck(false);
+  const double perTick = 1e6 / std::max(1, check.ticks);
+  return {check.bookkeepingSeconds * perTick, check.everyPointSeconds * perTick, check.mismatches,
+          world.GetStats().touchingPairs};
+}
+
+// A resting pile: the block released in place with Bullet's sleep, which never puts it to sleep,
+// so every contact stays; measured after 1 s. Falling: the block blown apart with the debris
+// settings, measured over the first 2 s as it flies, lands and settles.
+Bookkeeping RestingPileBookkeeping() {
+  Block block(true);
+  block.world.Step(kStep);
+  for (int i = 0; i < kPieces; ++i) block.Release(block.pieces[i], i, false);
+  for (int s = 0; s < 50; ++s) block.world.Step(kStep);
+  return BookkeepingOf(block.world, 50);
+}
+
+Bookkeeping FallingBookkeeping() {
+  Block block(true);
+  block.world.Step(kStep);
+  const glm::vec3 middle = PiecePosition(kPieces / 2 + 7);
+  for (int i = 0; i < kPieces; ++i) {
+    block.Release(block.pieces[i], i, true);
+    glm::vec3 out = PiecePosition(i) - middle;
+    out.y = 0.f;
+    block.world.SetVelocity(block.pieces[i], out * 1.5f + glm::vec3(0, 2.f + (i % 7) * 0.3f, 0));
+  }
+  return BookkeepingOf(block.world, 100);
+}
+
 // A convex piece mesh for the component path: the game's pieces carry convex mesh colliders.
 class PieceMesh : public Component, public MeshSource {
   GF_COMPONENT(PieceMesh)
@@ -247,6 +288,16 @@ int main() {
           r.sleepSeconds < 0 ? "more than " : "", r.sleepSeconds < 0 ? 1000 * kStep : r.sleepSeconds,
           r.movingMs, r.restMs);
     }
+  }
+
+  // Contact bookkeeping per step: kept touching pairs against reading every point.
+  for (bool falling : {false, true}) {
+    const Bookkeeping b = falling ? FallingBookkeeping() : RestingPileBookkeeping();
+    std::printf(
+        "contact bookkeeping per step, %s: ours %.1f us   every point read %.1f us   ratio %.2f   "
+        "(%d touching pairs at the end; %d ticks where the two disagree, goal 0)\n",
+        falling ? "3,000 blown apart, first 2 s" : "3,000 resting pile (awake)  ", b.oursUs, b.everyPointUs,
+        b.oursUs / b.everyPointUs, b.touching, b.mismatches);
   }
 
   std::printf("adding 3,000 held pieces through the components: %.1f ms   (goal well under 150 ms)\n",

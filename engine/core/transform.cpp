@@ -104,15 +104,22 @@ void Transform::MarkDirty() {
   for (Transform* c : children_) c->MarkDirty();
 }
 
+// A write that leaves the stored value as it was changes nothing: the object has not moved, and
+// systems mirroring it (physics, the kept shadow layer) are not told it did. Animators and turning
+// guards write every frame whether or not their pose changes.
 void Transform::SetLocalPosition(const glm::vec3& p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   MarkDirty();
 }
 void Transform::SetLocalRotation(const glm::quat& r) {
-  localRotation_ = glm::normalize(r);
+  const glm::quat n = glm::normalize(r);
+  if (n == localRotation_) return;
+  localRotation_ = n;
   MarkDirty();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
+  if (s == localScale_) return;
   localScale_ = s;
   MarkDirty();
 }
@@ -146,19 +153,38 @@ glm::vec3 Transform::worldScale() const {
   return s;
 }
 
+glm::vec3 Transform::LocalPositionFor(const glm::vec3& world) const {
+  return parent_ ? parent_->WorldToLocalPoint(world) : world;
+}
+
+glm::quat Transform::LocalRotationFor(const glm::quat& world) const {
+  return parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+}
+
+// Under a parent a world value goes through the parent's inverse and need not come back to the
+// same bits: the world value the object already has is a write that changes nothing too.
 void Transform::SetPosition(const glm::vec3& p) {
-  localPosition_ = parent_ ? parent_->WorldToLocalPoint(p) : p;
-  MarkDirty();
+  if (parent_ && p == position()) return;
+  SetLocalPosition(LocalPositionFor(p));
 }
 
 void Transform::SetRotation(const glm::quat& r) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : glm::normalize(r);
+  if (parent_ && r == rotation()) return;
+  const glm::quat local = LocalRotationFor(r);
+  if (local == localRotation_) return;
+  localRotation_ = local;
   MarkDirty();
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
-  SetPosition(p);
-  SetRotation(r);
+  const bool samePosition = parent_ && p == position();
+  const bool sameRotation = parent_ && r == rotation();
+  const glm::vec3 position = samePosition ? localPosition_ : LocalPositionFor(p);
+  const glm::quat rotation = sameRotation ? localRotation_ : LocalRotationFor(r);
+  if (position == localPosition_ && rotation == localRotation_) return;
+  localPosition_ = position;
+  localRotation_ = rotation;
+  MarkDirty();
 }
 
 glm::vec3 Transform::LocalToWorldPoint(const glm::vec3& local) const {

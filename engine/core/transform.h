@@ -102,6 +102,9 @@ class Transform {
   friend class Scene;
   void MarkDirty();
   void DetachFromParent();
+  // The local values that put the object at a world position / rotation under its parent.
+  glm::vec3 LocalPositionFor(const glm::vec3& world) const;
+  glm::quat LocalRotationFor(const glm::quat& world) const;
   void ReportChange() {
     if (watcher_ && !changeReported_) {
       changeReported_ = true;

@@ -1,6 +1,7 @@
 // The fixed step: forces, attached objects, Bullet's step, and the enter events of the step.
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "engine/physics/physics_world_impl.h"
 
@@ -140,6 +141,7 @@ void PhysicsWorld::Impl::SettleStillDebris() {
     BodySlot& body = bodies[slot];
     if (!body.alive || !body.IsMover() || !body.sleep.settle) continue;
     body.settled = true;
+    ++settlesDone;
     const btTransform frame = BodyFrame(body);
     RemoveFromWorld(body);
     ApplyBodyType(body);
@@ -162,38 +164,45 @@ void PhysicsWorld::Impl::Unsettle(uint32_t slot) {
   ConfigureAttached(body, slot);
   AddToWorld(body, slot, frame);
 
+  // What is found goes on a kept stack shared by the nested calls: each call's finds lie past its
+  // caller's, and are taken off again when it is done.
   struct AboveCallback : btBroadphaseAabbCallback {
     Impl* impl;
     float height;
-    std::vector<uint32_t> found;
+    std::vector<uint32_t>* found;
     bool process(const btBroadphaseProxy* proxy) override {
       const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       const int other = object->getUserIndex();
       if (other >= 0 && impl->bodies[other].alive && impl->bodies[other].settled &&
           object->getWorldTransform().getOrigin().y() > height)
-        found.push_back(static_cast<uint32_t>(other));
+        found->push_back(static_cast<uint32_t>(other));
       return true;
     }
   } above;
   above.impl = this;
   above.height = body.rigid->getWorldTransform().getOrigin().y();
+  above.found = &unsettleAbove;
+  const size_t first = unsettleAbove.size();
   btVector3 min, max;
   body.rigid->getAabb(min, max);
   const btVector3 margin(0.05f, 0.05f, 0.05f);
   broadphase->aabbTest(min - margin, max + margin, above);
   // At once, not next step: a settled box above would pin this one for a step. Each is higher
   // than the last, so this ends.
-  for (uint32_t other : above.found) Unsettle(other);
+  const size_t end = unsettleAbove.size();
+  for (size_t i = first; i < end; ++i) Unsettle(unsettleAbove[i]);
+  unsettleAbove.resize(first);
 }
 
 // In slot order, not the order they were woken in: a query made during a frame brings code's moves
 // into the world earlier than the next step would, and the pile must not play out differently
 // for it (a recorded game replays to the same state).
 void PhysicsWorld::Impl::RunQueuedUnsettles() {
-  std::vector<uint32_t> queued;
+  std::vector<uint32_t>& queued = unsettling;  // kept, with its storage, for the next step
   queued.swap(toUnsettle);
   std::sort(queued.begin(), queued.end());
   for (uint32_t slot : queued) Unsettle(slot);
+  queued.clear();
 }
 
 // Debris struck by something faster than it may rest at is knocked loose.
@@ -353,9 +362,182 @@ void PhysicsWorld::Impl::MeetAtTheSweptHit(BodySlot& body, const btCollisionObje
   if (into < 0.f) body.rigid->setLinearVelocity(velocity - normal * into);
 }
 
+btPersistentManifold* ContactDispatcher::getNewManifold(const btCollisionObject* b0,
+                                                        const btCollisionObject* b1) {
+  btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(b0, b1);
+  records.emplace_back();
+  assert(manifold->m_index1a == static_cast<int>(records.size()) - 1);
+  return manifold;
+}
+
+void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
+  const int index = manifold->m_index1a;
+  assert(index >= 0 && index < static_cast<int>(records.size()));
+  const ManifoldRecord& record = records[index];
+  if (record.holds) releasedHolds.push_back({.a = record.a, .b = record.b});
+  records[index] = records.back();
+  records.pop_back();
+  btCollisionDispatcher::releaseManifold(manifold);
+}
+
+namespace {
+
+bool IsSwitchedOff(const btPersistentManifold& manifold) {
+  return ((manifold.getBody0()->getUserIndex3() | manifold.getBody1()->getUserIndex3()) &
+          ObjectRole::Disabled) != 0;
+}
+
+// One entry per pair; it touches if any of its points does (the first touching point is kept).
+bool TouchingFirst(const TouchingPair& x, const TouchingPair& y) {
+  return x.SameAs(y) ? x.touching > y.touching : x < y;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::NamesChildByIndex(const btCollisionObject* object) const {
+  const int bodySlot = object->getUserIndex();
+  return bodySlot >= 0 && object->getUserIndex2() < 0 && bodies[bodySlot].compound != nullptr;
+}
+
 void PhysicsWorld::Impl::CollectTouchingPairs() {
   SweepFastBodies();
-  currentPairs.clear();
+  if (bookkeepingCheck.on) {
+    CheckContactBookkeeping();
+  } else {
+    UpdateTouchingSet();
+  }
+}
+
+// A resting pile keeps its manifolds and their contact counts from step to step: those are passed
+// over with two reads each. Only manifolds that are new, changed their count, or still wait for
+// their first touching point are read point by point, so the cost follows contacts that begin and
+// end, not the points at rest.
+void PhysicsWorld::Impl::UpdateTouchingSet() {
+  std::vector<ManifoldRecord>& records = dispatcher->records;
+  candidates.clear();
+  toRelease.swap(oneTickHolds);
+  oneTickHolds.clear();
+  toRelease.insert(toRelease.end(), dispatcher->releasedHolds.begin(), dispatcher->releasedHolds.end());
+  dispatcher->releasedHolds.clear();
+
+  const int manifoldCount = dispatcher->getNumManifolds();
+  assert(static_cast<int>(records.size()) == manifoldCount);
+  for (int m = 0; m < manifoldCount; ++m) {
+    const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    ManifoldRecord& record = records[m];
+    const int points = manifold->getNumContacts();
+    if (record.holds) {
+      if (record.switchedOffVersion != switchedOffVersion) {
+        record.switchedOffVersion = switchedOffVersion;
+        if (IsSwitchedOff(*manifold)) record.colliderMapVersion = 0;  // read again below
+      }
+      if (record.colliderMapVersion == colliderMapVersion && points > 0 &&
+          (points == record.points ||
+           (!NamesChildByIndex(manifold->getBody0()) && !NamesChildByIndex(manifold->getBody1())))) {
+        record.points = points;
+        continue;
+      }
+      // Read it again; if it still holds its pair, the hold is taken up again below.
+      toRelease.push_back({.a = record.a, .b = record.b});
+      record.holds = false;
+    }
+    record.points = points;
+    record.colliderMapVersion = colliderMapVersion;
+    record.mixed = false;
+    if (points == 0) continue;
+    const btCollisionObject* objectA = manifold->getBody0();
+    const btCollisionObject* objectB = manifold->getBody1();
+    // A body switched off touches nothing, even through a pair the broadphase has yet to drop.
+    if (IsSwitchedOff(*manifold)) continue;
+    const bool trigger = IsTriggerObject(objectA) || IsTriggerObject(objectB);
+    const size_t first = candidates.size();
+    for (int p = 0; p < points; ++p) {
+      const btManifoldPoint& point = manifold->getContactPoint(p);
+      const ColliderId a = ResolveCollider(objectA, point.m_index0);
+      const ColliderId b = ResolveCollider(objectB, point.m_index1);
+      if (!a.IsValid() || !b.IsValid()) continue;
+      candidates.push_back({MakePair(a, b, trigger, point.getDistance() <= kTouchDistance,
+                                     (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f,
+                                     point.m_normalWorldOnB),
+                            m});
+      if (!candidates.back().pair.SameAs(candidates[first].pair)) record.mixed = true;
+    }
+  }
+  for (const TouchingPair& swept : sweptTriggerPairs) candidates.push_back({swept, -1});
+
+  // Sorted in place (no buffer): equal pairs keep the order they were read in.
+  for (size_t i = 0; i < candidates.size(); ++i) candidates[i].order = static_cast<int>(i);
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+    if (TouchingFirst(x.pair, y.pair)) return true;
+    if (TouchingFirst(y.pair, x.pair)) return false;
+    return x.order < y.order;
+  });
+  // Each pair read this tick: new if it touches and was not known; kept if it touches or was known,
+  // held by each manifold that holds only it, and for one tick by sweeps and mixed manifolds.
+  addedPairs.clear();
+  for (size_t i = 0; i < candidates.size();) {
+    const TouchingPair& pair = candidates[i].pair;
+    size_t end = i + 1;
+    while (end < candidates.size() && candidates[end].pair.SameAs(pair)) ++end;
+    const auto known = std::lower_bound(touchingSet.begin(), touchingSet.end(), pair,
+                                        [](const KnownPair& k, const TouchingPair& p) { return k < p; });
+    const bool wasTouching = known != touchingSet.end() && known->SameAs(pair);
+    if (pair.touching && !wasTouching) newPairs.push_back(pair);
+    if (pair.touching || wasTouching) {
+      int holders = 0;
+      bool forOneTick = false;
+      for (size_t k = i; k < end; ++k) {
+        const int m = candidates[k].manifold;
+        if (m < 0 || records[m].mixed) {
+          forOneTick = true;
+        } else if (!records[m].holds) {
+          records[m] = {.a = pair.a,
+                        .b = pair.b,
+                        .points = records[m].points,
+                        .colliderMapVersion = colliderMapVersion,
+                        .switchedOffVersion = switchedOffVersion,
+                        .holds = true};
+          ++holders;
+        }
+      }
+      if (forOneTick) {
+        ++holders;
+        oneTickHolds.push_back({.a = pair.a, .b = pair.b});
+      }
+      if (wasTouching) {
+        known->holders += holders;
+      } else {
+        addedPairs.push_back({.a = pair.a, .b = pair.b, .holders = holders});
+      }
+    }
+    i = end;
+  }
+
+  if (!addedPairs.empty()) {
+    touchingSetScratch.resize(touchingSet.size() + addedPairs.size());
+    std::merge(touchingSet.begin(), touchingSet.end(), addedPairs.begin(), addedPairs.end(),
+               touchingSetScratch.begin(),
+               [](const KnownPair& x, const KnownPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    touchingSet.swap(touchingSetScratch);
+  }
+  bool anyEnded = false;
+  for (const TouchingPair& pair : toRelease) {
+    const auto known = std::lower_bound(touchingSet.begin(), touchingSet.end(), pair,
+                                        [](const KnownPair& k, const TouchingPair& p) { return k < p; });
+    assert(known != touchingSet.end() && known->SameAs(pair));
+    if (known == touchingSet.end() || !known->SameAs(pair)) continue;
+    if (--known->holders == 0) anyEnded = true;
+  }
+  toRelease.clear();
+  if (anyEnded) std::erase_if(touchingSet, [](const KnownPair& pair) { return pair.holders <= 0; });
+}
+
+// What the step did before it kept its touching set: every point of every manifold, sorted each
+// tick and compared with the pairs known at the last tick.
+void PhysicsWorld::Impl::ScanEveryContactPoint(std::vector<TouchingPair>& known,
+                                               std::vector<TouchingPair>& entered) {
+  std::vector<TouchingPair>& current = bookkeepingCheck.scratch;
+  current.clear();
   const int manifoldCount = dispatcher->getNumManifolds();
   for (int m = 0; m < manifoldCount; ++m) {
     const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
@@ -363,40 +545,59 @@ void PhysicsWorld::Impl::CollectTouchingPairs() {
     if (points == 0) continue;
     const btCollisionObject* objectA = manifold->getBody0();
     const btCollisionObject* objectB = manifold->getBody1();
-    // A body switched off touches nothing, even through a pair the broadphase has yet to drop.
-    if ((objectA->getUserIndex3() | objectB->getUserIndex3()) & ObjectRole::Disabled) continue;
+    if (IsSwitchedOff(*manifold)) continue;
     const bool trigger = IsTriggerObject(objectA) || IsTriggerObject(objectB);
     for (int p = 0; p < points; ++p) {
       const btManifoldPoint& point = manifold->getContactPoint(p);
       const ColliderId a = ResolveCollider(objectA, point.m_index0);
       const ColliderId b = ResolveCollider(objectB, point.m_index1);
       if (!a.IsValid() || !b.IsValid()) continue;
-      currentPairs.push_back(MakePair(a, b, trigger, point.getDistance() <= kTouchDistance,
-                                      (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f,
-                                      point.m_normalWorldOnB));
+      current.push_back(MakePair(a, b, trigger, point.getDistance() <= kTouchDistance,
+                                 (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f,
+                                 point.m_normalWorldOnB));
     }
   }
-  currentPairs.insert(currentPairs.end(), sweptTriggerPairs.begin(), sweptTriggerPairs.end());
-
-  // One entry per pair; it touches if any of its points does (the first touching point is kept).
-  std::stable_sort(currentPairs.begin(), currentPairs.end(),
-                   [](const TouchingPair& x, const TouchingPair& y) {
-                     return x.SameAs(y) ? x.touching > y.touching : x < y;
-                   });
-  currentPairs.erase(std::unique(currentPairs.begin(), currentPairs.end(),
-                                 [](const TouchingPair& x, const TouchingPair& y) { return x.SameAs(y); }),
-                     currentPairs.end());
-  // Walk both sorted lists: a touching pair not there before is new; a merely close pair survives
-  // only if it was touching before.
+  current.insert(current.end(), sweptTriggerPairs.begin(), sweptTriggerPairs.end());
+  std::stable_sort(current.begin(), current.end(), TouchingFirst);
+  current.erase(std::unique(current.begin(), current.end(),
+                            [](const TouchingPair& x, const TouchingPair& y) { return x.SameAs(y); }),
+                current.end());
   size_t kept = 0, before = 0;
-  for (const TouchingPair& pair : currentPairs) {
-    while (before < previousPairs.size() && previousPairs[before] < pair) ++before;
-    const bool wasTouching = before < previousPairs.size() && previousPairs[before].SameAs(pair);
-    if (pair.touching && !wasTouching) newPairs.push_back(pair);
-    if (pair.touching || wasTouching) currentPairs[kept++] = pair;
+  for (const TouchingPair& pair : current) {
+    while (before < known.size() && known[before] < pair) ++before;
+    const bool wasTouching = before < known.size() && known[before].SameAs(pair);
+    if (pair.touching && !wasTouching) entered.push_back(pair);
+    if (pair.touching || wasTouching) current[kept++] = pair;
   }
-  currentPairs.resize(kept);
-  std::swap(previousPairs, currentPairs);
+  current.resize(kept);
+  std::swap(known, current);
+}
+
+void PhysicsWorld::Impl::CheckContactBookkeeping() {
+  using Clock = std::chrono::steady_clock;
+  BookkeepingCheck& check = bookkeepingCheck;
+  const size_t firstNew = newPairs.size();
+  check.entered.clear();
+  const auto t0 = Clock::now();
+  ScanEveryContactPoint(check.known, check.entered);
+  const auto t1 = Clock::now();
+  UpdateTouchingSet();
+  const auto t2 = Clock::now();
+  check.figures.everyPointSeconds += std::chrono::duration<double>(t1 - t0).count();
+  check.figures.bookkeepingSeconds += std::chrono::duration<double>(t2 - t1).count();
+  ++check.figures.ticks;
+
+  bool same = check.known.size() == touchingSet.size() && check.entered.size() == newPairs.size() - firstNew;
+  for (size_t i = 0; same && i < check.known.size(); ++i) {
+    same = touchingSet[i].a == check.known[i].a && touchingSet[i].b == check.known[i].b;
+  }
+  for (size_t i = 0; same && i < check.entered.size(); ++i) {
+    const TouchingPair& x = check.entered[i];
+    const TouchingPair& y = newPairs[firstNew + i];
+    same = x.SameAs(y) && x.trigger == y.trigger && x.swept == y.swept && x.point == y.point &&
+           x.normalOnA == y.normalOnA;
+  }
+  if (!same) ++check.figures.mismatches;
 }
 
 void PhysicsWorld::Impl::DispatchNewPairs() {

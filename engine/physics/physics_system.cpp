@@ -303,8 +303,9 @@ void PhysicsSystem::Sync() {
 // Only the objects that moved or changed layer since the last sync.
 void PhysicsSystem::PlaceMovedBodies() {
   if (moved_.empty()) return;
-  auto moved = std::move(moved_);
-  moved_.clear();
+  // Placed from a list of its own (kept, with its storage, for the next sync).
+  std::vector<Transform*>& moved = placing_;
+  moved.swap(moved_);
   std::vector<Collider*>& colliders = placeScratch_;
   for (Transform* t : moved) {
     t->ClearChanged();
@@ -328,7 +329,6 @@ void PhysicsSystem::PlaceMovedBodies() {
     }
   }
   moved.clear();
-  if (moved_.empty()) moved_ = std::move(moved);  // keep the storage
 }
 
 void PhysicsSystem::ReadBackDynamicBodies() {
@@ -338,16 +338,19 @@ void PhysicsSystem::ReadBackDynamicBodies() {
   for (BodyId id : awake_) {
     auto* rb = static_cast<RigidBody*>(world_->GetBodyUserData(id));
     if (!rb || rb->kinematic) continue;
-    readBack_.push_back(rb);
-    nested = nested || rb->transform().parent() != nullptr;
+    const int depth = Depth(rb->transform());
+    readBack_.push_back({.body = rb, .depth = depth, .order = static_cast<uint32_t>(readBack_.size())});
+    nested = nested || depth > 0;
   }
-  // Parents move before children, so a child body's pose is not dragged off by its parent's.
+  // Parents move before children, so a child body's pose is not dragged off by its parent's; the
+  // order found breaks ties, so the sort is stable without a buffer.
   if (nested)
-    std::stable_sort(readBack_.begin(), readBack_.end(), [](RigidBody* a, RigidBody* b) {
-      return Depth(a->transform()) < Depth(b->transform());
+    std::sort(readBack_.begin(), readBack_.end(), [](const ReadBack& a, const ReadBack& b) {
+      return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
   const size_t movedBefore = moved_.size();
-  for (RigidBody* rb : readBack_) {
+  for (const ReadBack& entry : readBack_) {
+    RigidBody* rb = entry.body;
     const Pose pose = world_->GetPose(rb->body_);
     rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
     rb->syncedVersion_ = rb->transform().version();

@@ -70,11 +70,17 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   void ReadBackDynamicBodies();
 
   std::unique_ptr<PhysicsWorld> world_;
-  std::vector<Collider*> queue_;      // colliders to (re)build; removed ones leave a null
-  std::vector<Transform*> moved_;     // watched transforms changed since the last sync
-  std::vector<BodyId> awake_;         // scratch: dynamic bodies moved by the last step
-  std::vector<RigidBody*> readBack_;  // scratch
-  std::vector<BodyId> switchedOn_;    // bodies switched on since the last sync
+  std::vector<Collider*> queue_;     // colliders to (re)build; removed ones leave a null
+  std::vector<Transform*> moved_;    // watched transforms changed since the last sync
+  std::vector<Transform*> placing_;  // the moved list being placed by PlaceMovedBodies
+  std::vector<BodyId> awake_;        // scratch: dynamic bodies moved by the last step
+  struct ReadBack {
+    RigidBody* body;
+    int depth;  // in the object tree
+    uint32_t order;
+  };
+  std::vector<ReadBack> readBack_;  // scratch
+  std::vector<BodyId> switchedOn_;  // bodies switched on since the last sync
   std::vector<ColliderId> idScratch_;
   std::vector<ColliderId> overlapScratch_;  // the world's answer to an overlap query
   std::vector<Collider*> colliderScratch_;

@@ -153,7 +153,7 @@ class LayerPairFilter : public btOverlapFilterCallback {
 PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
     : gravity(def.gravity), layers(def.layers), log(def.log) {
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  dispatcher = std::make_unique<ContactDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -325,13 +325,40 @@ void PhysicsWorld::Impl::WakeAroundPosedBodies() {
     if (!body) continue;
     body->posedSinceStep = false;
     if (posed.leftBehind) WakeAround(posed.min, posed.max);
-    WakeAroundBody(*body);
+    if (body->type == BodyType::Kinematic)
+      WakeAroundMovedKinematic(*body);
+    else
+      WakeAroundBody(*body);
   }
   posedBodies.clear();
 }
 
+// A guard's bones follow its animation and move a little every step. What a kinematic body can
+// wake by moving is settled debris (fixed to Bullet, it never pairs with kinematic things) and
+// sleeping bodies; Bullet itself keeps awake whatever shares a pair with a kinematic body that
+// moves. So it wakes everything in its bounds grown by a margin, once, and queries again only when
+// it leaves that region or a piece has settled since: until then nothing asleep lies in it.
+void PhysicsWorld::Impl::WakeAroundMovedKinematic(BodySlot& body) {
+  constexpr float kMargin = 0.15f;
+  btVector3 min, max;
+  if (!body.enabled || !BodyBounds(body, min, max)) return;
+  if (body.hasWokeRegion && body.wokeAtSettles == settlesDone) {
+    const bool inside = body.wokeMin.x() <= min.x() && body.wokeMin.y() <= min.y() &&
+                        body.wokeMin.z() <= min.z() && max.x() <= body.wokeMax.x() &&
+                        max.y() <= body.wokeMax.y() && max.z() <= body.wokeMax.z();
+    if (inside) return;
+  }
+  const btVector3 margin(kMargin, kMargin, kMargin);
+  WakeAround(min - margin, max + margin);
+  body.hasWokeRegion = true;
+  body.wokeMin = min - margin;
+  body.wokeMax = max + margin;
+  body.wokeAtSettles = settlesDone;
+}
+
 // Something that disappears or changes may have held sleeping bodies up: wake what touches it.
-void PhysicsWorld::Impl::WakeAroundBody(const BodySlot& body) {
+void PhysicsWorld::Impl::WakeAroundBody(BodySlot& body) {
+  body.hasWokeRegion = false;
   if (!body.enabled) return;  // nothing rests on a body that is off
   btVector3 min, max;
   if (body.rigid && body.rigid->getBroadphaseHandle()) {
@@ -407,6 +434,7 @@ void PhysicsWorld::Impl::RetypeBody(uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
+  sortedChildrenBefore.swap(body.compoundChildren);
   body.compoundChildren.clear();
   body.hasAttached = false;
   for (ColliderId id : body.colliders) {
@@ -421,6 +449,8 @@ void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
       collider.attached.reset();
     }
   }
+  // Manifolds name a body's solids by compound child index: read them all again if that changed.
+  if (body.compoundChildren != sortedChildrenBefore) ++colliderMapVersion;
 }
 
 void PhysicsWorld::Impl::ShapeRigidBody(BodySlot& body) {
@@ -586,6 +616,7 @@ void PhysicsWorld::Impl::DropPairsOf(btCollisionObject& object) {
 // (a stale pair the broadphase has not dropped yet reaches no solver); on again, each object gets
 // back the state its type gives it.
 void PhysicsWorld::Impl::ApplyEnabledState(BodySlot& body) {
+  if (!body.enabled) ++switchedOffVersion;  // the step checks its kept manifolds' sides again
   const auto mark = [&](btCollisionObject& object, bool ownResponse) {
     const int role = object.getUserIndex3() & ~ObjectRole::Disabled;
     object.setUserIndex3(role | DisabledRole(body));
@@ -973,6 +1004,19 @@ glm::vec3 PhysicsWorld::GetVelocityBeforeStep(BodyId id) const {
   return body && body->rigid ? ToGlm(body->velocityBefore) : glm::vec3(0.f);
 }
 
+void PhysicsWorld::SetContactBookkeepingCheck(bool on) {
+  auto& check = impl_->bookkeepingCheck;
+  check.on = on;
+  check.figures = {};
+  check.known.clear();
+  // The full read starts from what the step knows now.
+  for (const KnownPair& pair : impl_->touchingSet) check.known.push_back({.a = pair.a, .b = pair.b});
+}
+
+PhysicsWorld::ContactBookkeepingCheck PhysicsWorld::GetContactBookkeepingCheck() const {
+  return impl_->bookkeepingCheck.figures;
+}
+
 PhysicsWorldStats PhysicsWorld::GetStats() const {
   PhysicsWorldStats stats;
   stats.bodies = static_cast<int>(impl_->bodies.size() - impl_->freeBodies.size());
@@ -982,16 +1026,22 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   }
   stats.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
   stats.contactManifolds = impl_->dispatcher->getNumManifolds();
-  stats.touchingPairs = static_cast<int>(impl_->previousPairs.size());
+  stats.touchingPairs = static_cast<int>(impl_->touchingSet.size());
   stats.stillTreeDepth = btDbvt::maxdepth(impl_->broadphase->m_sets[1].m_root);
   return stats;
 }
 
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
   out.clear();
-  for (const BodySlot* body : impl_->MovingBodies())
-    if (body->type == BodyType::Dynamic && body->rigid->isActive())
-      out.push_back(impl_->BodyIdOf(static_cast<uint32_t>(body - impl_->bodies.data())));
+  // Straight from Bullet's list: a sleeping or switched-off body is not active, and most are.
+  const btAlignedObjectArray<btRigidBody*>& rigids = impl_->world->getNonStaticRigidBodies();
+  for (int i = 0; i < rigids.size(); ++i) {
+    if (!rigids[i]->isActive()) continue;
+    const int slot = rigids[i]->getUserIndex();
+    if (slot < 0) continue;
+    const BodySlot& body = impl_->bodies[slot];
+    if (body.alive && body.enabled && body.type == BodyType::Dynamic) out.push_back(impl_->BodyIdOf(slot));
+  }
 }
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {

@@ -65,6 +65,17 @@ class PhysicsWorld {
   void SetContactListener(ContactListener* listener);
   const LayerTable& Layers() const;
   PhysicsWorldStats GetStats() const;
+  // Benchmarks and tests: beside the step's contact bookkeeping (which reads only the manifolds
+  // whose contacts changed), also run the pass over every contact point, time both, and count the
+  // ticks where their touching pairs or new pairs differ.
+  struct ContactBookkeepingCheck {
+    int ticks = 0;
+    int mismatches = 0;
+    double bookkeepingSeconds = 0;  // the step's own pass
+    double everyPointSeconds = 0;   // the pass over every point
+  };
+  void SetContactBookkeepingCheck(bool on);
+  ContactBookkeepingCheck GetContactBookkeepingCheck() const;
 
   // --- bodies ---------------------------------------------------------------------------------
   // Invalid id (and one log line) for a bad definition: dynamic without positive mass, layer

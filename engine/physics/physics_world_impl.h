@@ -61,6 +61,11 @@ struct BodySlot {
   bool unsettleQueued = false;
   bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
   bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
+  // A kinematic body's last wake around itself (WakeAroundMovedKinematic): the region it woke and
+  // the world's count of settled pieces then. Cleared by every other wake around the body.
+  bool hasWokeRegion = false;
+  btVector3 wokeMin{0, 0, 0}, wokeMax{0, 0, 0};
+  uint64_t wokeAtSettles = 0;
 
   std::unique_ptr<btRigidBody> rigid;  // null for static bodies
   std::unique_ptr<btCompoundShape> compound;
@@ -92,6 +97,42 @@ struct TouchingPair {
 
   bool SameAs(const TouchingPair& o) const { return a == o.a && b == o.b; }
   bool operator<(const TouchingPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+// A collider pair in the touching set, and how many manifolds (or one-tick finds) hold it there.
+struct KnownPair {
+  ColliderId a;
+  ColliderId b;
+  int holders = 0;
+
+  bool SameAs(const TouchingPair& o) const { return a == o.a && b == o.b; }
+  bool operator<(const TouchingPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+// What the step last read from one manifold. A manifold holding a pair in the touching set is not
+// read again until its contact count changes, a side is switched off, or bodies' colliders are
+// re-sorted (compound child indices may then name other colliders). Between two bodies that are
+// not compounds the pair is the manifold's own, so a new count alone needs no reading either.
+struct ManifoldRecord {
+  ColliderId a;
+  ColliderId b;
+  int points = 0;
+  uint32_t colliderMapVersion = 0;
+  uint32_t switchedOffVersion = 0;
+  bool holds = false;  // holds (a, b) in the touching set
+  bool mixed = false;  // its points named more than one collider pair when last read
+};
+
+// Bullet's dispatcher with a record per manifold kept at the manifold's own index (Bullet removes
+// a manifold by moving the last one into its place, and so do we).
+class ContactDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+  void releaseManifold(btPersistentManifold* manifold) override;
+
+  std::vector<ManifoldRecord> records;
+  std::vector<TouchingPair> releasedHolds;  // pairs held by manifolds Bullet has since let go
 };
 
 // A body placed by code since the last step, and the bounds it left (still bodies only).
@@ -146,7 +187,8 @@ struct PhysicsWorld::Impl {
   void DropPairsOf(btCollisionObject& object);
   void ApplyEnabledState(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
-  void WakeAroundBody(const BodySlot& body);
+  void WakeAroundBody(BodySlot& body);
+  void WakeAroundMovedKinematic(BodySlot& body);
   // The union of the bounds of a body's objects in the broadphase; false if it has none there.
   bool BodyBounds(const BodySlot& body, btVector3& min, btVector3& max) const;
   void NotePosed(uint32_t slot);
@@ -168,13 +210,21 @@ struct PhysicsWorld::Impl {
   void RunQueuedUnsettles();
   void UnsettleStruckDebris(const std::vector<TouchingPair>& pairs);
   std::vector<uint32_t> toSettle;
+  uint64_t settlesDone = 0;  // pieces that have settled since the world was made
   std::vector<uint32_t> toUnsettle;
+  std::vector<uint32_t> unsettling;     // the queue being run by RunQueuedUnsettles
+  std::vector<uint32_t> unsettleAbove;  // Unsettle's finds, a stack over its nested calls
   void PrepareStep();
   // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
   // the first solid and records the triggers crossed before it (sweptTriggerPairs).
   void SweepFastBodies();
   void MeetAtTheSweptHit(BodySlot& body, const btCollisionObject* hit, const btVector3& normal);
   void CollectTouchingPairs();
+  // Brings the touching set up to date from the manifolds that changed and reports new pairs.
+  void UpdateTouchingSet();
+  // The same result from every point of every manifold (benchmarks and tests compare the two).
+  void ScanEveryContactPoint(std::vector<TouchingPair>& known, std::vector<TouchingPair>& entered);
+  void CheckContactBookkeeping();
   void DispatchNewPairs();
   // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level
   // load that tree is two to three times deeper than a balanced one: every ray and overlap walks
@@ -202,7 +252,7 @@ struct PhysicsWorld::Impl {
   bool stepping = false;
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<ContactDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -218,9 +268,32 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> freeJoints;
 
   std::vector<BodySlot*> movingScratch;
-  std::vector<TouchingPair> previousPairs;  // sorted
-  std::vector<TouchingPair> currentPairs;
+  // Collider pairs touching now, sorted: a pair enters when a point of it reaches distance 0 and
+  // stays while any manifold keeps a point of it.
+  std::vector<KnownPair> touchingSet;
+  std::vector<KnownPair> touchingSetScratch;
+  std::vector<KnownPair> addedPairs;
+  struct Candidate {
+    TouchingPair pair;
+    int manifold = -1;  // -1: a trigger crossed by a fast body's sweep
+    int order = 0;      // read order, which equal pairs keep
+  };
+  std::vector<Candidate> candidates;       // points of the manifolds read this tick
+  std::vector<TouchingPair> toRelease;     // holds ending this tick
+  std::vector<TouchingPair> oneTickHolds;  // pairs held by sweeps and mixed manifolds, until next tick
+  uint32_t colliderMapVersion = 1;
+  uint32_t switchedOffVersion = 1;  // counts bodies switched off
+  // A body whose points name their collider by compound child index.
+  bool NamesChildByIndex(const btCollisionObject* object) const;
+  std::vector<uint32_t> sortedChildrenBefore;
   std::vector<TouchingPair> newPairs;
+  struct BookkeepingCheck {
+    bool on = false;
+    std::vector<TouchingPair> known;  // the full scan's own touching set
+    std::vector<TouchingPair> entered;
+    std::vector<TouchingPair> scratch;
+    PhysicsWorld::ContactBookkeepingCheck figures;
+  } bookkeepingCheck;
   std::vector<TouchingPair> sweptTriggerPairs;
 };
 

@@ -28,10 +28,13 @@ void TapSystem::OnAfterRoutines(Engine& engine, float) {
   if (!collider) return;
 
   // A handler may add, remove or destroy components: take the list first, and skip any that went.
-  std::vector<Ref<Component>> receivers;
+  // The list is kept for the next press (no heap in play).
+  std::vector<Ref<Component>>& receivers = receivers_;
+  receivers.clear();
   for (const auto& component : collider->object().components()) receivers.emplace_back(component.get());
   for (const Ref<Component>& receiver : receivers)
     if (Component* component = receiver.get()) ComponentEvents::Tap(*component);
+  receivers.clear();
 }
 
 }  // namespace gf::engine

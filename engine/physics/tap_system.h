@@ -9,6 +9,7 @@
 #include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "engine/core/engine.h"
 
@@ -32,6 +33,7 @@ class TapSystem : public EngineSystem {
   ScreenRay screenRay_;
   float maxDistance_ = 1000.f;
   bool warnedNoRay_ = false;
+  std::vector<Ref<Component>> receivers_;  // the tapped object's components, taken at the press
 };
 
 }  // namespace gf::engine

@@ -1,7 +1,9 @@
 // World conventions: Euler order, angle ranges, LookAt, signed angles, parenting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
+#include <utility>
 
 #include "engine/core/math.h"
 #include "tests/core/test_support.h"
@@ -87,6 +89,69 @@ TEST(TransformTest, ChildFollowsParentAndReparentingKeepsWorldPlacement) {
   ExpectVec(player->transform().position(), {0, 2, -10});
   EXPECT_EQ(live.scene->roots().size(), 2u);
   EXPECT_EQ(player->Path(), "/Player");
+}
+
+// Animators and turning guards write every frame whether or not the pose changed: a write of the
+// value already there moves nothing (no new version, no change reported to the physics); a write
+// of a new value moves the object and everything below it.
+TEST(TransformTest, WritesOfTheSameValueMoveNothingAndNewValuesMoveTheSubtree) {
+  struct Counter : TransformWatcher {
+    int told = 0;
+    void OnTransformChanged(Transform& t) override {
+      ++told;
+      t.ClearChanged();
+    }
+    void OnTransformGone(Transform&) override {}
+  };
+  LiveScene live;
+  SceneObject* base = live.scene->CreateObject("Base");
+  SceneObject* bone = live.scene->CreateObject("Bone", base);
+  SceneObject* tip = live.scene->CreateObject("Tip", bone);
+  base->transform().SetPositionAndRotation({1, 2, 3}, EulerToQuat({10, 35, 0}));
+  bone->transform().SetLocalPosition({0.5f, 1, 0});
+  Transform& t = bone->transform();
+  Counter counter;
+  t.Watch(counter);
+  const std::pair<const char*, std::function<void(Transform&, bool)>> writes[] = {
+      {"local position",
+       [](Transform& x, bool change) {
+         x.SetLocalPosition(x.localPosition() + glm::vec3(change ? 0.1f : 0.f));
+       }},
+      {"local rotation",
+       [](Transform& x, bool change) {
+         x.SetLocalRotation(change ? EulerToQuat({0, 5, 0}) * x.localRotation() : x.localRotation());
+       }},
+      {"local scale",
+       [](Transform& x, bool change) { x.SetLocalScale(x.localScale() * (change ? 2.f : 1.f)); }},
+      {"world position",
+       [](Transform& x, bool change) {
+         x.SetPosition(change ? x.position() + glm::vec3(0, 1, 0) : x.position());
+       }},
+      {"world rotation",
+       [](Transform& x, bool change) {
+         x.SetRotation(change ? EulerToQuat({0, 5, 0}) * x.rotation() : x.rotation());
+       }},
+      {"both",
+       [](Transform& x, bool change) {
+         x.SetPositionAndRotation(x.position() + glm::vec3(change ? 1.f : 0.f), x.rotation());
+       }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    // A world write goes through the parent's inverse: write back what it stored, then the same again.
+    write(t, false);
+    const uint64_t version = t.version(), tipVersion = tip->transform().version();
+    const int told = counter.told;
+    write(t, false);
+    EXPECT_EQ(t.version(), version);
+    EXPECT_EQ(tip->transform().version(), tipVersion);
+    EXPECT_EQ(counter.told, told);
+    write(t, true);
+    EXPECT_GT(t.version(), version);
+    EXPECT_GT(tip->transform().version(), tipVersion);
+    EXPECT_EQ(counter.told, told + 1);
+  }
+  t.Unwatch();
 }
 
 TEST(TransformTest, LookAtFacesThePointWithWorldUp) {

@@ -170,5 +170,28 @@ TEST(SettlingTest, StillDebrisIsHeldUntilStruckPushedOrLeftUnsupported) {
   EXPECT_LT(world.GetPose(upper.body).position.y, 2.f);
 }
 
+// A guard's bone (kinematic) follows its animation a little every step and wakes what lies around
+// it only when it leaves the region it last woke: its idle sway lets the debris beside it settle,
+// and reaching into that debris still knocks it loose.
+TEST(SettlingTest, SwayingKinematicBodyLetsDebrisBesideItSettleAndReachingIntoItWakesIt) {
+  PhysicsWorld world;
+  AddFloor(world);
+  const BodyId bone = world.CreateBody({.type = BodyType::Kinematic, .position = {0, 0.5f, 0}});
+  world.AddCollider(bone, {.shape = ShapeKind::Box, .size = glm::vec3(0.4f)});
+  const Placed piece = AddDynamicBox(world, {0.75f, 0.25f, 0}, glm::vec3(0.5f), {.sleep = kSettling});
+  float x = 0.f;
+  const auto sway = [&](float dx) {
+    x += dx;
+    world.SetPose(bone, {{x, 0.5f, 0}, glm::quat(1, 0, 0, 0)});
+    world.Step(kStep);
+  };
+  for (int step = 0; step < 60; ++step) sway(step % 2 ? 0.004f : -0.004f);
+  ASSERT_TRUE(world.IsSleeping(piece.body)) << "settled 0.3 from the swaying bone";
+  ASSERT_EQ(world.GetStats().movingBodies, 0);
+  for (int step = 0; step < 16 && world.IsSleeping(piece.body); ++step) sway(0.02f);
+  EXPECT_FALSE(world.IsSleeping(piece.body)) << "the bone reached into it";
+  EXPECT_LE(x, 0.32f) << "woken by the time the bone touches it";
+}
+
 }  // namespace
 }  // namespace gf::engine
