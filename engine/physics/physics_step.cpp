@@ -601,8 +601,17 @@ void PhysicsWorld::Impl::CheckContactBookkeeping() {
 }
 
 void PhysicsWorld::Impl::DispatchNewPairs() {
+  // This step's pairs are handed over before any handler runs (a handler may remove bodies); the
+  // spare list lends newPairs its room and takes it back after, so a steady step allocates nothing.
   std::vector<TouchingPair> pairs;
+  pairs.swap(spareNewPairs);
   pairs.swap(newPairs);
+  DispatchPairs(pairs);
+  pairs.clear();
+  spareNewPairs.swap(pairs);
+}
+
+void PhysicsWorld::Impl::DispatchPairs(const std::vector<TouchingPair>& pairs) {
   if (!listener) return;
   for (const TouchingPair& pair : pairs) {
     for (int side = 0; side < 2; ++side) {

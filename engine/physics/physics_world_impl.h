@@ -226,6 +226,7 @@ struct PhysicsWorld::Impl {
   void ScanEveryContactPoint(std::vector<TouchingPair>& known, std::vector<TouchingPair>& entered);
   void CheckContactBookkeeping();
   void DispatchNewPairs();
+  void DispatchPairs(const std::vector<TouchingPair>& pairs);
   // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level
   // load that tree is two to three times deeper than a balanced one: every ray and overlap walks
   // it. Once enough new objects have reached it, it is rebuilt top-down.
@@ -287,6 +288,7 @@ struct PhysicsWorld::Impl {
   bool NamesChildByIndex(const btCollisionObject* object) const;
   std::vector<uint32_t> sortedChildrenBefore;
   std::vector<TouchingPair> newPairs;
+  std::vector<TouchingPair> spareNewPairs;  // newPairs' room while its pairs are dispatched
   struct BookkeepingCheck {
     bool on = false;
     std::vector<TouchingPair> known;  // the full scan's own touching set
