@@ -187,6 +187,7 @@ struct GlRenderer::State {
   void BeginShadowPass(GLuint framebuffer, bool clear);
   void DrawStaticShadowLayer(const glm::mat4& lightViewProjection);
   void DrawMovingShadowCasters(const glm::mat4& lightViewProjection);
+  void UseShadowProgram(GLuint program, const glm::mat4& lightViewProjection);
   // Draws `count` of a casting batch's sun-ordered instances from its `skip`-th (program bound).
   void DrawShadowItems(const DrawBatch& batch, std::uint32_t skip, std::uint32_t count);
   void SetLitUniforms(GLuint program, const FrameDescription& frame, const glm::mat4& viewProjection,
@@ -827,17 +828,13 @@ void GlRenderer::State::BeginShadowPass(GLuint framebuffer, bool clear) {
 void GlRenderer::State::DrawStaticShadowLayer(const glm::mat4& lightViewProjection) {
   BeginShadowPass(staticShadowFramebuffer, /*clear=*/true);
   staticEmpty = true;
-  glUseProgram(programs.shadow);
-  glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(lightViewProjection));
+  UseShadowProgram(programs.shadow, lightViewProjection);
   for (std::size_t b = 0; b < batched.batches.size(); ++b) {
     if (keptInBatch[b] == 0 || !CastsShadow(MaterialOf(batched.batches[b].material))) continue;
     DrawShadowItems(batched.batches[b], 0, keptInBatch[b]);
     staticEmpty = false;
   }
-  glUseProgram(programs.shadowPiece);
-  glUniformMatrix4fv(Uniform(programs.shadowPiece, "uLightViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(lightViewProjection));
+  UseShadowProgram(programs.shadowPiece, lightViewProjection);
   glUniform1i(Uniform(programs.shadowPiece, "uPieceTransforms"), 2);
   const ViewVolume sun = ViewVolume::Of(lightViewProjection);
   for (GlPieceSet& set : pieceSets) {
@@ -873,18 +870,21 @@ void GlRenderer::State::DrawStaticShadowLayer(const glm::mat4& lightViewProjecti
   staticValid = true;
 }
 
-void GlRenderer::State::DrawMovingShadowCasters(const glm::mat4& lightViewProjection) {
-  glUseProgram(programs.shadow);
-  glUniformMatrix4fv(Uniform(programs.shadow, "uLightViewProjection"), 1, GL_FALSE,
+// Both shadow programs draw from the sun's view.
+void GlRenderer::State::UseShadowProgram(GLuint program, const glm::mat4& lightViewProjection) {
+  glUseProgram(program);
+  glUniformMatrix4fv(Uniform(program, "uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
+}
+
+void GlRenderer::State::DrawMovingShadowCasters(const glm::mat4& lightViewProjection) {
+  UseShadowProgram(programs.shadow, lightViewProjection);
   for (std::size_t b = 0; b < batched.batches.size(); ++b) {
     const DrawBatch& batch = batched.batches[b];
     if (CastsShadow(MaterialOf(batch.material)))
       DrawShadowItems(batch, keptInBatch[b], batch.count - keptInBatch[b]);
   }
-  glUseProgram(programs.shadowPiece);
-  glUniformMatrix4fv(Uniform(programs.shadowPiece, "uLightViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(lightViewProjection));
+  UseShadowProgram(programs.shadowPiece, lightViewProjection);
   glUniform1i(Uniform(programs.shadowPiece, "uPieceTransforms"), 2);
   const ViewVolume sun = ViewVolume::Of(lightViewProjection);
   for (GlPieceSet& set : pieceSets) {
