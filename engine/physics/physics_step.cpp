@@ -15,8 +15,10 @@ constexpr float kTouchDistance = 0.f;
 
 void OnInternalTick(btDynamicsWorld* world, btScalar dt) {
   auto* impl = static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo());
+  if (impl->watcher) impl->watcher->OnTickBegin();
   impl->AdvanceSleepClocks(dt);
   impl->CollectTouchingPairs();
+  if (impl->watcher) impl->watcher->OnTickEnd();
 }
 
 TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, const btVector3& point,
@@ -265,7 +267,9 @@ void PhysicsWorld::Step(float dt) {
   impl_->PrepareStep();
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.
+  if (impl_->watcher) impl_->watcher->OnSimulationBegin();
   impl_->world->stepSimulation(dt, 0);
+  if (impl_->watcher) impl_->watcher->OnSimulationEnd();
   impl_->KeepStillTreeBalanced();
   impl_->SettleStillDebris();
   impl_->UnsettleStruckDebris(impl_->newPairs);

@@ -663,6 +663,10 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::SetContactListener(ContactListener* listener) {
   impl_->listener = listener;
 }
+
+void PhysicsWorld::SetStepWatcher(StepWatcher* watcher) {
+  impl_->watcher = watcher;
+}
 const LayerTable& PhysicsWorld::Layers() const {
   return impl_->layers;
 }

@@ -45,6 +45,18 @@ struct PhysicsWorldStats {
   int stillTreeDepth = 0;    // depth of the broadphase tree of still objects (what queries walk)
 };
 
+// Told when a step hands its bodies to Bullet's stepping and gets them back, and when the engine's
+// own work inside that stepping (its tick: sleep clocks, fast-body sweeps, touching pairs) begins
+// and ends. Benchmarks price Bullet's own share of a step with it. Its calls must not touch the world.
+class StepWatcher {
+ public:
+  virtual ~StepWatcher() = default;
+  virtual void OnSimulationBegin() = 0;
+  virtual void OnTickBegin() = 0;
+  virtual void OnTickEnd() = 0;
+  virtual void OnSimulationEnd() = 0;
+};
+
 struct PhysicsWorldDef {
   glm::vec3 gravity{0.f, -9.81f, 0.f};
   LayerTable layers;
@@ -64,6 +76,8 @@ class PhysicsWorld {
   // The listener is not owned; pass nullptr to stop reporting.
   void SetContactListener(ContactListener* listener);
   const LayerTable& Layers() const;
+  // Not owned; nullptr (the default) watches nothing.
+  void SetStepWatcher(StepWatcher* watcher);
   PhysicsWorldStats GetStats() const;
   // Benchmarks and tests: beside the step's contact bookkeeping (which reads only the manifolds
   // whose contacts changed), also run the pass over every contact point, time both, and count the

@@ -250,6 +250,7 @@ struct PhysicsWorld::Impl {
   LayerTable layers;
   LogSink log;
   ContactListener* listener = nullptr;
+  StepWatcher* watcher = nullptr;
   bool stepping = false;
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
