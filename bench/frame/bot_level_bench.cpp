@@ -176,6 +176,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   TimedEvents events(*physics, *scene);
+  // GF_BENCH_SWEEP_CHECK=1: every fast body swept through its own pairs is also swept through the
+  // broadphase trees, and the two compared (the figures then include the extra sweeps).
+  const bool sweepCheck = std::getenv("GF_BENCH_SWEEP_CHECK") != nullptr;
+  physics->world().SetFastSweepCheck(sweepCheck);
   gf::bench::BulletStepClock bullet(physics->world());
   bullet.Take();
 
@@ -299,6 +303,14 @@ int main(int argc, char** argv) {
       "  the engine's part        %.1f ms: its tick in the step (fast-body sweeps, touching pairs, sleep "
       "clocks) %.1f, the rest (bodies brought in line and read back, settling, enter events) %.1f\n",
       physicsEngine - bulletOwn, tick, physicsEngine - bulletOwn - tick);
+  if (sweepCheck) {
+    const PhysicsWorld::FastSweepCheck check = physics->world().GetFastSweepCheck();
+    std::printf(
+        "fast-body sweeps          %d bodies swept, %d of them through their own pairs, %d of those "
+        "differing from a sweep through the broadphase trees, %d meeting two solids at once and taking "
+        "the other first\n",
+        check.fastBodies, check.sweeps, check.mismatches, check.ties);
+  }
   std::printf("worst frame               %s\n", Describe(*worst).c_str());
   std::vector<FrameRecord> dearest(records);
   std::sort(dearest.begin(), dearest.end(),

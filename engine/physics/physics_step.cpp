@@ -33,7 +33,23 @@ TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, c
   return pair;
 }
 
-// Collects every trigger a swept convex shape passes through.
+// How far a clamped body is let into what it hit, so the next step sees a real contact (distance
+// below 0) and the solver stops it there.
+constexpr float kClampPenetration = 0.01f;
+
+// How far past its shape's box a sweep can still meet something, at most (collision margins).
+constexpr float kSweepReach = 0.04f;
+
+// A sweep through the broadphase trees costs about as much as reading this many of Bullet's pairs.
+constexpr int kPairsPerFastBody = 256;
+
+// Fewer new still objects than this never trigger a rebuild of their broadphase tree.
+constexpr int kMinTreeRebuild = 256;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
+constexpr int kTreeBottomUpBelow = 32;
+
+}  // namespace
+
 // A fast body's sweep from where it was to where the step put it: the first solid it runs into
 // (ignoring what it slides along or leaves), and every trigger on the way, each with the point
 // where the swept collider's centre was as it met it.
@@ -98,30 +114,59 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
   }
 };
 
-// How far a clamped body is let into what it hit, so the next step sees a real contact (distance
-// below 0) and the solver stops it there.
-constexpr float kClampPenetration = 0.01f;
+namespace {
 
-// Fewer new still objects than this never trigger a rebuild of their broadphase tree.
-constexpr int kMinTreeRebuild = 256;
-// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
-constexpr int kTreeBottomUpBelow = 32;
+// The ray Bullet's convex sweep walks its broadphase trees with, widened by the swept shape's box
+// (turning included), and its test of an object's bounds: the same sums, so it reaches exactly the
+// objects Bullet's own walk would.
+struct SweepRay {
+  SweepRay(const btConvexShape* shape, const btTransform& from, const btTransform& to)
+      : from(from.getOrigin()) {
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    shape->calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, boxMin, boxMax);
+    const btVector3 way = to.getOrigin() - from.getOrigin();
+    const btVector3 direction = way.fuzzyZero() ? btVector3(0, 0, 0) : way.normalized();
+    for (int i = 0; i < 3; ++i) {
+      inverse[i] = direction[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / direction[i];
+      signs[i] = inverse[i] < 0.f;
+    }
+    length = direction.dot(way);
+  }
+  bool Reaches(const btDbvtProxy& proxy) const {
+    if (!proxy.leaf) return false;
+    const btVector3 bounds[2] = {proxy.leaf->volume.Mins() - boxMax, proxy.leaf->volume.Maxs() - boxMin};
+    btScalar tmin = 1.f;
+    return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, length);
+  }
+  btVector3 from;
+  btVector3 boxMin, boxMax;
+  btVector3 inverse;
+  unsigned int signs[3];
+  btScalar length;
+};
 
 }  // namespace
 
 const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
-  movingScratch.clear();
+  FindMovingBodies(movingScratch);
+  return movingScratch;
+}
+
+void PhysicsWorld::Impl::FindMovingBodies(std::vector<BodySlot*>& out) {
+  out.clear();
   const btAlignedObjectArray<btRigidBody*>& rigids = world->getNonStaticRigidBodies();
   for (int i = 0; i < rigids.size(); ++i) {
     const int slot = rigids[i]->getUserIndex();
     // A body switched off stays in Bullet's list but is no moving body of ours.
-    if (slot >= 0 && bodies[slot].alive && bodies[slot].enabled) movingScratch.push_back(&bodies[slot]);
+    if (slot >= 0 && bodies[slot].alive && bodies[slot].enabled) out.push_back(&bodies[slot]);
   }
-  return movingScratch;
 }
 
 void PhysicsWorld::Impl::AdvanceSleepClocks(float dt) {
-  for (BodySlot* body : MovingBodies()) {
+  for (BodySlot* body : stepMovers) {
     btRigidBody& rigid = *body->rigid;
     if (!body->IsMover()) continue;
     const int state = rigid.getActivationState();
@@ -234,8 +279,10 @@ void PhysicsWorld::Impl::PrepareStep() {
   }
   bodiesWithForces.clear();
 
-  // Only bodies Bullet moves: static (and fully frozen) ones keep their frames and objects.
-  for (BodySlot* bodyPtr : MovingBodies()) {
+  // Only bodies Bullet moves: static (and fully frozen) ones keep their frames and objects. The
+  // list serves the whole step: nothing is added or removed until Bullet is done with it.
+  FindMovingBodies(stepMovers);
+  for (BodySlot* bodyPtr : stepMovers) {
     BodySlot& body = *bodyPtr;
     body.previous = body.rigid->getWorldTransform();
     const bool awake = body.rigid->isActive();
@@ -296,32 +343,39 @@ void PhysicsWorld::Impl::KeepStillTreeBalanced() {
 // thin: sweep its colliders from where they were, pull the body back to the first solid they hit,
 // and note the triggers they crossed on the way there. (Bullet's continuous collision ignores
 // objects without contact response, so a fast body could otherwise jump over a trigger.)
+//
+// What a sweep can meet is already known: Bullet bounds each moving body by where it starts and
+// where its velocity takes it, and keeps a pair for everything whose bounds meet those. So a body
+// whose way lies inside its own bounds is swept against its pairs alone (gathered for all fast
+// bodies in one pass over Bullet's pairs) instead of walking the broadphase trees with each sweep;
+// one that the solver sent elsewhere, or a step with many pairs for few fast bodies, walks the
+// trees as before.
 void PhysicsWorld::Impl::SweepFastBodies() {
   sweptTriggerPairs.clear();
+  fastBodies.clear();
+  for (BodySlot* body : stepMovers) {
+    if (body->type != BodyType::Dynamic || body->sweepThreshold <= 0.f) continue;
+    const btVector3 motion = body->rigid->getWorldTransform().getOrigin() - body->previous.getOrigin();
+    if (motion.length() <= body->sweepThreshold) continue;
+    fastBodies.push_back({.body = body});
+  }
+  if (fastBodies.empty()) return;
+  const int pairCount = world->getPairCache()->getNumOverlappingPairs();
+  const bool throughPairs = pairCount <= kPairsPerFastBody * static_cast<int>(fastBodies.size());
+  if (throughPairs) GatherFastBodyPairs();
+
   FastSweepCallback callback;
   callback.impl = this;
   callback.triggers = &sweptTriggerPairs;
-  const auto sweepColliders = [&](BodySlot& body, const btTransform& from, const btTransform& to) {
-    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
-      const ColliderSlot& collider = colliders[body.compoundChildren[child]];
-      if (!collider.shape->isConvex()) continue;
-      const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
-                                              : btTransform::getIdentity();
-      callback.solid = ColliderIdOf(body.compoundChildren[child]);
-      callback.from = (from * local).getOrigin();
-      callback.to = (to * local).getOrigin();
-      if (callback.triggersOnly) callback.m_closestHitFraction = 1.f;
-      world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), from * local,
-                             to * local, callback);
-    }
-  };
-  for (BodySlot* bodyPtr : MovingBodies()) {
-    BodySlot& body = *bodyPtr;
-    if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+  bool reBounded = false;  // a body clamped and re-bounded: pairs gathered before may miss its new ones
+  for (const FastBody& fast : fastBodies) {
+    BodySlot& body = *fast.body;
     const btTransform now = body.rigid->getWorldTransform();
     const btVector3 motion = now.getOrigin() - body.previous.getOrigin();
     const float distance = motion.length();
-    if (distance <= body.sweepThreshold) continue;
+    const bool ownPairs = throughPairs && !reBounded && WayInsideOwnBounds(body, body.previous, now);
+    const SweepCandidates candidates{ownPairs ? fastPairs.data() + fast.firstPair : nullptr,
+                                     ownPairs ? fast.pairCount : 0, !ownPairs};
     callback.self = body.rigid.get();
     callback.motion = motion;
     callback.triggersOnly = false;
@@ -330,7 +384,11 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     callback.hitObject = nullptr;
     callback.halfThickness = body.sweepThreshold;
     const size_t firstTrigger = sweptTriggerPairs.size();
-    sweepColliders(body, body.previous, now);
+    if (sweepCheck.on) {
+      ++sweepCheck.figures.fastBodies;
+      if (ownPairs) CheckSweepThroughPairs(body, now, callback, candidates);
+    }
+    SweepColliders(body, body.previous, now, callback, candidates);
     if (callback.m_closestHitFraction >= 1.f) continue;  // nothing solid on the way: its triggers stand
     // It ran into something: pulled back to it, the triggers are those on the shorter way, swept
     // again (once in a bullet's life: the step it strikes).
@@ -344,11 +402,175 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     body.rigid->setWorldTransform(clamped);
     body.rigid->setInterpolationWorldTransform(clamped);
     MeetAtTheSweptHit(body, callback.hitObject, callback.hitNormal);
+    // Re-bounded inside the bounds it had, it makes no new pairs.
+    const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
+    const btDbvtVolume boundsBefore = proxy && proxy->leaf ? proxy->leaf->volume : btDbvtVolume{};
     world->updateSingleAabb(body.rigid.get());
+    if (!proxy || !proxy->leaf || NotEqual(boundsBefore, proxy->leaf->volume)) reBounded = true;
     // Stopped within its own half thickness: its contacts show what it touches.
     if (travelled <= body.sweepThreshold) continue;
+    // The shorter way lies inside the first, so the same pairs hold what it can cross.
     callback.triggersOnly = true;
-    sweepColliders(body, body.previous, clamped);
+    SweepColliders(body, body.previous, clamped, callback, candidates);
+  }
+}
+
+void PhysicsWorld::Impl::SweepColliders(BodySlot& body, const btTransform& from, const btTransform& to,
+                                        FastSweepCallback& callback, const SweepCandidates& candidates) {
+  for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+    const ColliderSlot& collider = colliders[body.compoundChildren[child]];
+    if (!collider.shape->isConvex()) continue;
+    const auto* shape = static_cast<const btConvexShape*>(collider.shape.get());
+    const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                            : btTransform::getIdentity();
+    const btTransform childFrom = from * local, childTo = to * local;
+    callback.solid = ColliderIdOf(body.compoundChildren[child]);
+    callback.from = childFrom.getOrigin();
+    callback.to = childTo.getOrigin();
+    if (callback.triggersOnly) callback.m_closestHitFraction = 1.f;
+    if (candidates.walkTrees) {
+      world->convexSweepTest(shape, childFrom, childTo, callback);
+      continue;
+    }
+    // What Bullet's own sweep does with each object its walk reaches, and what its walk reaches:
+    // the objects whose bounds its ray, widened by the shape's box, passes through.
+    const SweepRay ray(shape, childFrom, childTo);
+    const auto query = [&](btCollisionObject* object) {
+      const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
+      if (callback.m_closestHitFraction == 0.f || !ray.Reaches(*proxy)) return;
+      if (!callback.needsCollision(object->getBroadphaseHandle())) return;
+      btCollisionWorld::objectQuerySingle(shape, childFrom, childTo, object, object->getCollisionShape(),
+                                          object->getWorldTransform(), callback, 0.f);
+    };
+    // Against a triangle mesh the swept shape also turns on its way, and may reach past the bounds
+    // it was paired with: every mesh is tried (there are few, and each culls by its own tree).
+    const bool turns = shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE && !concaveColliders.empty();
+    for (int i = 0; i < candidates.count; ++i) {
+      auto* object = static_cast<btCollisionObject*>(candidates.proxies[i]->m_clientObject);
+      if (!turns || !object->getCollisionShape()->isConcave()) query(object);
+    }
+    if (!turns) continue;
+    for (uint32_t slot : concaveColliders) {
+      btCollisionObject* object = colliders[slot].attached.get();
+      if (object && object->getBroadphaseHandle()) query(object);
+    }
+  }
+}
+
+// Both ways for one body, each from the same start: the hit and the triggers crossed must agree.
+void PhysicsWorld::Impl::CheckSweepThroughPairs(BodySlot& body, const btTransform& now,
+                                                const FastSweepCallback& start,
+                                                const SweepCandidates& candidates) {
+  FastSweepCallback byTrees = start, byPairs = start;
+  sweepCheck.byTrees.clear();
+  sweepCheck.byPairs.clear();
+  byTrees.triggers = &sweepCheck.byTrees;
+  byPairs.triggers = &sweepCheck.byPairs;
+  SweepColliders(body, body.previous, now, byTrees, {.walkTrees = true});
+  SweepColliders(body, body.previous, now, byPairs, candidates);
+  ++sweepCheck.figures.sweeps;
+  const auto order = [](const TouchingPair& x, const TouchingPair& y) {
+    return x.SameAs(y) ? x.point.x() < y.point.x() : x < y;
+  };
+  std::sort(sweepCheck.byTrees.begin(), sweepCheck.byTrees.end(), order);
+  std::sort(sweepCheck.byPairs.begin(), sweepCheck.byPairs.end(), order);
+  const bool sameFraction = byTrees.m_closestHitFraction == byPairs.m_closestHitFraction;
+  if (sameFraction && byTrees.hitObject != byPairs.hitObject && byTrees.hitObject && byPairs.hitObject) {
+    ++sweepCheck.figures.ties;  // met two solids at once: either is the first, as the order found them
+    return;
+  }
+  bool same =
+      sameFraction && byTrees.hitObject == byPairs.hitObject && byTrees.hitNormal == byPairs.hitNormal;
+  // Triggers met before a solid are dropped and swept for again on the shorter way, and which of
+  // them a sweep met first depends on the order it came upon things.
+  const bool triggersStand = byTrees.m_closestHitFraction >= 1.f;
+  same = same && (!triggersStand || sweepCheck.byTrees.size() == sweepCheck.byPairs.size());
+  for (size_t i = 0; same && triggersStand && i < sweepCheck.byTrees.size(); ++i)
+    same = sweepCheck.byTrees[i].SameAs(sweepCheck.byPairs[i]) &&
+           sweepCheck.byTrees[i].point == sweepCheck.byPairs[i].point;
+  if (!same) ++sweepCheck.figures.mismatches;
+}
+
+// Every collider's way inside the bounds Bullet paired the body with this step. A sweep meets a
+// convex thing (or a compound of them) turned as it was at the start, so its way is the shape's box
+// there and at the end point. (Against a triangle mesh it also turns: see SweepColliders.)
+bool PhysicsWorld::Impl::WayInsideOwnBounds(const BodySlot& body, const btTransform& from,
+                                            const btTransform& to) const {
+  const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) return false;
+  // A sweep meets things a little beyond its shape's box (margins, the cast's own tolerance).
+  const btVector3 reach(kSweepReach, kSweepReach, kSweepReach);
+  const btVector3 boundsMin = proxy->leaf->volume.Mins() + reach,
+                  boundsMax = proxy->leaf->volume.Maxs() - reach;
+  const auto inside = [&](const btVector3& min, const btVector3& max) {
+    return min.x() >= boundsMin.x() && min.y() >= boundsMin.y() && min.z() >= boundsMin.z() &&
+           max.x() <= boundsMax.x() && max.y() <= boundsMax.y() && max.z() <= boundsMax.z();
+  };
+  for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+    const ColliderSlot& collider = colliders[body.compoundChildren[child]];
+    if (!collider.shape->isConvex()) continue;
+    const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                            : btTransform::getIdentity();
+    const btTransform start = from * local;
+    btTransform end = start;
+    end.setOrigin((to * local).getOrigin());
+    btVector3 min, max;
+    collider.shape->getAabb(start, min, max);
+    if (!inside(min, max)) return false;
+    collider.shape->getAabb(end, min, max);
+    if (!inside(min, max)) return false;
+  }
+  return true;
+}
+
+// One pass over Bullet's pairs: for each fast body, the other side of each of its pairs, in the
+// order Bullet keeps them.
+void PhysicsWorld::Impl::GatherFastBodyPairs() {
+  // The fast bodies' broadphase handles in a small open-addressed table.
+  size_t capacity = 64;
+  while (capacity < 2 * fastBodies.size()) capacity *= 2;
+  fastLookup.assign(capacity, {});
+  const auto slotOf = [&](const btBroadphaseProxy* proxy) {
+    return (reinterpret_cast<uintptr_t>(proxy) >> 4) * 0x9E3779B97F4A7C15ull >> 40 & (capacity - 1);
+  };
+  for (size_t i = 0; i < fastBodies.size(); ++i) {
+    const btBroadphaseProxy* proxy = fastBodies[i].body->rigid->getBroadphaseHandle();
+    if (!proxy) continue;
+    size_t slot = slotOf(proxy);
+    while (fastLookup[slot].proxy) slot = (slot + 1) & (capacity - 1);
+    fastLookup[slot] = {proxy, static_cast<int>(i)};
+  }
+  const auto find = [&](const btBroadphaseProxy* proxy) {
+    for (size_t slot = slotOf(proxy);; slot = (slot + 1) & (capacity - 1)) {
+      if (fastLookup[slot].proxy == proxy) return fastLookup[slot].fast;
+      if (!fastLookup[slot].proxy) return -1;
+    }
+  };
+  // Counted first, then placed: each body's pairs in one run, without sorting.
+  const btBroadphasePairArray& pairs = world->getPairCache()->getOverlappingPairArray();
+  fastPairOwners.clear();
+  for (int p = 0; p < pairs.size(); ++p) {
+    const int a = find(pairs[p].m_pProxy0), b = find(pairs[p].m_pProxy1);
+    if (a >= 0) {
+      ++fastBodies[a].pairCount;
+      fastPairOwners.push_back({a, p, true});
+    }
+    if (b >= 0) {
+      ++fastBodies[b].pairCount;
+      fastPairOwners.push_back({b, p, false});
+    }
+  }
+  int next = 0;
+  for (FastBody& fast : fastBodies) {
+    fast.firstPair = next;
+    next += fast.pairCount;
+    fast.pairCount = 0;
+  }
+  fastPairs.resize(next);
+  for (const FastPairOwner& owner : fastPairOwners) {
+    FastBody& fast = fastBodies[owner.fast];
+    const btBroadphasePair& pair = pairs[owner.pair];
+    fastPairs[fast.firstPair + fast.pairCount++] = owner.otherIsSecond ? pair.m_pProxy1 : pair.m_pProxy0;
   }
 }
 

@@ -740,6 +740,7 @@ void PhysicsWorld::RemoveBody(BodyId id) {
   impl_->RemoveFromWorld(*body);
   for (ColliderId collider : body->colliders) {
     ColliderSlot& slot = impl_->colliders[collider.index];
+    if (slot.def.shape == ShapeKind::TriangleMesh) std::erase(impl_->concaveColliders, collider.index);
     RetireCollider(slot);
     impl_->freeColliders.push_back(collider.index);
   }
@@ -1017,6 +1018,15 @@ void PhysicsWorld::SetContactBookkeepingCheck(bool on) {
   for (const KnownPair& pair : impl_->touchingSet) check.known.push_back({.a = pair.a, .b = pair.b});
 }
 
+void PhysicsWorld::SetFastSweepCheck(bool on) {
+  impl_->sweepCheck.on = on;
+  impl_->sweepCheck.figures = {};
+}
+
+PhysicsWorld::FastSweepCheck PhysicsWorld::GetFastSweepCheck() const {
+  return impl_->sweepCheck.figures;
+}
+
 PhysicsWorld::ContactBookkeepingCheck PhysicsWorld::GetContactBookkeepingCheck() const {
   return impl_->bookkeepingCheck.figures;
 }
@@ -1098,6 +1108,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDef& def) {
   collider = std::move(candidate);
   collider.alive = true;
   collider.body = bodyId;
+  if (collider.def.shape == ShapeKind::TriangleMesh) impl_->concaveColliders.push_back(slot);
   const ColliderId id = impl_->ColliderIdOf(slot);
   body->colliders.push_back(id);
   impl_->RebuildBody(bodyId.index);
@@ -1112,6 +1123,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
   collider->def.enabled = false;
   impl_->RebuildBody(bodyId.index);  // takes it out of Bullet first
   std::erase(body.colliders, id);
+  if (collider->def.shape == ShapeKind::TriangleMesh) std::erase(impl_->concaveColliders, id.index);
   RetireCollider(*collider);
   impl_->freeColliders.push_back(id.index);
 }

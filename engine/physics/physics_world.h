@@ -90,6 +90,16 @@ class PhysicsWorld {
   };
   void SetContactBookkeepingCheck(bool on);
   ContactBookkeepingCheck GetContactBookkeepingCheck() const;
+  // Benchmarks and tests: a fast body swept against its own broadphase pairs is also swept through
+  // the broadphase trees, and the sweeps whose hit or crossed triggers differ are counted.
+  struct FastSweepCheck {
+    int fastBodies = 0;  // bodies swept
+    int sweeps = 0;      // of them, swept through their own pairs, and so both ways
+    int mismatches = 0;
+    int ties = 0;  // both met a solid at the same point of the way, each another one first
+  };
+  void SetFastSweepCheck(bool on);
+  FastSweepCheck GetFastSweepCheck() const;
 
   // --- bodies ---------------------------------------------------------------------------------
   // Invalid id (and one log line) for a bad definition: dynamic without positive mass, layer

@@ -143,6 +143,23 @@ struct PosedBody {
 };
 
 class LayerPairFilter;
+struct FastSweepCallback;
+
+// A body that moved farther than its half thickness in this step, and where its pairs are in
+// fastPairs (SweepFastBodies).
+struct FastBody {
+  BodySlot* body = nullptr;
+  int firstPair = 0;
+  int pairCount = 0;
+};
+
+// What a fast body's sweep is tested against: the other sides of its own pairs, or everything the
+// broadphase trees hold on its way.
+struct SweepCandidates {
+  btBroadphaseProxy* const* proxies = nullptr;
+  int count = 0;
+  bool walkTrees = false;
+};
 
 struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsWorldDef& def);
@@ -200,6 +217,7 @@ struct PhysicsWorld::Impl {
   // The bodies Bullet moves (dynamic and kinematic ones in the world), from Bullet's own list so
   // that the cost follows them and not every body. Refilled by each call; do not nest.
   const std::vector<BodySlot*>& MovingBodies();
+  void FindMovingBodies(std::vector<BodySlot*>& out);
   // Bullet's time to sleep is one number for every body: bodies with their own move faster (or
   // slower) along it while they are still.
   void AdvanceSleepClocks(float dt);
@@ -218,7 +236,31 @@ struct PhysicsWorld::Impl {
   // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
   // the first solid and records the triggers crossed before it (sweptTriggerPairs).
   void SweepFastBodies();
+  void SweepColliders(BodySlot& body, const btTransform& from, const btTransform& to,
+                      FastSweepCallback& callback, const SweepCandidates& candidates);
+  bool WayInsideOwnBounds(const BodySlot& body, const btTransform& from, const btTransform& to) const;
+  void GatherFastBodyPairs();
+  void CheckSweepThroughPairs(BodySlot& body, const btTransform& now, const FastSweepCallback& start,
+                              const SweepCandidates& candidates);
   void MeetAtTheSweptHit(BodySlot& body, const btCollisionObject* hit, const btVector3& normal);
+  std::vector<FastBody> fastBodies;
+  struct FastLookup {
+    const btBroadphaseProxy* proxy = nullptr;
+    int fast = -1;
+  };
+  std::vector<FastLookup> fastLookup;  // fast bodies by broadphase handle, open-addressed
+  struct FastPairOwner {
+    int fast;
+    int pair;
+    bool otherIsSecond;
+  };
+  std::vector<FastPairOwner> fastPairOwners;
+  std::vector<btBroadphaseProxy*> fastPairs;
+  struct SweepCheck {
+    bool on = false;
+    std::vector<TouchingPair> byTrees, byPairs;
+    PhysicsWorld::FastSweepCheck figures;
+  } sweepCheck;
   void CollectTouchingPairs();
   // Brings the touching set up to date from the manifolds that changed and reports new pairs.
   void UpdateTouchingSet();
@@ -263,6 +305,7 @@ struct PhysicsWorld::Impl {
 
   std::vector<BodySlot> bodies;
   std::vector<ColliderSlot> colliders;
+  std::vector<uint32_t> concaveColliders;  // the triangle meshes' slots (fast-body sweeps turn against them)
   std::vector<uint32_t> freeBodies;
   std::vector<uint32_t> freeColliders;
   std::vector<uint32_t> bodiesWithForces;
@@ -270,6 +313,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> freeJoints;
 
   std::vector<BodySlot*> movingScratch;
+  std::vector<BodySlot*> stepMovers;  // the moving bodies of the step under way (PrepareStep)
   // Collider pairs touching now, sorted: a pair enters when a point of it reaches distance 0 and
   // stays while any manifold keeps a point of it.
   std::vector<KnownPair> touchingSet;
