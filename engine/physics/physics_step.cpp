@@ -188,6 +188,10 @@ void PhysicsWorld::Impl::SettleStillDebris() {
     BodySlot& body = bodies[slot];
     if (!body.alive || !body.IsMover() || !body.sleep.settle) continue;
     body.settled = true;
+    // Where it settled, for the moving bodies' woken regions (WakeAroundMovedBody).
+    btVector3 min, max;
+    body.rigid->getAabb(min, max);
+    recentSettles[settlesDone % kRecentSettles] = {min, max};
     ++settlesDone;
     const btTransform frame = BodyFrame(body);
     RemoveFromWorld(body);

@@ -61,8 +61,8 @@ struct BodySlot {
   bool unsettleQueued = false;
   bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
   bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
-  // A kinematic body's last wake around itself (WakeAroundMovedKinematic): the region it woke and
-  // the world's count of settled pieces then. Cleared by every other wake around the body.
+  // A moving body's last wake around itself (WakeAroundMovedBody): the region it woke and the
+  // world's count of settled pieces then. Cleared by every other wake around the body.
   bool hasWokeRegion = false;
   btVector3 wokeMin{0, 0, 0}, wokeMax{0, 0, 0};
   uint64_t wokeAtSettles = 0;
@@ -205,11 +205,13 @@ struct PhysicsWorld::Impl {
   void ApplyEnabledState(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
   void WakeAroundBody(BodySlot& body);
-  void WakeAroundMovedKinematic(BodySlot& body);
+  void WakeAroundMovedBody(BodySlot& body);
+  bool SettledInRegionSince(const BodySlot& body) const;
   // The union of the bounds of a body's objects in the broadphase; false if it has none there.
   bool BodyBounds(const BodySlot& body, btVector3& min, btVector3& max) const;
   void NotePosed(uint32_t slot);
-  void WakeAroundPosedBodies();  // at the start of a step
+  bool HoldsThingsUp(const BodySlot& body) const;  // a solid collider switched on
+  void WakeAroundPosedBodies();                    // at the start of a step
   std::vector<PosedBody> posedBodies;
   void Wake(BodySlot& body);
 
@@ -229,6 +231,12 @@ struct PhysicsWorld::Impl {
   void UnsettleStruckDebris(const std::vector<TouchingPair>& pairs);
   std::vector<uint32_t> toSettle;
   uint64_t settlesDone = 0;  // pieces that have settled since the world was made
+  // The bounds of the last pieces to settle, by their count (settle number % kRecentSettles).
+  static constexpr uint64_t kRecentSettles = 256;
+  struct SettledBounds {
+    btVector3 min{0, 0, 0}, max{0, 0, 0};
+  };
+  SettledBounds recentSettles[kRecentSettles];
   std::vector<uint32_t> toUnsettle;
   std::vector<uint32_t> unsettling;     // the queue being run by RunQueuedUnsettles
   std::vector<uint32_t> unsettleAbove;  // Unsettle's finds, a stack over its nested calls
