@@ -316,6 +316,8 @@ void PhysicsSystem::PlaceMovedBodies() {
         rb->syncedVersion_ = t->version();
       }
       if (world_->GetLayer(rb->body_) != o.layer()) world_->SetLayer(rb->body_, o.layer());
+      // The object's colliders are its body's (the colliders queued for it were built above).
+      continue;
     }
     colliders.clear();
     o.FindAll<Collider>(colliders);
@@ -355,10 +357,20 @@ void PhysicsSystem::ReadBackDynamicBodies() {
     rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
     rb->syncedVersion_ = rb->transform().version();
   }
-  // Bodies below a body that was read back moved with it: that is physics' doing, not code's.
-  for (size_t i = movedBefore; i < moved_.size(); ++i)
-    if (RigidBody* rb = moved_[i]->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
-      rb->syncedVersion_ = moved_[i]->version();
+  // Bodies below a body that was read back moved with it: that is physics' doing, not code's. Their
+  // bodies are where their objects are, so they leave the moved list now instead of being looked
+  // up again at the next sync; what carries no body of its own (a fixed collider) stays in it.
+  size_t kept = movedBefore;
+  for (size_t i = movedBefore; i < moved_.size(); ++i) {
+    Transform* t = moved_[i];
+    if (RigidBody* rb = t->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_)) {
+      rb->syncedVersion_ = t->version();
+      t->ClearChanged();
+      continue;
+    }
+    moved_[kept++] = t;
+  }
+  moved_.resize(kept);
 }
 
 void PhysicsSystem::OnFixedStep(Engine&, float dt) {
