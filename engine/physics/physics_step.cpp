@@ -37,9 +37,6 @@ TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, c
 // below 0) and the solver stops it there.
 constexpr float kClampPenetration = 0.01f;
 
-// How far past its shape's box a sweep can still meet something, at most (collision margins).
-constexpr float kSweepReach = 0.04f;
-
 // A sweep through the broadphase trees costs about as much as reading this many of Bullet's pairs.
 constexpr int kPairsPerFastBody = 256;
 
@@ -446,18 +443,8 @@ void PhysicsWorld::Impl::SweepColliders(BodySlot& body, const btTransform& from,
       btCollisionWorld::objectQuerySingle(shape, childFrom, childTo, object, object->getCollisionShape(),
                                           object->getWorldTransform(), callback, 0.f);
     };
-    // Against a triangle mesh the swept shape also turns on its way, and may reach past the bounds
-    // it was paired with: every mesh is tried (there are few, and each culls by its own tree).
-    const bool turns = shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE && !concaveColliders.empty();
-    for (int i = 0; i < candidates.count; ++i) {
-      auto* object = static_cast<btCollisionObject*>(candidates.proxies[i]->m_clientObject);
-      if (!turns || !object->getCollisionShape()->isConcave()) query(object);
-    }
-    if (!turns) continue;
-    for (uint32_t slot : concaveColliders) {
-      btCollisionObject* object = colliders[slot].attached.get();
-      if (object && object->getBroadphaseHandle()) query(object);
-    }
+    for (int i = 0; i < candidates.count; ++i)
+      query(static_cast<btCollisionObject*>(candidates.proxies[i]->m_clientObject));
   }
 }
 
@@ -495,34 +482,30 @@ void PhysicsWorld::Impl::CheckSweepThroughPairs(BodySlot& body, const btTransfor
   if (!same) ++sweepCheck.figures.mismatches;
 }
 
-// Every collider's way inside the bounds Bullet paired the body with this step. A sweep meets a
-// convex thing (or a compound of them) turned as it was at the start, so its way is the shape's box
-// there and at the end point. (Against a triangle mesh it also turns: see SweepColliders.)
+// Every collider's way inside the bounds Bullet paired the body with this step: the whole region
+// Bullet's own walk would search (the ray widened by the shape's box, turning included). Then every
+// object that walk could reach shares bounds with the body, and so a pair.
 bool PhysicsWorld::Impl::WayInsideOwnBounds(const BodySlot& body, const btTransform& from,
                                             const btTransform& to) const {
   const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
   if (!proxy || !proxy->leaf) return false;
-  // A sweep meets things a little beyond its shape's box (margins, the cast's own tolerance).
-  const btVector3 reach(kSweepReach, kSweepReach, kSweepReach);
-  const btVector3 boundsMin = proxy->leaf->volume.Mins() + reach,
-                  boundsMax = proxy->leaf->volume.Maxs() - reach;
-  const auto inside = [&](const btVector3& min, const btVector3& max) {
-    return min.x() >= boundsMin.x() && min.y() >= boundsMin.y() && min.z() >= boundsMin.z() &&
-           max.x() <= boundsMax.x() && max.y() <= boundsMax.y() && max.z() <= boundsMax.z();
-  };
+  const btVector3& boundsMin = proxy->leaf->volume.Mins();
+  const btVector3& boundsMax = proxy->leaf->volume.Maxs();
   for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
     const ColliderSlot& collider = colliders[body.compoundChildren[child]];
     if (!collider.shape->isConvex()) continue;
     const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
                                             : btTransform::getIdentity();
-    const btTransform start = from * local;
-    btTransform end = start;
-    end.setOrigin((to * local).getOrigin());
-    btVector3 min, max;
-    collider.shape->getAabb(start, min, max);
-    if (!inside(min, max)) return false;
-    collider.shape->getAabb(end, min, max);
-    if (!inside(min, max)) return false;
+    const btTransform start = from * local, end = to * local;
+    const SweepRay ray(static_cast<const btConvexShape*>(collider.shape.get()), start, end);
+    btVector3 min = start.getOrigin(), max = start.getOrigin();
+    min.setMin(end.getOrigin());
+    max.setMax(end.getOrigin());
+    min += ray.boxMin;
+    max += ray.boxMax;
+    if (min.x() < boundsMin.x() || min.y() < boundsMin.y() || min.z() < boundsMin.z() ||
+        max.x() > boundsMax.x() || max.y() > boundsMax.y() || max.z() > boundsMax.z())
+      return false;
   }
   return true;
 }

@@ -768,7 +768,6 @@ void PhysicsWorld::RemoveBody(BodyId id) {
   impl_->RemoveFromWorld(*body);
   for (ColliderId collider : body->colliders) {
     ColliderSlot& slot = impl_->colliders[collider.index];
-    if (slot.def.shape == ShapeKind::TriangleMesh) std::erase(impl_->concaveColliders, collider.index);
     RetireCollider(slot);
     impl_->freeColliders.push_back(collider.index);
   }
@@ -1136,7 +1135,6 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDef& def) {
   collider = std::move(candidate);
   collider.alive = true;
   collider.body = bodyId;
-  if (collider.def.shape == ShapeKind::TriangleMesh) impl_->concaveColliders.push_back(slot);
   const ColliderId id = impl_->ColliderIdOf(slot);
   body->colliders.push_back(id);
   impl_->RebuildBody(bodyId.index);
@@ -1151,7 +1149,6 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
   collider->def.enabled = false;
   impl_->RebuildBody(bodyId.index);  // takes it out of Bullet first
   std::erase(body.colliders, id);
-  if (collider->def.shape == ShapeKind::TriangleMesh) std::erase(impl_->concaveColliders, id.index);
   RetireCollider(*collider);
   impl_->freeColliders.push_back(id.index);
 }

@@ -313,7 +313,6 @@ struct PhysicsWorld::Impl {
 
   std::vector<BodySlot> bodies;
   std::vector<ColliderSlot> colliders;
-  std::vector<uint32_t> concaveColliders;  // the triangle meshes' slots (fast-body sweeps turn against them)
   std::vector<uint32_t> freeBodies;
   std::vector<uint32_t> freeColliders;
   std::vector<uint32_t> bodiesWithForces;
