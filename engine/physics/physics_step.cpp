@@ -354,15 +354,18 @@ void PhysicsWorld::Impl::KeepStillTreeBalanced() {
 void PhysicsWorld::Impl::SweepFastBodies() {
   sweptTriggerPairs.clear();
   fastBodies.clear();
+  int insideBounds = 0;
   for (BodySlot* body : stepMovers) {
     if (body->type != BodyType::Dynamic || body->sweepThreshold <= 0.f) continue;
     const btVector3 motion = body->rigid->getWorldTransform().getOrigin() - body->previous.getOrigin();
     if (motion.length() <= body->sweepThreshold) continue;
-    fastBodies.push_back({.body = body});
+    const bool inside = WayInsideOwnBounds(*body, body->previous, body->rigid->getWorldTransform());
+    fastBodies.push_back({.body = body, .wayInsideBounds = inside});
+    insideBounds += inside;
   }
   if (fastBodies.empty()) return;
   const int pairCount = world->getPairCache()->getNumOverlappingPairs();
-  const bool throughPairs = pairCount <= kPairsPerFastBody * static_cast<int>(fastBodies.size());
+  const bool throughPairs = insideBounds > 0 && pairCount <= kPairsPerFastBody * insideBounds;
   if (throughPairs) GatherFastBodyPairs();
 
   FastSweepCallback callback;
@@ -374,7 +377,7 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     const btTransform now = body.rigid->getWorldTransform();
     const btVector3 motion = now.getOrigin() - body.previous.getOrigin();
     const float distance = motion.length();
-    const bool ownPairs = throughPairs && !reBounded && WayInsideOwnBounds(body, body.previous, now);
+    const bool ownPairs = throughPairs && !reBounded && fast.wayInsideBounds;
     const SweepCandidates candidates{ownPairs ? fastPairs.data() + fast.firstPair : nullptr,
                                      ownPairs ? fast.pairCount : 0, !ownPairs};
     callback.self = body.rigid.get();
@@ -513,16 +516,18 @@ bool PhysicsWorld::Impl::WayInsideOwnBounds(const BodySlot& body, const btTransf
 // One pass over Bullet's pairs: for each fast body, the other side of each of its pairs, in the
 // order Bullet keeps them.
 void PhysicsWorld::Impl::GatherFastBodyPairs() {
-  // The fast bodies' broadphase handles in a small open-addressed table.
-  size_t capacity = 64;
-  while (capacity < 2 * fastBodies.size()) capacity *= 2;
+  // The fast bodies' broadphase handles in a small open-addressed table, kept sparse: most pairs
+  // hold no fast body, and a miss ends at the first empty place.
+  int bits = 8;
+  while ((size_t{1} << bits) < 8 * fastBodies.size()) ++bits;
+  const size_t capacity = size_t{1} << bits;
   fastLookup.assign(capacity, {});
   const auto slotOf = [&](const btBroadphaseProxy* proxy) {
-    return (reinterpret_cast<uintptr_t>(proxy) >> 4) * 0x9E3779B97F4A7C15ull >> 40 & (capacity - 1);
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(proxy) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
   };
   for (size_t i = 0; i < fastBodies.size(); ++i) {
     const btBroadphaseProxy* proxy = fastBodies[i].body->rigid->getBroadphaseHandle();
-    if (!proxy) continue;
+    if (!proxy || !fastBodies[i].wayInsideBounds) continue;
     size_t slot = slotOf(proxy);
     while (fastLookup[slot].proxy) slot = (slot + 1) & (capacity - 1);
     fastLookup[slot] = {proxy, static_cast<int>(i)};

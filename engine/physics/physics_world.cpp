@@ -223,6 +223,7 @@ ColliderId PhysicsWorld::Impl::ResolveCollider(const btCollisionObject* object, 
 
 btTransform PhysicsWorld::Impl::BodyFrame(const BodySlot& body) const {
   if (!body.rigid) return body.staticPose;
+  if (body.centreOfMassLocal.isZero()) return body.rigid->getWorldTransform();  // the same, sooner
   btTransform frame = body.rigid->getWorldTransform();
   frame.setOrigin(frame.getOrigin() - quatRotate(frame.getRotation(), body.centreOfMassLocal));
   return frame;

@@ -149,6 +149,7 @@ struct FastSweepCallback;
 // fastPairs (SweepFastBodies).
 struct FastBody {
   BodySlot* body = nullptr;
+  bool wayInsideBounds = false;  // so its own pairs hold all its sweep can meet
   int firstPair = 0;
   int pairCount = 0;
 };
