@@ -118,12 +118,19 @@ namespace {
 // objects Bullet's own walk would.
 struct SweepRay {
   SweepRay(const btConvexShape* shape, const btTransform& from, const btTransform& to)
-      : from(from.getOrigin()) {
-    btVector3 linear, angular;
+      : SweepRay(SweptBox(shape, from, to), from, to) {}
+  // The shape's box (turning included) depends on the turn alone, not on how far the shape goes.
+  static std::pair<btVector3, btVector3> SweptBox(const btConvexShape* shape, const btTransform& from,
+                                                  const btTransform& to) {
+    btVector3 linear, angular, min, max;
     btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
     btTransform turn = btTransform::getIdentity();
     turn.setRotation(from.getRotation());
-    shape->calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, boxMin, boxMax);
+    shape->calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
+    return {min, max};
+  }
+  SweepRay(const std::pair<btVector3, btVector3>& box, const btTransform& from, const btTransform& to)
+      : from(from.getOrigin()), boxMin(box.first), boxMax(box.second) {
     const btVector3 way = to.getOrigin() - from.getOrigin();
     const btVector3 direction = way.fuzzyZero() ? btVector3(0, 0, 0) : way.normalized();
     for (int i = 0; i < 3; ++i) {
@@ -359,9 +366,9 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     if (body->type != BodyType::Dynamic || body->sweepThreshold <= 0.f) continue;
     const btVector3 motion = body->rigid->getWorldTransform().getOrigin() - body->previous.getOrigin();
     if (motion.length() <= body->sweepThreshold) continue;
-    const bool inside = WayInsideOwnBounds(*body, body->previous, body->rigid->getWorldTransform());
-    fastBodies.push_back({.body = body, .wayInsideBounds = inside});
-    insideBounds += inside;
+    FastBody& fast = fastBodies.emplace_back(FastBody{.body = body});
+    fast.wayInsideBounds = WayInsideOwnBounds(fast, body->previous, body->rigid->getWorldTransform());
+    insideBounds += fast.wayInsideBounds;
   }
   if (fastBodies.empty()) return;
   const int pairCount = world->getPairCache()->getNumOverlappingPairs();
@@ -378,8 +385,10 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     const btVector3 motion = now.getOrigin() - body.previous.getOrigin();
     const float distance = motion.length();
     const bool ownPairs = throughPairs && !reBounded && fast.wayInsideBounds;
-    const SweepCandidates candidates{ownPairs ? fastPairs.data() + fast.firstPair : nullptr,
-                                     ownPairs ? fast.pairCount : 0, !ownPairs};
+    const SweepCandidates candidates{.proxies = ownPairs ? fastPairs.data() + fast.firstPair : nullptr,
+                                     .count = ownPairs ? fast.pairCount : 0,
+                                     .walkTrees = !ownPairs,
+                                     .sweptBox = fast.hasSweptBox ? &fast.sweptBox : nullptr};
     callback.self = body.rigid.get();
     callback.motion = motion;
     callback.triggersOnly = false;
@@ -438,7 +447,9 @@ void PhysicsWorld::Impl::SweepColliders(BodySlot& body, const btTransform& from,
     }
     // What Bullet's own sweep does with each object its walk reaches, and what its walk reaches:
     // the objects whose bounds its ray, widened by the shape's box, passes through.
-    const SweepRay ray(shape, childFrom, childTo);
+    const SweepRay ray = candidates.sweptBox && body.compoundChildren.size() == 1
+                             ? SweepRay(*candidates.sweptBox, childFrom, childTo)
+                             : SweepRay(shape, childFrom, childTo);
     const auto query = [&](btCollisionObject* object) {
       const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
       if (callback.m_closestHitFraction == 0.f || !ray.Reaches(*proxy)) return;
@@ -488,8 +499,9 @@ void PhysicsWorld::Impl::CheckSweepThroughPairs(BodySlot& body, const btTransfor
 // Every collider's way inside the bounds Bullet paired the body with this step: the whole region
 // Bullet's own walk would search (the ray widened by the shape's box, turning included). Then every
 // object that walk could reach shares bounds with the body, and so a pair.
-bool PhysicsWorld::Impl::WayInsideOwnBounds(const BodySlot& body, const btTransform& from,
+bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& from,
                                             const btTransform& to) const {
+  const BodySlot& body = *fast.body;
   const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
   if (!proxy || !proxy->leaf) return false;
   const btVector3& boundsMin = proxy->leaf->volume.Mins();
@@ -500,7 +512,12 @@ bool PhysicsWorld::Impl::WayInsideOwnBounds(const BodySlot& body, const btTransf
     const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
                                             : btTransform::getIdentity();
     const btTransform start = from * local, end = to * local;
-    const SweepRay ray(static_cast<const btConvexShape*>(collider.shape.get()), start, end);
+    const auto box = SweepRay::SweptBox(static_cast<const btConvexShape*>(collider.shape.get()), start, end);
+    if (body.compoundChildren.size() == 1) {
+      fast.sweptBox = box;
+      fast.hasSweptBox = true;
+    }
+    const SweepRay ray(box, start, end);
     btVector3 min = start.getOrigin(), max = start.getOrigin();
     min.setMin(end.getOrigin());
     max.setMax(end.getOrigin());

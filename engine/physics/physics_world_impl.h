@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/joint_slot.h"
@@ -152,6 +153,10 @@ struct FastBody {
   bool wayInsideBounds = false;  // so its own pairs hold all its sweep can meet
   int firstPair = 0;
   int pairCount = 0;
+  // A body of one collider: the box its shape sweeps relative to its way, turning included (the
+  // same on the shorter way after a clamp, which keeps the turn).
+  bool hasSweptBox = false;
+  std::pair<btVector3, btVector3> sweptBox;
 };
 
 // What a fast body's sweep is tested against: the other sides of its own pairs, or everything the
@@ -160,6 +165,7 @@ struct SweepCandidates {
   btBroadphaseProxy* const* proxies = nullptr;
   int count = 0;
   bool walkTrees = false;
+  const std::pair<btVector3, btVector3>* sweptBox = nullptr;  // FastBody::sweptBox, if known
 };
 
 struct PhysicsWorld::Impl {
@@ -247,7 +253,8 @@ struct PhysicsWorld::Impl {
   void SweepFastBodies();
   void SweepColliders(BodySlot& body, const btTransform& from, const btTransform& to,
                       FastSweepCallback& callback, const SweepCandidates& candidates);
-  bool WayInsideOwnBounds(const BodySlot& body, const btTransform& from, const btTransform& to) const;
+  // Also notes the body's swept box when it has one collider.
+  bool WayInsideOwnBounds(FastBody& fast, const btTransform& from, const btTransform& to) const;
   void GatherFastBodyPairs();
   void CheckSweepThroughPairs(BodySlot& body, const btTransform& now, const FastSweepCallback& start,
                               const SweepCandidates& candidates);
