@@ -378,17 +378,20 @@ void PhysicsWorld::Impl::SweepFastBodies() {
   FastSweepCallback callback;
   callback.impl = this;
   callback.triggers = &sweptTriggerPairs;
-  bool reBounded = false;  // a body clamped and re-bounded: pairs gathered before may miss its new ones
+  // Bodies clamped this step whose bounds changed: the pairs gathered before lack their new ones,
+  // so every later sweep tries them too.
+  reBoundedProxies.clear();
   for (const FastBody& fast : fastBodies) {
     BodySlot& body = *fast.body;
     const btTransform now = body.rigid->getWorldTransform();
     const btVector3 motion = now.getOrigin() - body.previous.getOrigin();
     const float distance = motion.length();
-    const bool ownPairs = throughPairs && !reBounded && fast.wayInsideBounds;
+    const bool ownPairs = throughPairs && fast.wayInsideBounds;
     const SweepCandidates candidates{.proxies = ownPairs ? fastPairs.data() + fast.firstPair : nullptr,
                                      .count = ownPairs ? fast.pairCount : 0,
                                      .walkTrees = !ownPairs,
-                                     .sweptBox = fast.hasSweptBox ? &fast.sweptBox : nullptr};
+                                     .sweptBox = fast.hasSweptBox ? &fast.sweptBox : nullptr,
+                                     .reBounded = &reBoundedProxies};
     callback.self = body.rigid.get();
     callback.motion = motion;
     callback.triggersOnly = false;
@@ -419,7 +422,8 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
     const btDbvtVolume boundsBefore = proxy && proxy->leaf ? proxy->leaf->volume : btDbvtVolume{};
     world->updateSingleAabb(body.rigid.get());
-    if (!proxy || !proxy->leaf || NotEqual(boundsBefore, proxy->leaf->volume)) reBounded = true;
+    if (proxy && proxy->leaf && NotEqual(boundsBefore, proxy->leaf->volume))
+      reBoundedProxies.push_back(body.rigid->getBroadphaseHandle());
     // Stopped within its own half thickness: its contacts show what it touches.
     if (travelled <= body.sweepThreshold) continue;
     // The shorter way lies inside the first, so the same pairs hold what it can cross.
@@ -459,6 +463,11 @@ void PhysicsWorld::Impl::SweepColliders(BodySlot& body, const btTransform& from,
     };
     for (int i = 0; i < candidates.count; ++i)
       query(static_cast<btCollisionObject*>(candidates.proxies[i]->m_clientObject));
+    if (!candidates.reBounded) continue;
+    for (btBroadphaseProxy* moved : *candidates.reBounded)
+      if (std::find(candidates.proxies, candidates.proxies + candidates.count, moved) ==
+          candidates.proxies + candidates.count)
+        query(static_cast<btCollisionObject*>(moved->m_clientObject));
   }
 }
 

@@ -165,7 +165,8 @@ struct SweepCandidates {
   btBroadphaseProxy* const* proxies = nullptr;
   int count = 0;
   bool walkTrees = false;
-  const std::pair<btVector3, btVector3>* sweptBox = nullptr;  // FastBody::sweptBox, if known
+  const std::pair<btVector3, btVector3>* sweptBox = nullptr;   // FastBody::sweptBox, if known
+  const std::vector<btBroadphaseProxy*>* reBounded = nullptr;  // tried besides the pairs
 };
 
 struct PhysicsWorld::Impl {
@@ -272,6 +273,7 @@ struct PhysicsWorld::Impl {
   };
   std::vector<FastPairOwner> fastPairOwners;
   std::vector<btBroadphaseProxy*> fastPairs;
+  std::vector<btBroadphaseProxy*> reBoundedProxies;  // fast bodies clamped this step into new bounds
   struct SweepCheck {
     bool on = false;
     std::vector<TouchingPair> byTrees, byPairs;
