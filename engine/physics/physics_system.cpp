@@ -353,9 +353,17 @@ void PhysicsSystem::ReadBackDynamicBodies() {
   const size_t movedBefore = moved_.size();
   for (const ReadBack& entry : readBack_) {
     RigidBody* rb = entry.body;
+    Transform& t = rb->transform();
+    const size_t listed = moved_.size();
+    const bool wasListed = t.changeReported();
     const Pose pose = world_->GetPose(rb->body_);
-    rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
-    rb->syncedVersion_ = rb->transform().version();
+    t.SetPositionAndRotation(pose.position, pose.rotation);
+    rb->syncedVersion_ = t.version();
+    // The write's own report (made before its children's) is the body's: nothing to place.
+    if (!wasListed && moved_.size() > listed && moved_[listed] == &t) {
+      t.ClearChanged();
+      moved_[listed] = nullptr;
+    }
   }
   // Bodies below a body that was read back moved with it: that is physics' doing, not code's. Their
   // bodies are where their objects are, so they leave the moved list now instead of being looked
@@ -363,6 +371,7 @@ void PhysicsSystem::ReadBackDynamicBodies() {
   size_t kept = movedBefore;
   for (size_t i = movedBefore; i < moved_.size(); ++i) {
     Transform* t = moved_[i];
+    if (!t) continue;
     if (RigidBody* rb = t->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_)) {
       rb->syncedVersion_ = t->version();
       t->ClearChanged();
