@@ -163,8 +163,14 @@ void PhysicsWorld::Impl::FindMovingBodies(std::vector<BodySlot*>& out) {
   out.clear();
   const btAlignedObjectArray<btRigidBody*>& rigids = world->getNonStaticRigidBodies();
   for (int i = 0; i < rigids.size(); ++i) {
+    // A body switched off stays in Bullet's list but is no moving body of ours. It is out of the
+    // simulation, which Bullet's own object tells without a look at our slot (pooled copies
+    // waiting are many).
+    if (rigids[i]->getActivationState() == DISABLE_SIMULATION) {
+      assert(rigids[i]->getUserIndex() < 0 || !bodies[rigids[i]->getUserIndex()].enabled);
+      continue;
+    }
     const int slot = rigids[i]->getUserIndex();
-    // A body switched off stays in Bullet's list but is no moving body of ours.
     if (slot >= 0 && bodies[slot].alive && bodies[slot].enabled) out.push_back(&bodies[slot]);
   }
 }
