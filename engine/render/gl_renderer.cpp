@@ -126,6 +126,14 @@ struct GlRenderer::State {
   bool staticEmpty = true;     // no piece is in the kept layer
   bool movingValid = false;    // shadowDepth holds this frame's moving casters over the kept layer
   bool movingWasEmpty = true;  // last frame had nothing to draw over the kept layer
+  // The texels the moving casters were last drawn over (ends exclusive). While shadowDepth holds
+  // the kept layer as it stands with only these drawn over (overKeptCopy), a redraw copies back
+  // from the kept layer just these and the ones it will draw now, not the whole map.
+  struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  TexelRect movingTexels;
+  bool overKeptCopy = false;
   // What the camera sees and which way the sunlight travels, and how far: a moving piece whose
   // shadow cannot fall inside the view is not drawn over the kept layer (behind the tower, debris
   // casts onto ground nobody sees). casterMargin covers the lit pass's filter taps round a texel.
@@ -190,6 +198,10 @@ struct GlRenderer::State {
   void SplitKeptItems();
   bool MovingItemsChanged(const glm::mat4& lightViewProjection);
   void DrawShadows(const ShadowPlan& plan, const glm::mat4& lightViewProjection);
+  // The texels of the map that this frame's moving casters (items and pieces) can cover.
+  TexelRect MovingCasterTexels(const glm::mat4& lightViewProjection) const;
+  // Brings shadowDepth back to the kept layer (or clear, when that is empty) within `area`.
+  void RestoreKeptLayer(const TexelRect& area);
   // Whether a piece is drawn over the kept shadow layer: shown, not in the kept layer, inside the
   // sun's box, and able to shadow something the camera sees.
   bool CastsOverKeptLayer(const GlPieceSet& set, std::uint32_t piece, const ViewVolume& sun) const;
@@ -812,6 +824,7 @@ void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lig
   // Only now is it settled which pieces the kept layer holds.
   bool piecesMoving = false;
   const bool piecesChanged = UpdateMovingPieces(lightViewProjection, piecesMoving);
+  if (plan.rebuildLayer) overKeptCopy = false;
   if (!plan.itemsMoving && !piecesMoving) {
     // Nothing over the kept layer: the scene reads it as it is.
     sampledShadow = staticShadowDepth;
@@ -826,18 +839,77 @@ void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lig
   movingWasEmpty = false;
   stats.shadowMapRedrawn = redraw;
   if (!redraw) return;
-  if (staticEmpty) {
-    BeginShadowPass(shadowFramebuffer, /*clear=*/true);
-  } else {
-    const GLint size = config.shadowMapSize;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    BeginShadowPass(shadowFramebuffer, /*clear=*/false);
-  }
+  const TexelRect now = MovingCasterTexels(lightViewProjection);
+  TexelRect restore{0, 0, config.shadowMapSize, config.shadowMapSize};
+  if (overKeptCopy)
+    restore = {std::min(now.x0, movingTexels.x0), std::min(now.y0, movingTexels.y0),
+               std::max(now.x1, movingTexels.x1), std::max(now.y1, movingTexels.y1)};
+  RestoreKeptLayer(restore);
+  BeginShadowPass(shadowFramebuffer, /*clear=*/false);
   DrawMovingShadowCasters(lightViewProjection);
+  movingTexels = now;
+  overKeptCopy = true;
   movingValid = true;
+}
+
+GlRenderer::State::TexelRect GlRenderer::State::MovingCasterTexels(
+    const glm::mat4& lightViewProjection) const {
+  // Each caster's bounding sphere in the sun's view, where a world unit is the same number of
+  // texels every way; one texel more all round for the rasteriser's rounding.
+  const float size = static_cast<float>(config.shadowMapSize);
+  const float texelsPerUnit = glm::length(glm::vec3(lightViewProjection[0][0], lightViewProjection[1][0],
+                                                    lightViewProjection[2][0])) *
+                              0.5f * size;
+  glm::vec2 low(size), high(0.f);
+  const auto cover = [&](const glm::vec4& sphere) {
+    const glm::vec4 clip = lightViewProjection * glm::vec4(glm::vec3(sphere), 1.f);
+    const glm::vec2 centre = (glm::vec2(clip) * 0.5f + 0.5f) * size;
+    const float reach = sphere.w * texelsPerUnit + 1.f;
+    low = glm::min(low, centre - reach);
+    high = glm::max(high, centre + reach);
+  };
+  for (std::size_t b = 0; b < batched.batches.size(); ++b) {
+    const DrawBatch& batch = batched.batches[b];
+    if (!CastsShadow(MaterialOf(batch.material))) continue;
+    const Bounds& bounds = MeshOf(batch.mesh).bounds;
+    for (std::uint32_t i = batch.first + keptInBatch[b]; i < batch.first + batch.count; ++i) {
+      const glm::mat4& world = shadowOrdered[i]->world;
+      const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                    glm::length(glm::vec3(world[2]))});
+      cover(glm::vec4(glm::vec3(world * glm::vec4(bounds.Center(), 1.f)),
+                      glm::length(bounds.Size()) * 0.5f * scale));
+    }
+  }
+  for (const GlPieceSet& set : pieceSets) {
+    if (!set.drawnThisFrame || set.castingOverKept == 0) continue;
+    for (const GlPieceSet::Group& group : set.groups) {
+      if (!CastsShadow(MaterialOf(group.material))) continue;
+      for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount; ++s)
+        if (set.overKeptShadow.holds[s]) cover(set.worldSpheres[set.slots[s].piece]);
+    }
+  }
+  const int mapSize = config.shadowMapSize;
+  const auto texel = [&](float v) { return std::clamp(static_cast<int>(std::floor(v)), 0, mapSize); };
+  return {texel(low.x), texel(low.y), texel(std::ceil(high.x)), texel(std::ceil(high.y))};
+}
+
+void GlRenderer::State::RestoreKeptLayer(const TexelRect& area) {
+  if (area.x1 <= area.x0 || area.y1 <= area.y0) return;
+  if (staticEmpty) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(area.x0, area.y0, area.x1, area.y1, area.x0, area.y0, area.x1, area.y1,
+                    GL_DEPTH_BUFFER_BIT, GL_NEAREST);
 }
 
 void GlRenderer::State::DrawShadowItems(const DrawBatch& batch, std::uint32_t skip, std::uint32_t count) {
