@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -223,14 +224,17 @@ game::SolidPart* AddBigWall(Game& g, int pieces) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::string(argv[1]) == "--without-full-release";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool quick = mode == "--without-full-release";
+  // --intact-only: load the level once and step it intact, for profiling that step alone.
+  const bool intactOnly = mode == "--intact-only";
   std::printf("building_bench: level 9's tower, every piece a frozen body\n\n");
   const std::string level = EveryPieceABody();
 
   // 1. Level load, three cold loads (a fresh engine each), against adding the same shapes bare.
   std::vector<double> loads;
   double bareBuild = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < (intactOnly ? 0 : 3); ++i) {
     Game g;
     loads.push_back(g.Load(level));
     if (i == 0) {
@@ -244,6 +248,13 @@ int main(int argc, char** argv) {
   std::vector<game::DestructibleUnit*> units;
   g.scene().FindPath("/Tower")->FindAllInChildren(units, true);
   std::printf("%zu pieces in %zu parts\n\n", units.size(), g.Parts().size());
+  if (intactOnly) {
+    for (int i = 0; i < 20; ++i) g.engine.RunFrame(kFrame);
+    const int steps = argc > 2 ? std::atoi(argv[2]) : 20000;
+    std::printf("step, tower intact, median ms %.4f over %d steps\n", g.Steps(steps).median, steps);
+    std::filesystem::remove(level);
+    return 0;
+  }
   Row("level load (scene, objects, set-up, first frame), ms", Summarise(loads).median,
       "bare Bullet: add the shapes, ms", bareBuild, "<= 150 ms");
 
