@@ -237,6 +237,7 @@ void PhysicsWorld::Impl::SetBodyFrame(BodySlot& body, const btTransform& frame) 
     // (A body that is off makes no such move: it comes back where it was put.)
     if (body.type != BodyType::Kinematic || !body.rigid->isInWorld() || !body.enabled)
       body.rigid->setInterpolationWorldTransform(rigidFrame);
+    if (body.type == BodyType::Kinematic) world->NoteKinematicMoved(*body.rigid);
     if (body.rigid->getBroadphaseHandle()) world->updateSingleAabb(body.rigid.get());
   } else {
     body.staticPose = frame;
@@ -374,6 +375,7 @@ void PhysicsWorld::Impl::WakeAroundBody(BodySlot& body) {
 
 void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
   btRigidBody& rigid = *body.rigid;
+  if (body.type == BodyType::Kinematic) world->NoteKinematicMoved(rigid);  // its velocity is refactored
   const auto axis = [&](uint8_t flag) { return (body.freeze & flag) ? 0.f : 1.f; };
   rigid.setLinearFactor(btVector3(axis(Freeze::PositionX), axis(Freeze::PositionY), axis(Freeze::PositionZ)));
   rigid.setAngularFactor(

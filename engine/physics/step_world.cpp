@@ -28,6 +28,8 @@ void StepWorld::AddBody(btRigidBody& body) {
     allMovers_.push_back(&body);
   }
   place.aside = false;
+  place.hasBoundedFrame = false;
+  if (body.isKinematicObject()) ListKinematic(body);
 }
 
 void StepWorld::AddObject(btCollisionObject& object) {
@@ -37,12 +39,14 @@ void StepWorld::AddObject(btCollisionObject& object) {
   all_.push_back(&object);
   place.moverIndex = -1;
   place.aside = false;
+  place.hasBoundedFrame = false;
 }
 
 void StepWorld::RemoveObject(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   assert(place.index >= 0 && all_[place.index] == &object && "removing an object that is not in the world");
   btRigidBody* body = btRigidBody::upcast(&object);
+  if (place.kinematicIndex >= 0) UnlistKinematic(*body);
   // Bullet's removal takes the last of its lists into the gap: from the end it takes nothing along.
   if (!place.aside) {
     EraseWalked(object);
@@ -91,6 +95,7 @@ void StepWorld::SetAside(btCollisionObject& object) {
          "only fixed sleeping or switched-off objects are set aside: the step would change the others");
   EraseWalked(object);
   if (place.moverIndex >= 0) EraseWalkedMover(*btRigidBody::upcast(&object));
+  if (place.kinematicIndex >= 0) UnlistKinematic(*btRigidBody::upcast(&object));
   // What the island passes leave on an object that is in no island.
   object.setIslandTag(-1);
   object.setCompanionId(-2);
@@ -103,7 +108,11 @@ void StepWorld::TakeBack(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   if (!place.aside) return;
   place.aside = false;
-  if (btRigidBody* body = btRigidBody::upcast(&object)) CatchUp(*body, steps_ - place.asideAtStep);
+  place.hasBoundedFrame = false;
+  if (btRigidBody* body = btRigidBody::upcast(&object)) {
+    CatchUp(*body, steps_ - place.asideAtStep);
+    if (body->isKinematicObject()) ListKinematic(*body);
+  }
   InsertWalked(object);
   if (place.moverIndex >= 0) InsertWalkedMover(*btRigidBody::upcast(&object));
 }
@@ -122,6 +131,69 @@ void StepWorld::CatchUp(btRigidBody& body, uint64_t stepsAside) {
     body.predictIntegratedTransform(lastDt_, predicted);
     body.setInterpolationWorldTransform(predicted);
   }
+}
+
+void StepWorld::ListKinematic(btRigidBody& body) {
+  StepPlace& place = PlaceOf(body);
+  if (place.kinematicIndex < 0) {
+    place.kinematicIndex = static_cast<int>(kinematic_.size());
+    kinematic_.push_back(&body);
+  }
+  place.savesDue = 2;
+}
+
+void StepWorld::UnlistKinematic(btRigidBody& body) {
+  StepPlace& place = PlaceOf(body);
+  btRigidBody* last = kinematic_.back();
+  kinematic_[place.kinematicIndex] = last;
+  PlaceOf(*last).kinematicIndex = place.kinematicIndex;
+  kinematic_.pop_back();
+  place.kinematicIndex = -1;
+}
+
+void StepWorld::NoteKinematicMoved(btRigidBody& body) {
+  if (PlaceOf(body).kinematicIndex >= 0) PlaceOf(body).savesDue = 2;
+}
+
+// Bullet reads a kinematic body's velocity from its frame at the last read to its frame now, and
+// then takes the frame now as the last. Standing still, the second read gives what the first did
+// and so does every one after, until the body is placed again.
+void StepWorld::saveKinematicState(btScalar dt) {
+  const bool sameDt = dt == lastSaveDt_;
+  lastSaveDt_ = dt;
+  for (btRigidBody* body : kinematic_) {
+    StepPlace& place = PlaceOf(*body);
+    if (sameDt && place.savesDue == 0) continue;
+    if (body->getActivationState() == ISLAND_SLEEPING) continue;  // as Bullet's own pass
+    body->saveKinematicState(dt);
+    if (place.savesDue > 0) --place.savesDue;
+  }
+}
+
+void StepWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+    StepPlace& place = PlaceOf(*object);
+    // Bounds of a fixed object follow from its frame and shape alone (a moving body's take in its
+    // predicted frame as well).
+    const bool fixed = object->isStaticOrKinematicObject() || !btRigidBody::upcast(object);
+    auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
+    if (fixed && place.hasBoundedFrame && place.boundedShape == object->getCollisionShape() &&
+        place.boundedFrame == object->getWorldTransform() && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+      getBroadphase()->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, m_dispatcher1);
+      continue;
+    }
+    updateSingleAabb(object);
+  }
+}
+
+void StepWorld::updateSingleAabb(btCollisionObject* object) {
+  btCollisionWorld::updateSingleAabb(object);
+  StepPlace& place = PlaceOf(*object);
+  place.hasBoundedFrame = object->isStaticOrKinematicObject() || !btRigidBody::upcast(object);
+  place.boundedFrame = object->getWorldTransform();
+  place.boundedShape = object->getCollisionShape();
 }
 
 void StepWorld::InsertWalked(btCollisionObject& object) {

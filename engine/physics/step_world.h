@@ -29,6 +29,14 @@ struct StepPlace {
   int moverIndex = -1;  // in the full order of its non-static bodies
   bool aside = false;
   uint64_t asideAtStep = 0;  // the world's step count when it was set aside
+  // Kinematic bodies: place in the walked kinematic list, and how many of Bullet's velocity reads
+  // are still due (after a move: one for the move, one for standing still again).
+  int kinematicIndex = -1;
+  int savesDue = 0;
+  // Bounds last put in the broadphase from this frame and shape (static and kinematic objects).
+  bool hasBoundedFrame = false;
+  btTransform boundedFrame;
+  const btCollisionShape* boundedShape = nullptr;
 };
 
 class StepRigidBody : public btRigidBody, public StepPlace {
@@ -51,11 +59,25 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void SetAside(btCollisionObject& object);
   void TakeBack(btCollisionObject& object);
 
+  // A kinematic body was placed, or its velocity factors changed: Bullet reads its velocity again.
+  void NoteKinematicMoved(btRigidBody& body);
+
   // Objects the step walks (the rest of the world is set aside).
   int WalkedObjects() const { return m_collisionObjects.size(); }
 
+  // Bullet's own, noting the frame the bounds were taken from. Hides Bullet's (which is not
+  // virtual): every bounds update made through this world goes through here.
+  void updateSingleAabb(btCollisionObject* object);
+
+  // Bounds of the awake objects, as Bullet's own pass; one fixed to Bullet that has not moved since
+  // its bounds were last put in the broadphase hands the broadphase those bounds again.
+  void updateAabbs() override;
+
  protected:
   void internalSingleStepSimulation(btScalar dt) override;
+  // Velocities of kinematic bodies from their last two frames, as Bullet's own pass, for the ones
+  // whose reading can change: a body standing still reads the same as it did the step before.
+  void saveKinematicState(btScalar dt) override;
 
  private:
   static StepPlace& PlaceOf(btCollisionObject& object);
@@ -66,9 +88,13 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void EraseWalkedMover(btRigidBody& body);
   // What the step's walks would have done to a switched-off body over the steps it was aside.
   void CatchUp(btRigidBody& body, uint64_t stepsAside);
+  void ListKinematic(btRigidBody& body);
+  void UnlistKinematic(btRigidBody& body);
 
   std::vector<btCollisionObject*> all_;  // every object, in the order Bullet's own list would have
   std::vector<btRigidBody*> allMovers_;  // every non-static body, likewise
+  std::vector<btRigidBody*> kinematic_;  // walked kinematic bodies, in no particular order
+  btScalar lastSaveDt_ = -1;
   uint64_t steps_ = 0;
   btScalar lastDt_ = 0;
 };
