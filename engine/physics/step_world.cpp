@@ -181,11 +181,31 @@ void StepWorld::updateAabbs() {
     auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
     if (fixed && place.hasBoundedFrame && place.boundedShape == object->getCollisionShape() &&
         place.boundedFrame == object->getWorldTransform() && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
-      getBroadphase()->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, m_dispatcher1);
+      KeepProxyBounds(static_cast<btDbvtBroadphase&>(*getBroadphase()), *proxy);
       continue;
     }
     updateSingleAabb(object);
   }
+}
+
+// What Bullet's broadphase does when handed the bounds a proxy already has (its setAabb with
+// equal bounds, in its tree of moving things): the bounds still contain themselves, so the tree
+// is left as it is, and the proxy is counted as updated and marked as moved this stage, which
+// keeps it in that tree.
+void KeepProxyBounds(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
+  ++broadphase.m_updates_call;
+  btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
+  if (proxy.links[0])
+    proxy.links[0]->links[1] = proxy.links[1];
+  else
+    from = proxy.links[1];
+  if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+  proxy.stage = broadphase.m_stageCurrent;
+  btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+  proxy.links[0] = nullptr;
+  proxy.links[1] = to;
+  if (to) to->links[0] = &proxy;
+  to = &proxy;
 }
 
 void StepWorld::updateSingleAabb(btCollisionObject* object) {

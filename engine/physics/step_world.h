@@ -15,6 +15,7 @@
 // would have (Bullet's own adding and removal: added at the end, the last taking a removed one's
 // place): that order decides the order of pairs and islands, so a game plays out exactly as it
 // would with nothing set aside.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -45,6 +46,10 @@ class StepRigidBody : public btRigidBody, public StepPlace {
 };
 
 class StepObject : public btCollisionObject, public StepPlace {};
+
+// What Bullet's broadphase does when a proxy in its tree of moving things is handed the bounds it
+// already has, without working them out again (step_lists_test.cpp holds it against Bullet's own).
+void KeepProxyBounds(btDbvtBroadphase& broadphase, btDbvtProxy& proxy);
 
 class StepWorld : public btDiscreteDynamicsWorld {
  public:

@@ -3,6 +3,7 @@
 // plays out the same as with nothing set aside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -112,6 +113,67 @@ TEST(StepLists, WalkedListsKeepBulletsOwnOrderThroughAddsRemovalsAndSettingAside
       bare.world.removeCollisionObject(twin.bare.get());
     }
   EXPECT_EQ(ours.world.getNumCollisionObjects(), 0);
+}
+
+// A proxy that has not moved is handed its own bounds again without Bullet's work: the broadphase
+// must end up exactly as Bullet's own setAabb leaves it, through moves, stage changes and its
+// tree of still things.
+TEST(StepLists, KeptBoundsLeaveTheBroadphaseAsBulletsOwnUpdateDoes) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase bullet, kept;
+  std::vector<btDbvtProxy*> ours, theirs;
+  const auto bounds = [](int i, float shift) {
+    const btVector3 centre(1.5f * (i % 6) + shift, 1.5f * (i / 6), 0);
+    return std::pair(centre - btVector3(1, 1, 1), centre + btVector3(1, 1, 1));
+  };
+  for (int i = 0; i < 24; ++i) {
+    const auto [lo, hi] = bounds(i, 0);
+    theirs.push_back(static_cast<btDbvtProxy*>(bullet.createProxy(lo, hi, 0, nullptr, 1, -1, &dispatcher)));
+    ours.push_back(static_cast<btDbvtProxy*>(kept.createProxy(lo, hi, 0, nullptr, 1, -1, &dispatcher)));
+  }
+  const auto order = [](const btDbvtBroadphase& bp, const std::vector<btDbvtProxy*>& proxies, int stage) {
+    std::vector<int> found;
+    for (const btDbvtProxy* p = bp.m_stageRoots[stage]; p; p = p->links[1])
+      found.push_back(static_cast<int>(std::find(proxies.begin(), proxies.end(), p) - proxies.begin()));
+    return found;
+  };
+  std::mt19937 random(5);
+  int kepts = 0;
+  for (int op = 0; op < 3000; ++op) {
+    const int i = static_cast<int>(random() % ours.size());
+    const int what = static_cast<int>(random() % 10);
+    if (what == 0) {
+      bullet.calculateOverlappingPairs(&dispatcher);
+      kept.calculateOverlappingPairs(&dispatcher);
+    } else if (what < 3) {
+      const auto [lo, hi] = bounds(i, 0.01f * static_cast<float>(random() % 50));
+      bullet.setAabb(theirs[i], lo, hi, &dispatcher);
+      kept.setAabb(ours[i], lo, hi, &dispatcher);
+    } else {
+      const btVector3 lo = theirs[i]->m_aabbMin, hi = theirs[i]->m_aabbMax;
+      bullet.setAabb(theirs[i], lo, hi, &dispatcher);
+      if (ours[i]->stage != btDbvtBroadphase::STAGECOUNT) {
+        KeepProxyBounds(kept, *ours[i]);
+        ++kepts;
+      } else {
+        kept.setAabb(ours[i], ours[i]->m_aabbMin, ours[i]->m_aabbMax, &dispatcher);
+      }
+    }
+    ASSERT_EQ(kept.m_updates_call, bullet.m_updates_call) << "after op " << op;
+    ASSERT_EQ(kept.m_updates_done, bullet.m_updates_done) << "after op " << op;
+    ASSERT_EQ(kept.m_sets[1].m_leaves, bullet.m_sets[1].m_leaves) << "after op " << op;
+    for (int stage = 0; stage <= btDbvtBroadphase::STAGECOUNT; ++stage)
+      ASSERT_EQ(order(kept, ours, stage), order(bullet, theirs, stage))
+          << "stage " << stage << " after op " << op;
+    ASSERT_EQ(kept.getOverlappingPairCache()->getNumOverlappingPairs(),
+              bullet.getOverlappingPairCache()->getNumOverlappingPairs());
+  }
+  EXPECT_GT(kepts, 500);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    bullet.destroyProxy(theirs[i], &dispatcher);
+    kept.destroyProxy(ours[i], &dispatcher);
+  }
 }
 
 // A level's worth of still things costs the step nothing; each thing set moving is walked, and
