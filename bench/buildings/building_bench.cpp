@@ -284,10 +284,10 @@ int main(int argc, char** argv) {
   const Figures intact = g.Steps(intactSteps);
   bench::BareWorld bareIntact(g.scene());
   const Figures bareIntactSteps = BareSteps(bareIntact, intactSteps);
-  RowUs("step, tower intact, median us", intact.median, "bare Bullet, same shapes static", bareIntactSteps.median,
-        "<= 1.2 x bare and <= 300 us");
-  std::printf("  (bare world: %d objects; ours walks %d of its Bullet objects a step)\n", bareIntact.objects(),
-              g.physics->world().GetStats().steppedObjects);
+  RowUs("step, tower intact, median us", intact.median, "bare Bullet, same shapes static",
+        bareIntactSteps.median, "<= 1.2 x bare and <= 300 us");
+  std::printf("  (bare world: %d objects; ours walks %d of its Bullet objects a step)\n",
+              bareIntact.objects(), g.physics->world().GetStats().steppedObjects);
   // The level's moving things (kinematic bodies: guards' bones, gates; and loose dynamic ones) are
   // not static: the same world with them kinematic and following their colliders, as the step
   // leaves them.
@@ -315,8 +315,8 @@ int main(int argc, char** argv) {
   std::printf("  %zu pieces freed by one bullet\n", freed.size());
   RowUs("step after the hit, median us", afterHit.median, "1.5 x intact + freed pieces' cost",
         1.5 * intact.median + freedCost, "ratio <= 1");
-  std::printf("  (bare: intact %.2f us, with the freed pieces dynamic %.2f us)\n", 1e3 * bareIntactSteps.median,
-              1e3 * bareFreedSteps.median);
+  std::printf("  (bare: intact %.2f us, with the freed pieces dynamic %.2f us)\n",
+              1e3 * bareIntactSteps.median, 1e3 * bareFreedSteps.median);
   if (afterHitOnly) {
     std::filesystem::remove(level);
     return 0;
