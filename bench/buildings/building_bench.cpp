@@ -263,14 +263,22 @@ int main(int argc, char** argv) {
     ++restFrames;
   }
   if (intactOnly) {
+    // --intact-only [steps [ours|bare|movers]]: one world stepped, for profiles of that step alone.
     const int steps = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const std::string which = argc > 3 ? argv[3] : "ours";
     if (std::getenv("GF_BENCH_BLOCKS"))
       for (int b = 0; b < 20; ++b) {
         const auto stats = g.physics->world().GetStats();
         std::printf("  block %d: %.2f us (%d walked, %d manifolds, %d pairs)\n", b, 1e3 * g.Steps(20).median,
                     stats.steppedObjects, stats.contactManifolds, stats.broadphasePairs);
       }
-    std::printf("step, tower intact, median %.2f us over %d steps\n", 1e3 * g.Steps(steps).median, steps);
+    double median = 0;
+    if (which == "ours") median = g.Steps(steps).median;
+    bench::BareWorld bare(g.scene());
+    if (which == "movers") bare.MakeKinematic(MovingColliders(g.scene()));
+    if (which != "ours") median = BareSteps(bare, steps).median;
+    std::printf("step, tower intact (%s), median %.2f us over %d steps\n", which.c_str(), 1e3 * median,
+                steps);
     std::filesystem::remove(level);
     return 0;
   }

@@ -170,6 +170,15 @@ void StepWorld::saveKinematicState(btScalar dt) {
   }
 }
 
+void StepWorld::predictUnconstraintMotion(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+    body->applyDamping(dt);
+    body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+  }
+}
+
 void StepWorld::updateAabbs() {
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* object = m_collisionObjects[i];

@@ -83,6 +83,10 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // Velocities of kinematic bodies from their last two frames, as Bullet's own pass, for the ones
   // whose reading can change: a body standing still reads the same as it did the step before.
   void saveKinematicState(btScalar dt) override;
+  // Bullet's damping and predicted frame for the moving bodies that are awake: an asleep body is
+  // at rest (Bullet stops it as it falls asleep), its predicted frame is read by nothing until it
+  // wakes, and waking it predicts or integrates it again before it is read.
+  void predictUnconstraintMotion(btScalar dt) override;
 
  private:
   static StepPlace& PlaceOf(btCollisionObject& object);
