@@ -365,21 +365,17 @@ void PhysicsSystem::ReadBackDynamicBodies() {
       moved_[listed] = nullptr;
     }
   }
-  // Bodies below a body that was read back moved with it: that is physics' doing, not code's. Their
-  // bodies are where their objects are, so they leave the moved list now instead of being looked
-  // up again at the next sync; what carries no body of its own (a fixed collider) stays in it.
-  size_t kept = movedBefore;
+  // What the read-back moved (the bodies, and bodies below them, which moved with them) is physics'
+  // doing, not code's: nothing of it needs placing at the next sync, so it leaves the moved list.
+  // (Colliders below a body belong to it, so no fixed collider is among them.)
   for (size_t i = movedBefore; i < moved_.size(); ++i) {
     Transform* t = moved_[i];
-    if (!t) continue;
-    if (RigidBody* rb = t->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_)) {
+    if (!t) continue;  // a read-back body's own write, taken off above
+    if (RigidBody* rb = t->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
       rb->syncedVersion_ = t->version();
-      t->ClearChanged();
-      continue;
-    }
-    moved_[kept++] = t;
+    t->ClearChanged();
   }
-  moved_.resize(kept);
+  moved_.resize(movedBefore);
 }
 
 void PhysicsSystem::OnFixedStep(Engine&, float dt) {

@@ -17,6 +17,7 @@
 
 #include "engine/physics/joint_slot.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/step_world.h"
 
 namespace gf::engine {
 
@@ -211,6 +212,9 @@ struct PhysicsWorld::Impl {
   int DisabledRole(const BodySlot& body) const { return body.enabled ? 0 : ObjectRole::Disabled; }
   void DropPairsOf(btCollisionObject& object);
   void ApplyEnabledState(BodySlot& body);
+  // A body that cannot move by itself (still, or switched off) has its objects set aside from the
+  // lists Bullet's step walks (step_world.h); one that can is walked.
+  void PlaceInStepLists(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
   void WakeAroundBody(BodySlot& body);
   void WakeAroundMovedBody(BodySlot& body);
@@ -317,7 +321,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<ContactDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<StepWorld> world;
   std::unique_ptr<LayerPairFilter> filter;
   btEmptyShape emptyShape;
 
