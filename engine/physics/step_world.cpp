@@ -179,6 +179,21 @@ void StepWorld::predictUnconstraintMotion(btScalar dt) {
   }
 }
 
+void StepWorld::solveConstraints(btContactSolverInfo& info) {
+  bool anyInAnIsland = false;
+  for (int i = 0; i < m_constraints.size() && !anyInAnIsland; ++i)
+    anyInAnIsland = m_constraints[i]->getRigidBodyA().getIslandTag() >= 0 ||
+                    m_constraints[i]->getRigidBodyB().getIslandTag() >= 0;
+  if (anyInAnIsland || m_constraints.size() == 0) {
+    btDiscreteDynamicsWorld::solveConstraints(info);
+    return;
+  }
+  heldJoints_.copyFromArray(m_constraints);
+  m_constraints.resize(0);
+  btDiscreteDynamicsWorld::solveConstraints(info);
+  m_constraints.copyFromArray(heldJoints_);
+}
+
 void StepWorld::updateAabbs() {
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* object = m_collisionObjects[i];
