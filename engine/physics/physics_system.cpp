@@ -183,6 +183,19 @@ void PhysicsSystem::DropCollider(Collider& c) {
   c.staticBody_ = {};
 }
 
+// The body that keeps a collider, switched off, while their objects are inactive: the nearest
+// body at or above it whose object is going inactive too (so its body waits in the world, off).
+RigidBody* PhysicsSystem::KeeperWhileOff(const Collider& c) const {
+  for (const Transform* t = &c.transform(); t; t = t->parent()) {
+    RigidBody* rb = t->object().Find<RigidBody>();
+    if (!rb) continue;
+    const bool kept = rb->enabled() && !rb->isDestroyed() && world_->IsAlive(rb->body_) &&
+                      !rb->object().IsActiveInTree() && !world_->HasJoints(rb->body_);
+    return kept ? rb : nullptr;
+  }
+  return nullptr;
+}
+
 void PhysicsSystem::DeactivateCollider(Collider& c) {
   // Carried by a body whose object is going inactive with it: it stays with that body, off.
   if (world_->IsAlive(c.collider_) && !world_->IsAlive(c.staticBody_)) {
@@ -190,6 +203,17 @@ void PhysicsSystem::DeactivateCollider(Collider& c) {
     if (rb && !rb->object().IsActiveInTree()) {
       if (c.queued_) queue_[c.queueIndex_] = nullptr;
       c.queued_ = false;
+      return;
+    }
+  }
+  // Not built yet, on a body that stays in the world while off (a building's pieces, hidden at
+  // set-up until their part breaks): built now, so that showing them later only switches the body
+  // on, with nothing to make. Never inside a step, which must not change the world's shapes.
+  if (c.queued_ && !inStep_ && !world_->IsAlive(c.collider_)) {
+    if (RigidBody* keeper = KeeperWhileOff(c)) {
+      queue_[c.queueIndex_] = nullptr;
+      c.queued_ = false;
+      BuildCollider(c, keeper);
       return;
     }
   }
@@ -239,8 +263,24 @@ void PhysicsSystem::DropCollidersGoneWhileOff() {
   idScratch_.clear();
 }
 
-void PhysicsSystem::BuildCollider(Collider& c) {
-  ColliderDef def;
+namespace {
+// Empties a definition for the next collider, keeping its lists' room.
+void ResetKeepingRoom(ColliderDef& def) {
+  std::vector<glm::vec3> points = std::move(def.points);
+  std::vector<uint32_t> indices = std::move(def.indices);
+  points.clear();
+  indices.clear();
+  def = ColliderDef{};
+  def.points = std::move(points);
+  def.indices = std::move(indices);
+}
+}  // namespace
+
+void PhysicsSystem::BuildCollider(Collider& c, RigidBody* rb) {
+  // Described into a kept definition: a collider coming back with its body is compared, not made,
+  // and its mesh's points are copied into room that is already there.
+  ColliderDef& def = describing_;
+  ResetKeepingRoom(def);
   if (!c.DescribeShape(def)) {
     DropCollider(c);
     if (const std::string problem = c.ShapeProblem(); !problem.empty())
@@ -252,7 +292,6 @@ void PhysicsSystem::BuildCollider(Collider& c) {
   def.userData = &c;
   Transform& ct = c.transform();
   ScaleShape(def, ct.worldScale());
-  RigidBody* rb = c.attachedRigidBody();
   if (rb && world_->IsAlive(rb->body_)) {
     if (def.shape == ShapeKind::TriangleMesh && !rb->kinematic) {
       c.engine().log().Write("physics: " + c.object().Path() +
@@ -260,13 +299,17 @@ void PhysicsSystem::BuildCollider(Collider& c) {
       def.shape = ShapeKind::ConvexHull;
       def.indices.clear();
     }
-    // Placed relative to the body's object, whose scale does not apply to bodies.
+    // Placed relative to the body's object, whose scale does not apply to bodies. On the body's
+    // own object it sits at the body's origin exactly, wherever the body has gone meanwhile (a
+    // pooled bullet's collider comes back with its body unchanged, not rebuilt for a rounding).
     const Transform& bt = rb->transform();
-    const glm::quat inv = glm::inverse(bt.rotation());
-    const glm::vec3 relPos = inv * (ct.position() - bt.position());
-    const glm::quat relRot = glm::normalize(inv * ct.rotation());
-    def.center = relPos + relRot * def.center;
-    def.rotation = relRot * def.rotation;
+    if (&bt != &ct) {
+      const glm::quat inv = glm::inverse(bt.rotation());
+      const glm::vec3 relPos = inv * (ct.position() - bt.position());
+      const glm::quat relRot = glm::normalize(inv * ct.rotation());
+      def.center = relPos + relRot * def.center;
+      def.rotation = relRot * def.rotation;
+    }
     if (KeepsShape(c, rb->body_, def)) return;  // back with its body, unchanged
     DropCollider(c);
     c.collider_ = world_->AddCollider(rb->body_, def);
@@ -292,7 +335,7 @@ void PhysicsSystem::Sync() {
     for (Collider* c : building_) {
       if (!c) continue;
       c->queued_ = false;
-      if (c->IsLive()) BuildCollider(*c);
+      if (c->IsLive()) BuildCollider(*c, c->attachedRigidBody());
     }
     building_.clear();
   }

@@ -63,7 +63,9 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   // `body` would build.
   bool KeepsShape(const Collider& c, BodyId body, const ColliderDef& def) const;
   void DropCollidersGoneWhileOff();
-  void BuildCollider(Collider& c);
+  RigidBody* KeeperWhileOff(const Collider& c) const;
+  // Builds (or keeps) the collider on `rb`'s body, or as static geometry of its own without one.
+  void BuildCollider(Collider& c, RigidBody* rb);
   void DropCollider(Collider& c);
   void Unwatch(Transform& t);
   void PlaceMovedBodies();
@@ -86,6 +88,7 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   std::vector<Collider*> colliderScratch_;
   std::vector<Collider*> placeScratch_;
   std::vector<Collider*> building_;  // the queue being built by Sync
+  ColliderDef describing_;           // BuildCollider's definition, kept with its room
   bool inStep_ = false;
 };
 

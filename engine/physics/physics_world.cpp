@@ -52,6 +52,34 @@ std::string Describe(const ColliderDef& def) {
   return "collider";
 }
 
+// Whether the points are the corners of a convex solid whose faces are the triangles: every point
+// lies on one side of every triangle's plane (within a hair of the solid's size). A corner listed twice (a
+// modelled mesh gives each face its own) makes it no: the hull is computed then.
+bool AreConvexCorners(const std::vector<glm::vec3>& points, const std::vector<uint32_t>& triangles,
+                      float size) {
+  if (triangles.size() < 12 || triangles.size() % 3 != 0) return false;  // a tetrahedron at least
+  for (size_t i = 1; i < points.size(); ++i)
+    if (std::find(points.begin(), points.begin() + i, points[i]) != points.begin() + i) return false;
+  const float tolerance = 1e-4f * size;
+  for (size_t t = 0; t < triangles.size(); t += 3) {
+    if (triangles[t] >= points.size() || triangles[t + 1] >= points.size() ||
+        triangles[t + 2] >= points.size())
+      return false;
+    const glm::vec3 a = points[triangles[t]];
+    const glm::vec3 normal = glm::cross(points[triangles[t + 1]] - a, points[triangles[t + 2]] - a);
+    const float length = glm::length(normal);
+    if (length <= 0.f) continue;  // a sliver: its neighbours' planes hold the points
+    bool above = false, below = false;
+    for (const glm::vec3& p : points) {
+      const float height = glm::dot(p - a, normal) / length;
+      above = above || height > tolerance;
+      below = below || height < -tolerance;
+    }
+    if (above && below) return false;
+  }
+  return true;
+}
+
 // Builds the collider's Bullet shape, centred, and its frame in the body. False (with `error`) for
 // a definition Bullet cannot use.
 bool BuildShape(ColliderSlot& slot, std::string& error) {
@@ -94,7 +122,10 @@ bool BuildShape(ColliderSlot& slot, std::string& error) {
       auto hull = std::make_unique<btConvexHullShape>();
       for (glm::vec3 p : def.points) hull->addPoint(ToBt(p - centre), false);
       hull->recalcLocalAabb();
-      hull->optimizeConvexHull();
+      // A building's pieces are convex cells with each corner listed once: those corners are the
+      // hull, and computing it again is most of what making a piece's collider costs.
+      if (!AreConvexCorners(def.points, def.indices, std::max(extent.x, std::max(extent.y, extent.z))))
+        hull->optimizeConvexHull();
       // Hull margins grow the shape outwards: keep them small against small pieces.
       hull->setMargin(std::min(0.01f, 0.1f * std::max(extent.x, std::max(extent.y, extent.z))));
       slot.shape = std::move(hull);
@@ -156,8 +187,8 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
   dispatcher = std::make_unique<ContactDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                    configuration.get());
+  world = std::make_unique<EngineDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                configuration.get());
   world->setGravity(ToBt(gravity));
   // Static objects are re-bounded only when moved (SetPose does it), not every step.
   world->setForceUpdateAllAabbs(false);
@@ -425,16 +456,49 @@ void PhysicsWorld::Impl::RefilterBody(uint32_t slot) {
 void PhysicsWorld::Impl::RetypeBody(uint32_t slot) {
   BodySlot& body = bodies[slot];
   WakeAroundBody(body);
-  const btTransform frame = BodyFrame(body);
-  RemoveFromWorld(body);
-  ApplyBodyType(body);
-  ConfigureAttached(body, slot);
-  AddToWorld(body, slot, frame);
+  SwitchMotion(body, slot);
   WakeAroundBody(body);
 }
 
+void PhysicsWorld::Impl::SwitchMotion(BodySlot& body, uint32_t slot) {
+  if (!body.rigid || !body.rigid->isInWorld()) {
+    const btTransform frame = BodyFrame(body);
+    RemoveFromWorld(body);
+    ApplyBodyType(body);
+    ConfigureAttached(body, slot);
+    AddToWorld(body, slot, frame);
+    return;
+  }
+  btRigidBody& rigid = *body.rigid;
+  const auto eachObject = [&](auto&& fn) {
+    fn(static_cast<btCollisionObject&>(rigid));
+    for (ColliderId id : body.colliders)
+      if (btCollisionObject* object = colliders[id.index].attached.get();
+          object && object->getBroadphaseHandle())
+        fn(*object);
+  };
+  // Which pairs may exist depends on the motion (held pieces never pair with each other).
+  eachObject([&](btCollisionObject& object) { DropPairsOf(object); });
+  const bool wasMoving = !rigid.isStaticObject();
+  ApplyBodyType(body);
+  ConfigureAttached(body, slot);
+  if (const bool moving = !rigid.isStaticObject(); moving != wasMoving) world->SetMoving(rigid, moving);
+  ApplyMotionSettings(body);
+  RefreshJointsOf(slot);
+  if (!body.enabled) ApplyEnabledState(body);
+  if (body.IsStill()) treeInserts.added += 1 + static_cast<int>(body.colliders.size());
+  // The broadphase looks for pairs only where bounds change: make it look where the body stands.
+  eachObject([&](btCollisionObject& object) {
+    world->updateSingleAabb(&object);
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
+  });
+}
+
 void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
-  sortedChildrenBefore.swap(body.compoundChildren);
+  // Copied, not swapped: each body keeps its own list's room (a bullet made kinematic and dynamic
+  // again at every hit sorts its collider each time).
+  sortedChildrenBefore.assign(body.compoundChildren.begin(), body.compoundChildren.end());
   body.compoundChildren.clear();
   body.hasAttached = false;
   for (ColliderId id : body.colliders) {
@@ -568,10 +632,13 @@ void PhysicsWorld::Impl::ConfigureAttached(BodySlot& body, uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTransform& frame) {
+  // Only what stays still reaches the broadphase's tree of still objects: a released piece moves
+  // in the other tree until it comes to rest (and is counted when it settles, as held).
+  const int stillObjects = body.IsStill() ? 1 : 0;
   if (body.rigid) {
     SetBodyFrame(body, frame);
     world->addRigidBody(body.rigid.get(), -1, -1);
-    ++treeInserts.added;
+    treeInserts.added += stillObjects;
     ApplyMotionSettings(body);  // adding a body resets its gravity
     RefreshJointsOf(slot);
   } else {
@@ -584,7 +651,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
     world->addCollisionObject(&object, -1, -1);
-    ++treeInserts.added;
+    treeInserts.added += stillObjects;
   }
   if (!body.enabled) ApplyEnabledState(body);  // the type's activation state would start it up again
 }
