@@ -137,7 +137,7 @@ bool MeshCollider::DescribeShape(ColliderDef& def) const {
   if (!mesh || mesh->positions.size() < 4) return false;
   def.shape = convex ? ShapeKind::ConvexHull : ShapeKind::TriangleMesh;
   def.points = mesh->positions;
-  def.indices = mesh->indices;  // a convex mesh's faces tell whether its corners are its hull already
+  if (!convex) def.indices = mesh->indices;
   return convex || def.indices.size() >= 3;
 }
 

@@ -12,8 +12,7 @@ namespace gf::engine {
 enum class ShapeKind : uint8_t {
   Box,           // size = full edge lengths, centred on `center`
   Sphere,        // radius
-  ConvexHull,    // points (at least 4, not all in one plane); indices, if given, are the faces of
-                 // the convex solid the points are the corners of (its hull then needs no computing)
+  ConvexHull,    // points (at least 4, not all in one plane)
   TriangleMesh,  // points + indices (3 per triangle); static or kinematic bodies only
 };
 

@@ -130,6 +130,7 @@ void PhysicsSystem::DeactivateBody(RigidBody& rb) {
   // The whole object going inactive (a copy back in its pool): the body waits, off, in the world.
   if (world_->IsAlive(rb.body_) && !rb.object().IsActiveInTree() && !world_->HasJoints(rb.body_)) {
     world_->SetBodyEnabled(rb.body_, false);
+    if (!buildWhenOff_.empty()) BuildCollidersWaitingForOff(false);
     return;
   }
   RemoveBody(rb);
@@ -156,6 +157,7 @@ void PhysicsSystem::RemoveBody(RigidBody& rb) {
 }
 
 void PhysicsSystem::QueueCollider(Collider& c) {
+  if (!buildWhenOff_.empty()) std::erase(buildWhenOff_, &c);
   if (c.queued_) return;
   c.queued_ = true;
   c.queueIndex_ = queue_.size();
@@ -209,18 +211,39 @@ void PhysicsSystem::DeactivateCollider(Collider& c) {
   // Not built yet, on a body that stays in the world while off (a building's pieces, hidden at
   // set-up until their part breaks): built now, so that showing them later only switches the body
   // on, with nothing to make. Never inside a step, which must not change the world's shapes.
+  // Its body is switched off right after it (on the same object) or was before (higher up): made
+  // onto a body that is off, it wakes nothing around it.
   if (c.queued_ && !inStep_ && !world_->IsAlive(c.collider_)) {
     if (RigidBody* keeper = KeeperWhileOff(c)) {
       queue_[c.queueIndex_] = nullptr;
       c.queued_ = false;
-      BuildCollider(c, keeper);
+      if (world_->IsBodyEnabled(keeper->body_))
+        buildWhenOff_.push_back(&c);
+      else
+        BuildCollider(c, keeper);
       return;
     }
   }
   RemoveCollider(c);
 }
 
+// Those whose bodies are still on wait for them, unless `evenIfOn` (the next sync builds the
+// rest, should a body not have gone off after all). A collider switched on again meanwhile is
+// queued instead, one destroyed is taken off the list (RemoveCollider).
+void PhysicsSystem::BuildCollidersWaitingForOff(bool evenIfOn) {
+  waitingScratch_.swap(buildWhenOff_);
+  for (Collider* c : waitingScratch_) {
+    RigidBody* keeper = KeeperWhileOff(*c);
+    if (keeper && (evenIfOn || !world_->IsBodyEnabled(keeper->body_)))
+      BuildCollider(*c, keeper);
+    else if (keeper)
+      buildWhenOff_.push_back(c);
+  }
+  waitingScratch_.clear();
+}
+
 void PhysicsSystem::RemoveCollider(Collider& c) {
+  if (!buildWhenOff_.empty()) std::erase(buildWhenOff_, &c);
   DropCollider(c);
   if (c.queued_) queue_[c.queueIndex_] = nullptr;
   c.queued_ = false;
@@ -329,6 +352,7 @@ void PhysicsSystem::BuildCollider(Collider& c, RigidBody* rb) {
 
 void PhysicsSystem::Sync() {
   if (inStep_) return;
+  if (!buildWhenOff_.empty()) BuildCollidersWaitingForOff(true);
   if (!queue_.empty()) {
     // Built from a list of its own (kept, with its storage, for the next sync): building may queue more.
     building_.swap(queue_);

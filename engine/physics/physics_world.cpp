@@ -52,31 +52,15 @@ std::string Describe(const ColliderDef& def) {
   return "collider";
 }
 
-// Whether the points are the corners of a convex solid whose faces are the triangles: every point
-// lies on one side of every triangle's plane (within a hair of the solid's size). A corner listed twice (a
-// modelled mesh gives each face its own) makes it no: the hull is computed then.
-bool AreConvexCorners(const std::vector<glm::vec3>& points, const std::vector<uint32_t>& triangles,
-                      float size) {
-  if (triangles.size() < 12 || triangles.size() % 3 != 0) return false;  // a tetrahedron at least
+// A few corners, each listed once (a building's piece): the hull of the points is the shape Bullet
+// collides with whichever they are, and computing which of them are its corners is most of what
+// making a piece's collider costs; a support search over a few inner points costs less. A mesh
+// that lists corners once per face (as modelling tools write them) or has many gets its hull.
+bool FewUniqueCorners(const std::vector<glm::vec3>& points) {
+  constexpr size_t kFew = 64;
+  if (points.size() > kFew) return false;
   for (size_t i = 1; i < points.size(); ++i)
     if (std::find(points.begin(), points.begin() + i, points[i]) != points.begin() + i) return false;
-  const float tolerance = 1e-4f * size;
-  for (size_t t = 0; t < triangles.size(); t += 3) {
-    if (triangles[t] >= points.size() || triangles[t + 1] >= points.size() ||
-        triangles[t + 2] >= points.size())
-      return false;
-    const glm::vec3 a = points[triangles[t]];
-    const glm::vec3 normal = glm::cross(points[triangles[t + 1]] - a, points[triangles[t + 2]] - a);
-    const float length = glm::length(normal);
-    if (length <= 0.f) continue;  // a sliver: its neighbours' planes hold the points
-    bool above = false, below = false;
-    for (const glm::vec3& p : points) {
-      const float height = glm::dot(p - a, normal) / length;
-      above = above || height > tolerance;
-      below = below || height < -tolerance;
-    }
-    if (above && below) return false;
-  }
   return true;
 }
 
@@ -122,10 +106,7 @@ bool BuildShape(ColliderSlot& slot, std::string& error) {
       auto hull = std::make_unique<btConvexHullShape>();
       for (glm::vec3 p : def.points) hull->addPoint(ToBt(p - centre), false);
       hull->recalcLocalAabb();
-      // A building's pieces are convex cells with each corner listed once: those corners are the
-      // hull, and computing it again is most of what making a piece's collider costs.
-      if (!AreConvexCorners(def.points, def.indices, std::max(extent.x, std::max(extent.y, extent.z))))
-        hull->optimizeConvexHull();
+      if (!FewUniqueCorners(def.points)) hull->optimizeConvexHull();
       // Hull margins grow the shape outwards: keep them small against small pieces.
       hull->setMargin(std::min(0.01f, 0.1f * std::max(extent.x, std::max(extent.y, extent.z))));
       slot.shape = std::move(hull);
