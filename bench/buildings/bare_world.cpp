@@ -3,6 +3,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 
 namespace gf::bench {
 
@@ -66,20 +68,32 @@ struct BareWorld::Impl {
   std::unique_ptr<btCollisionShape> ShapeOf(const engine::Collider& c, const glm::vec3& scale,
                                             btVector3& offset) {
     offset = btVector3(0, 0, 0);
+    // Shapes as PhysicsWorld builds them (physics_world.cpp, BuildShape): a box's margin fitted to
+    // its size, a hull centred on its bounds, pruned to its outer points, with a small margin.
     if (auto* box = dynamic_cast<const engine::BoxCollider*>(&c)) {
       offset = Bt(box->center * scale);
-      return std::make_unique<btBoxShape>(Bt(glm::abs(box->size * scale) * 0.5f));
+      const btVector3 half = Bt(glm::max(glm::abs(box->size * scale), glm::vec3(1e-3f)) * 0.5f);
+      auto shape = std::make_unique<btBoxShape>(half);
+      // The engine's margin expression as it stands: minAxis() is the thinnest axis's index, so
+      // this is 0 for a box thinnest along x and 0.04 otherwise (noted in docs/performance.md).
+      shape->setMargin(std::min(0.04f, 0.25f * static_cast<float>(half.minAxis())));
+      return shape;
     }
     if (auto* sphere = dynamic_cast<const engine::SphereCollider*>(&c))
       return std::make_unique<btSphereShape>(sphere->radius * scale.x);
     auto* meshCollider = dynamic_cast<const engine::MeshCollider*>(&c);
     const engine::MeshShape* mesh = MeshOf(c.object());
-    if (!meshCollider || !mesh) return nullptr;
+    if (!meshCollider || !mesh || mesh->positions.empty()) return nullptr;
     if (meshCollider->convex) {
+      glm::vec3 lo = mesh->positions[0] * scale, hi = lo;
+      for (const glm::vec3& p : mesh->positions) lo = glm::min(lo, p * scale), hi = glm::max(hi, p * scale);
+      const glm::vec3 centre = (lo + hi) * 0.5f, extent = hi - lo;
       auto hull = std::make_unique<btConvexHullShape>();
-      for (const glm::vec3& p : mesh->positions) hull->addPoint(Bt(p * scale), false);
+      for (const glm::vec3& p : mesh->positions) hull->addPoint(Bt(p * scale - centre), false);
       hull->recalcLocalAabb();
-      hull->setMargin(0.01f);
+      hull->optimizeConvexHull();
+      hull->setMargin(std::min(0.01f, 0.1f * std::max({extent.x, extent.y, extent.z})));
+      offset = Bt(centre);
       return hull;
     }
     auto& points = meshPoints.emplace_back();
@@ -109,6 +123,8 @@ BareWorld::BareWorld(const engine::Scene& scene) : impl_(std::make_unique<Impl>(
     pose.setOrigin(pose * offset);
     auto body = std::make_unique<btRigidBody>(0.f, nullptr, shape.get());
     body->setWorldTransform(pose);
+    body->setFriction(c->material.friction);
+    body->setRestitution(c->material.bounce);
     if (c->trigger)
       body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     impl_->world.addRigidBody(body.get());
@@ -137,15 +153,23 @@ void BareWorld::MakeKinematic(const std::vector<const engine::Collider*>& collid
 }
 
 void BareWorld::MakeDynamic(const std::vector<const engine::Collider*>& colliders, float mass) {
+  constexpr float kDegToRad = 0.01745329251994329577f;
   for (const engine::Collider* c : colliders) {
     auto found = impl_->byCollider.find(c);
     if (found == impl_->byCollider.end()) continue;
     btRigidBody* body = found->second;
     impl_->world.removeRigidBody(body);
+    const engine::RigidBody* rb = c->attachedRigidBody();
+    const float bodyMass = rb ? rb->mass : mass;
     btVector3 inertia;
-    body->getCollisionShape()->calculateLocalInertia(mass, inertia);
-    body->setMassProps(mass, inertia);
-    body->setDamping(0.f, 0.05f);
+    body->getCollisionShape()->calculateLocalInertia(bodyMass, inertia);
+    body->setMassProps(bodyMass, inertia);
+    body->setDamping(rb ? rb->linearDamping : 0.f, rb ? rb->angularDamping : 0.05f);
+    if (rb) {
+      body->setSleepingThresholds(rb->sleepSpeed, rb->sleepSpinDeg * kDegToRad);
+      body->setLinearVelocity(Bt(rb->velocity()));
+      body->setAngularVelocity(Bt(rb->angularVelocity() * kDegToRad));
+    }
     body->updateInertiaTensor();
     body->activate(true);
     impl_->world.addRigidBody(body);

@@ -1,7 +1,8 @@
 #pragma once
 // The anchor of the building benchmark: a bare Bullet world holding the same shapes as a scene's
-// colliders, every one a static object at the collider's pose (triggers without contact response),
-// set up as PhysicsWorld sets up its own world. Pieces can be turned dynamic to price their motion.
+// colliders, every one a static object at the collider's pose with the collider's friction and
+// bounce (triggers without contact response), set up as PhysicsWorld sets up its own world. Pieces
+// can be turned dynamic to price their motion.
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,8 @@ class BareWorld {
   explicit BareWorld(const engine::Scene& scene);
   ~BareWorld();
 
-  // Makes the objects of these colliders dynamic (mass each), as they stand now.
+  // Makes the objects of these colliders dynamic as their bodies stand now: mass, velocities,
+  // damping and sleep thresholds (a collider without a body gets `mass`, at rest).
   void MakeDynamic(const std::vector<const engine::Collider*>& colliders, float mass);
   // Makes the objects of these colliders kinematic, placed at their colliders' poses at each step
   // (the level's moving things: guards' bones, the player, gates).

@@ -14,6 +14,7 @@
 // Build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGF_BUILD_BENCH=ON
 //        cmake --build build/release --target building_bench && build/release/bench/buildings/building_bench
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -76,17 +77,27 @@ void Row(const char* what, double ours, const char* anchorName, double anchor, c
               anchor > 0 ? ours / anchor : 0.0, goal);
 }
 
+void RowUs(const char* what, double oursMs, const char* anchorName, double anchorMs, const char* goal) {
+  std::printf("%-52s %9.2f   %-34s %9.2f   ratio %5.2f   goal: %s\n", what, 1e3 * oursMs, anchorName,
+              1e3 * anchorMs, anchorMs > 0 ? oursMs / anchorMs : 0.0, goal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::string(argv[1]) == "--without-full-release";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool quick = mode == "--without-full-release";
+  // --intact-only: load the level once and step it intact, for profiling that step alone.
+  const bool intactOnly = mode == "--intact-only";
+  // --after-hit-only: the same for the steps after one bullet frees pieces (case 3 alone).
+  const bool afterHitOnly = mode == "--after-hit-only";
   std::printf("building_bench: level 9's tower, every piece a frozen body\n\n");
   const std::string level = bench::EveryPieceABody();
 
   // 1. Level load, three cold loads (a fresh engine each), against adding the same shapes bare.
   std::vector<double> loads;
   double bareBuild = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < (intactOnly || afterHitOnly ? 0 : 3); ++i) {
     BenchGame g;
     loads.push_back(g.Load(level));
     if (i == 0) {
@@ -100,26 +111,56 @@ int main(int argc, char** argv) {
   std::vector<game::DestructibleUnit*> units;
   g.scene().FindPath("/Tower")->FindAllInChildren(units, true);
   std::printf("%zu pieces in %zu parts\n\n", units.size(), g.Parts().size());
-  Row("level load (scene, objects, set-up, first frame), ms", Summarise(loads).median,
-      "bare Bullet: add the shapes, ms", bareBuild, "<= 150 ms");
+  // The level at rest: the guards stand asleep on their platforms about 2 s after the load (until
+  // then they are dynamic bodies settling onto them, which the bare worlds hold as fixed things).
+  int restFrames = 0;
+  while (restFrames < 600 && (restFrames < 20 || g.physics->world().GetStats().awakeBodies > 0)) {
+    g.engine.RunFrame(kFrame);
+    ++restFrames;
+  }
+  if (intactOnly) {
+    // --intact-only [steps [ours|bare|movers]]: one world stepped, for profiles of that step alone.
+    const int steps = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const std::string which = argc > 3 ? argv[3] : "ours";
+    if (std::getenv("GF_BENCH_BLOCKS"))
+      for (int b = 0; b < 20; ++b) {
+        const auto stats = g.physics->world().GetStats();
+        std::printf("  block %d: %.2f us (%d walked, %d manifolds, %d pairs)\n", b, 1e3 * g.Steps(20).median,
+                    stats.steppedObjects, stats.contactManifolds, stats.broadphasePairs);
+      }
+    double median = 0;
+    if (which == "ours") median = g.Steps(steps).median;
+    bench::BareWorld bare(g.scene());
+    if (which == "movers") bare.MakeKinematic(MovingColliders(g.scene()));
+    if (which != "ours") median = BareSteps(bare, steps).median;
+    std::printf("step, tower intact (%s), median %.2f us over %d steps\n", which.c_str(), 1e3 * median,
+                steps);
+    std::filesystem::remove(level);
+    return 0;
+  }
+  if (!loads.empty())
+    Row("level load (scene, objects, set-up, first frame), ms", Summarise(loads).median,
+        "bare Bullet: add the shapes, ms", bareBuild, "<= 150 ms");
 
-  // 2. The intact tower.
-  for (int i = 0; i < 20; ++i) g.engine.RunFrame(kFrame);
-  const Figures intact = g.Steps(200);
+  // 2. The intact tower, at rest.
+  const int intactSteps = afterHitOnly ? 10 : 1000;
+  std::printf("  (at rest %d frames after the load)\n", restFrames);
+  const Figures intact = g.Steps(intactSteps);
   bench::BareWorld bareIntact(g.scene());
-  const Figures bareIntactSteps = BareSteps(bareIntact, 200);
-  Row("step, tower intact, median ms", intact.median, "bare Bullet, same shapes static",
-      bareIntactSteps.median, "<= 1.2 x bare and <= 0.3 ms");
-  std::printf("  (bare world: %d objects)\n", bareIntact.objects());
+  const Figures bareIntactSteps = BareSteps(bareIntact, intactSteps);
+  RowUs("step, tower intact, median us", intact.median, "bare Bullet, same shapes static",
+        bareIntactSteps.median, "<= 1.2 x bare and <= 300 us");
+  std::printf("  (bare world: %d objects; ours walks %d of its Bullet objects a step)\n",
+              bareIntact.objects(), g.physics->world().GetStats().steppedObjects);
   // The level's moving things (kinematic bodies: guards' bones, gates; and loose dynamic ones) are
   // not static: the same world with them kinematic and following their colliders, as the step
   // leaves them.
   bench::BareWorld bareWithMovers(g.scene());
   bareWithMovers.MakeKinematic(MovingColliders(g.scene()));
   std::printf("  (%zu colliders of moving bodies)\n", MovingColliders(g.scene()).size());
-  const Figures bareMoversSteps = BareSteps(bareWithMovers, 200);
-  Row("step, tower intact, median ms", intact.median, "bare, the moving things kinematic",
-      bareMoversSteps.median, "(the same shapes, moving ones moving)");
+  const Figures bareMoversSteps = BareSteps(bareWithMovers, intactSteps);
+  RowUs("step, tower intact, median us", intact.median, "bare, the moving things kinematic",
+        bareMoversSteps.median, "<= 1.2 x bare (the same shapes, moving ones moving)");
 
   // 3. One bullet frees a wall's pieces.
   std::vector<game::DestructibleUnit*> before;
@@ -136,8 +177,14 @@ int main(int argc, char** argv) {
   const Figures bareFreedSteps = BareSteps(bareFreed, 100);
   const double freedCost = std::max(0.0, bareFreedSteps.median - bareIntactSteps.median);
   std::printf("  %zu pieces freed by one bullet\n", freed.size());
-  Row("step after the hit, median ms", afterHit.median, "1.5 x intact + freed pieces' cost",
-      1.5 * intact.median + freedCost, "ratio <= 1");
+  RowUs("step after the hit, median us", afterHit.median, "1.5 x intact + freed pieces' cost",
+        1.5 * intact.median + freedCost, "ratio <= 1");
+  std::printf("  (bare: intact %.2f us, with the freed pieces dynamic %.2f us)\n",
+              1e3 * bareIntactSteps.median, 1e3 * bareFreedSteps.median);
+  if (afterHitOnly) {
+    std::filesystem::remove(level);
+    return 0;
+  }
 
   // 4. One hit releasing a 300-piece part.
   game::SolidPart* wall = bench::AddBigWall(g, 300);

@@ -422,10 +422,15 @@ void PhysicsSystem::ReadBackDynamicBodies() {
     rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
     rb->syncedVersion_ = rb->transform().version();
   }
-  // Bodies below a body that was read back moved with it: that is physics' doing, not code's.
-  for (size_t i = movedBefore; i < moved_.size(); ++i)
+  // What the read-back moved (the bodies, and bodies below them, which moved with them) is physics'
+  // doing, not code's: nothing of it needs placing at the next sync, so it leaves the moved list.
+  // (Colliders below a body belong to it, so no fixed collider is among them.)
+  for (size_t i = movedBefore; i < moved_.size(); ++i) {
     if (RigidBody* rb = moved_[i]->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
       rb->syncedVersion_ = moved_[i]->version();
+    moved_[i]->ClearChanged();
+  }
+  moved_.resize(movedBefore);
 }
 
 void PhysicsSystem::OnFixedStep(Engine&, float dt) {

@@ -168,8 +168,7 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
   dispatcher = std::make_unique<ContactDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<EngineDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                configuration.get());
+  world = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
   world->setGravity(ToBt(gravity));
   // Static objects are re-bounded only when moved (SetPose does it), not every step.
   world->setForceUpdateAllAabbs(false);
@@ -250,6 +249,7 @@ void PhysicsWorld::Impl::SetBodyFrame(BodySlot& body, const btTransform& frame) 
     // (A body that is off makes no such move: it comes back where it was put.)
     if (body.type != BodyType::Kinematic || !body.rigid->isInWorld() || !body.enabled)
       body.rigid->setInterpolationWorldTransform(rigidFrame);
+    if (body.type == BodyType::Kinematic) world->NoteKinematicMoved(*body.rigid);
     if (body.rigid->getBroadphaseHandle()) world->updateSingleAabb(body.rigid.get());
   } else {
     body.staticPose = frame;
@@ -264,11 +264,11 @@ void PhysicsWorld::Impl::SetBodyFrame(BodySlot& body, const btTransform& frame) 
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& body) {
-  if (body.rigid && body.rigid->isInWorld()) world->removeRigidBody(body.rigid.get());
+  if (body.rigid && body.rigid->isInWorld()) world->RemoveObject(*body.rigid);
   for (ColliderId id : body.colliders) {
     ColliderSlot& collider = colliders[id.index];
     if (collider.attached && collider.attached->getBroadphaseHandle())
-      world->removeCollisionObject(collider.attached.get());
+      world->RemoveObject(*collider.attached);
   }
 }
 
@@ -387,6 +387,7 @@ void PhysicsWorld::Impl::WakeAroundBody(BodySlot& body) {
 
 void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
   btRigidBody& rigid = *body.rigid;
+  if (body.type == BodyType::Kinematic) world->NoteKinematicMoved(rigid);  // its velocity is refactored
   const auto axis = [&](uint8_t flag) { return (body.freeze & flag) ? 0.f : 1.f; };
   rigid.setLinearFactor(btVector3(axis(Freeze::PositionX), axis(Freeze::PositionY), axis(Freeze::PositionZ)));
   rigid.setAngularFactor(
@@ -467,6 +468,7 @@ void PhysicsWorld::Impl::SwitchMotion(BodySlot& body, uint32_t slot) {
   ApplyMotionSettings(body);
   RefreshJointsOf(slot);
   if (!body.enabled) ApplyEnabledState(body);
+  PlaceInStepLists(body);
   if (body.IsStill()) treeInserts.added += 1 + static_cast<int>(body.colliders.size());
   // The broadphase looks for pairs only where bounds change: make it look where the body stands.
   eachObject([&](btCollisionObject& object) {
@@ -488,7 +490,7 @@ void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
       body.compoundChildren.push_back(id.index);
       collider.attached.reset();
     } else if (collider.def.enabled) {
-      if (!collider.attached) collider.attached = std::make_unique<btCollisionObject>();
+      if (!collider.attached) collider.attached = std::make_unique<StepObject>();
       body.hasAttached = true;
     } else {
       collider.attached.reset();
@@ -618,7 +620,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
   const int stillObjects = body.IsStill() ? 1 : 0;
   if (body.rigid) {
     SetBodyFrame(body, frame);
-    world->addRigidBody(body.rigid.get(), -1, -1);
+    world->AddBody(*body.rigid);
     treeInserts.added += stillObjects;
     ApplyMotionSettings(body);  // adding a body resets its gravity
     RefreshJointsOf(slot);
@@ -631,10 +633,25 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     btCollisionObject& object = *collider.attached;
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
-    world->addCollisionObject(&object, -1, -1);
+    world->AddObject(object);
     treeInserts.added += stillObjects;
   }
   if (!body.enabled) ApplyEnabledState(body);  // the type's activation state would start it up again
+  PlaceInStepLists(body);
+}
+
+void PhysicsWorld::Impl::PlaceInStepLists(BodySlot& body) {
+  const bool aside = !body.enabled || body.IsStill();
+  const auto place = [&](btCollisionObject& object) {
+    if (!object.getBroadphaseHandle()) return;
+    if (aside)
+      world->SetAside(object);
+    else
+      world->TakeBack(object);
+  };
+  if (body.rigid) place(*body.rigid);
+  for (ColliderId id : body.colliders)
+    if (btCollisionObject* object = colliders[id.index].attached.get()) place(*object);
 }
 
 // The broadphase forgets pairs lazily (when bounds part), and only the pairs of this object need to
@@ -701,6 +718,7 @@ void PhysicsWorld::Impl::ApplyEnabledState(BodySlot& body) {
     else
       object.forceActivationState(body.type == BodyType::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   }
+  PlaceInStepLists(body);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -764,7 +782,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.staticPose = frame;
   if (def.type != BodyType::Static) {
     btRigidBody::btRigidBodyConstructionInfo info(body.mass, nullptr, &impl_->emptyShape);
-    body.rigid = std::make_unique<btRigidBody>(info);
+    body.rigid = std::make_unique<StepRigidBody>(info);
     body.rigid->setUserIndex(static_cast<int>(slot));
     body.rigid->setUserIndex2(-1);
     body.rigid->setWorldTransform(frame);
@@ -1075,8 +1093,12 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   stats.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
   stats.contactManifolds = impl_->dispatcher->getNumManifolds();
   stats.touchingPairs = static_cast<int>(impl_->touchingSet.size());
-  stats.stillTreeDepth = btDbvt::maxdepth(impl_->broadphase->m_sets[1].m_root);
+  stats.steppedObjects = impl_->world->WalkedObjects();
   return stats;
+}
+
+int PhysicsWorld::StillTreeDepth() const {
+  return btDbvt::maxdepth(impl_->broadphase->m_sets[1].m_root);
 }
 
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {

@@ -42,7 +42,7 @@ struct PhysicsWorldStats {
   int broadphasePairs = 0;   // object pairs whose bounds overlap and that may collide
   int contactManifolds = 0;  // pairs the narrowphase keeps points for
   int touchingPairs = 0;     // collider pairs touching now (what enter events are found from)
-  int stillTreeDepth = 0;    // depth of the broadphase tree of still objects (what queries walk)
+  int steppedObjects = 0;    // Bullet objects its step walks: those that can move (still ones are set aside)
 };
 
 struct PhysicsWorldDef {
@@ -65,6 +65,9 @@ class PhysicsWorld {
   void SetContactListener(ContactListener* listener);
   const LayerTable& Layers() const;
   PhysicsWorldStats GetStats() const;
+  // Depth of the broadphase tree of still objects (what rays and queries walk). A walk over the
+  // whole tree: for tests and benchmarks, not for every frame.
+  int StillTreeDepth() const;
   // Benchmarks and tests: beside the step's contact bookkeeping (which reads only the manifolds
   // whose contacts changed), also run the pass over every contact point, time both, and count the
   // ticks where their touching pairs or new pairs differ.

@@ -16,6 +16,7 @@
 
 #include "engine/physics/joint_slot.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/step_world.h"
 
 namespace gf::engine {
 
@@ -143,20 +144,6 @@ class ContactDispatcher : public btCollisionDispatcher {
   btManifoldArray pairManifolds;            // scratch of the near callback, kept with its room
 };
 
-// Bullet's world, able to take a body that stays in it in and out of its list of moving bodies:
-// a piece freed from its part (held, static to Bullet) or settling again changes its motion in
-// place, without a removal, which walks every pair of the world.
-class EngineDynamicsWorld : public btDiscreteDynamicsWorld {
- public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  void SetMoving(btRigidBody& body, bool moving) {
-    if (moving)
-      m_nonStaticRigidBodies.push_back(&body);
-    else
-      m_nonStaticRigidBodies.remove(&body);
-  }
-};
-
 // A body placed by code since the last step, and the bounds it left (still bodies only).
 struct PosedBody {
   BodyId body;
@@ -211,6 +198,9 @@ struct PhysicsWorld::Impl {
   int DisabledRole(const BodySlot& body) const { return body.enabled ? 0 : ObjectRole::Disabled; }
   void DropPairsOf(btCollisionObject& object);
   void ApplyEnabledState(BodySlot& body);
+  // A body that cannot move by itself (still, or switched off) has its objects set aside from the
+  // lists Bullet's step walks (step_world.h); one that can is walked.
+  void PlaceInStepLists(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
   void WakeAroundBody(BodySlot& body);
   void WakeAroundMovedKinematic(BodySlot& body);
@@ -281,7 +271,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<ContactDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<EngineDynamicsWorld> world;
+  std::unique_ptr<StepWorld> world;
   std::unique_ptr<LayerPairFilter> filter;
   btEmptyShape emptyShape;
 

@@ -151,7 +151,7 @@ TEST(HeldBodiesTest, LoadedBuildingKeepsItsQueryTreeShallowAndRaysFindTheSamePie
   const std::vector<ColliderId> before = hits();
   for (int step = 0; step < 3; ++step) world.Step(kStep);
   // Grown one insert at a time the tree is about 30 deep; balanced it is about log2(2,048) + a few.
-  EXPECT_LE(world.GetStats().stillTreeDepth, 16);
+  EXPECT_LE(world.StillTreeDepth(), 16);
   EXPECT_EQ(hits(), before);
   EXPECT_EQ(before.front(), wall[0].collider);
 }

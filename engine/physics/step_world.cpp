@@ -1,0 +1,294 @@
+#include "engine/physics/step_world.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace gf::engine {
+
+StepPlace& StepWorld::PlaceOf(btCollisionObject& object) {
+  if (btRigidBody* body = btRigidBody::upcast(&object)) return static_cast<StepRigidBody&>(*body);
+  return static_cast<StepObject&>(object);
+}
+
+void StepWorld::internalSingleStepSimulation(btScalar dt) {
+  ++steps_;
+  lastDt_ = dt;
+  btDiscreteDynamicsWorld::internalSingleStepSimulation(dt);
+}
+
+void StepWorld::AddBody(btRigidBody& body) {
+  // Our own filter decides pairs: every group meets every other.
+  addRigidBody(&body, -1, -1);
+  StepPlace& place = PlaceOf(body);
+  place.index = static_cast<int>(all_.size());
+  all_.push_back(&body);
+  place.moverIndex = -1;
+  if (!body.isStaticObject()) {
+    place.moverIndex = static_cast<int>(allMovers_.size());
+    allMovers_.push_back(&body);
+  }
+  place.aside = false;
+  place.hasBoundedFrame = false;
+  if (body.isKinematicObject()) ListKinematic(body);
+}
+
+void StepWorld::AddObject(btCollisionObject& object) {
+  addCollisionObject(&object, -1, -1);
+  StepPlace& place = PlaceOf(object);
+  place.index = static_cast<int>(all_.size());
+  all_.push_back(&object);
+  place.moverIndex = -1;
+  place.aside = false;
+  place.hasBoundedFrame = false;
+}
+
+void StepWorld::RemoveObject(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  assert(place.index >= 0 && all_[place.index] == &object && "removing an object that is not in the world");
+  btRigidBody* body = btRigidBody::upcast(&object);
+  if (place.kinematicIndex >= 0) UnlistKinematic(*body);
+  // Bullet's removal takes the last of its lists into the gap: from the end it takes nothing along.
+  if (!place.aside) {
+    EraseWalked(object);
+    object.setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(&object);
+    if (place.moverIndex >= 0) {
+      EraseWalkedMover(*body);
+      m_nonStaticRigidBodies.push_back(body);
+    }
+  }
+  if (body)
+    removeRigidBody(body);
+  else
+    removeCollisionObject(&object);
+
+  // The full lists, as Bullet's own would be: the last takes the gap, walked or not, and a walked
+  // one moves to its new place among the walked.
+  if (btCollisionObject* last = all_.back(); all_.pop_back(), last != &object) {
+    all_[place.index] = last;
+    PlaceOf(*last).index = place.index;
+    if (!PlaceOf(*last).aside) {
+      EraseWalked(*last);
+      InsertWalked(*last);
+    }
+  }
+  if (place.moverIndex >= 0) {
+    if (btRigidBody* last = allMovers_.back(); allMovers_.pop_back(), last != body) {
+      allMovers_[place.moverIndex] = last;
+      PlaceOf(*last).moverIndex = place.moverIndex;
+      if (!PlaceOf(*last).aside) {
+        EraseWalkedMover(*last);
+        InsertWalkedMover(*last);
+      }
+    }
+  }
+  place.index = place.moverIndex = -1;
+  place.aside = false;
+}
+
+void StepWorld::SetAside(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  if (place.aside || place.index < 0) return;
+  assert((object.getActivationState() == DISABLE_SIMULATION ||
+          (object.getActivationState() == ISLAND_SLEEPING && object.isStaticObject() &&
+           !object.isKinematicObject())) &&
+         "only fixed sleeping or switched-off objects are set aside: the step would change the others");
+  EraseWalked(object);
+  if (place.moverIndex >= 0) EraseWalkedMover(*btRigidBody::upcast(&object));
+  if (place.kinematicIndex >= 0) UnlistKinematic(*btRigidBody::upcast(&object));
+  // What the island passes leave on an object that is in no island.
+  object.setIslandTag(-1);
+  object.setCompanionId(-2);
+  object.setHitFraction(1.f);
+  place.aside = true;
+  place.asideAtStep = steps_;
+}
+
+void StepWorld::TakeBack(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  if (!place.aside) return;
+  place.aside = false;
+  place.hasBoundedFrame = false;
+  if (btRigidBody* body = btRigidBody::upcast(&object)) {
+    CatchUp(*body, steps_ - place.asideAtStep);
+    if (body->isKinematicObject()) ListKinematic(*body);
+  }
+  InsertWalked(object);
+  if (place.moverIndex >= 0) InsertWalkedMover(*btRigidBody::upcast(&object));
+}
+
+void StepWorld::SetMoving(btRigidBody& body, bool moving) {
+  StepPlace& place = PlaceOf(body);
+  assert(place.index >= 0 && "the body must be in the world");
+  if (moving == (place.moverIndex >= 0)) return;
+  if (moving) {
+    place.moverIndex = static_cast<int>(allMovers_.size());
+    allMovers_.push_back(&body);
+    if (!place.aside) InsertWalkedMover(body);
+    return;
+  }
+  if (!place.aside) EraseWalkedMover(body);
+  if (btRigidBody* last = allMovers_.back(); allMovers_.pop_back(), last != &body) {
+    allMovers_[place.moverIndex] = last;
+    PlaceOf(*last).moverIndex = place.moverIndex;
+    if (!PlaceOf(*last).aside) {
+      EraseWalkedMover(*last);
+      InsertWalkedMover(*last);
+    }
+  }
+  place.moverIndex = -1;
+}
+
+// A switched-off body is at rest (its velocities are dropped), so what the walks did to it each
+// step comes to the same after one or two steps: a dynamic body's predicted frame is its frame
+// integrated by no motion; a kinematic body's velocity is read from its last frame to this one,
+// and then from this one to itself.
+void StepWorld::CatchUp(btRigidBody& body, uint64_t stepsAside) {
+  if (stepsAside == 0) return;
+  if (body.isKinematicObject()) {
+    body.saveKinematicState(lastDt_);
+    if (stepsAside > 1) body.saveKinematicState(lastDt_);
+  } else if (!body.isStaticObject()) {
+    btTransform predicted;
+    body.predictIntegratedTransform(lastDt_, predicted);
+    body.setInterpolationWorldTransform(predicted);
+  }
+}
+
+void StepWorld::ListKinematic(btRigidBody& body) {
+  StepPlace& place = PlaceOf(body);
+  if (place.kinematicIndex < 0) {
+    place.kinematicIndex = static_cast<int>(kinematic_.size());
+    kinematic_.push_back(&body);
+  }
+  place.savesDue = 2;
+}
+
+void StepWorld::UnlistKinematic(btRigidBody& body) {
+  StepPlace& place = PlaceOf(body);
+  btRigidBody* last = kinematic_.back();
+  kinematic_[place.kinematicIndex] = last;
+  PlaceOf(*last).kinematicIndex = place.kinematicIndex;
+  kinematic_.pop_back();
+  place.kinematicIndex = -1;
+}
+
+void StepWorld::NoteKinematicMoved(btRigidBody& body) {
+  if (PlaceOf(body).kinematicIndex >= 0) PlaceOf(body).savesDue = 2;
+}
+
+// Bullet reads a kinematic body's velocity from its frame at the last read to its frame now, and
+// then takes the frame now as the last. Standing still, the second read gives what the first did
+// and so does every one after, until the body is placed again.
+void StepWorld::saveKinematicState(btScalar dt) {
+  const bool sameDt = dt == lastSaveDt_;
+  lastSaveDt_ = dt;
+  for (btRigidBody* body : kinematic_) {
+    StepPlace& place = PlaceOf(*body);
+    if (sameDt && place.savesDue == 0) continue;
+    if (body->getActivationState() == ISLAND_SLEEPING) continue;  // as Bullet's own pass
+    body->saveKinematicState(dt);
+    if (place.savesDue > 0) --place.savesDue;
+  }
+}
+
+void StepWorld::predictUnconstraintMotion(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+    body->applyDamping(dt);
+    body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+  }
+}
+
+void StepWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+    StepPlace& place = PlaceOf(*object);
+    // Bounds of a fixed object follow from its frame and shape alone (a moving body's take in its
+    // predicted frame as well).
+    const bool fixed = object->isStaticOrKinematicObject() || !btRigidBody::upcast(object);
+    auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
+    if (fixed && place.hasBoundedFrame && place.boundedShape == object->getCollisionShape() &&
+        place.boundedFrame == object->getWorldTransform() && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+      KeepProxyBounds(static_cast<btDbvtBroadphase&>(*getBroadphase()), *proxy);
+      continue;
+    }
+    updateSingleAabb(object);
+  }
+}
+
+// What Bullet's broadphase does when handed the bounds a proxy already has (its setAabb with
+// equal bounds, in its tree of moving things): the bounds still contain themselves, so the tree
+// is left as it is, and the proxy is counted as updated and marked as moved this stage, which
+// keeps it in that tree.
+void KeepProxyBounds(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
+  ++broadphase.m_updates_call;
+  btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
+  if (proxy.links[0])
+    proxy.links[0]->links[1] = proxy.links[1];
+  else
+    from = proxy.links[1];
+  if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+  proxy.stage = broadphase.m_stageCurrent;
+  btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+  proxy.links[0] = nullptr;
+  proxy.links[1] = to;
+  if (to) to->links[0] = &proxy;
+  to = &proxy;
+}
+
+void StepWorld::updateSingleAabb(btCollisionObject* object) {
+  btCollisionWorld::updateSingleAabb(object);
+  StepPlace& place = PlaceOf(*object);
+  place.hasBoundedFrame = object->isStaticOrKinematicObject() || !btRigidBody::upcast(object);
+  place.boundedFrame = object->getWorldTransform();
+  place.boundedShape = object->getCollisionShape();
+}
+
+void StepWorld::InsertWalked(btCollisionObject& object) {
+  const int index = PlaceOf(object).index;
+  int at = m_collisionObjects.size();
+  m_collisionObjects.push_back(&object);
+  // Shift the later ones up by one (the walked list is short: what can move).
+  while (at > 0 && PlaceOf(*m_collisionObjects[at - 1]).index > index) {
+    m_collisionObjects[at] = m_collisionObjects[at - 1];
+    m_collisionObjects[at]->setWorldArrayIndex(at);
+    --at;
+  }
+  m_collisionObjects[at] = &object;
+  object.setWorldArrayIndex(at);
+}
+
+void StepWorld::EraseWalked(btCollisionObject& object) {
+  const int at = object.getWorldArrayIndex();
+  assert(at >= 0 && at < m_collisionObjects.size() && m_collisionObjects[at] == &object);
+  for (int i = at; i + 1 < m_collisionObjects.size(); ++i) {
+    m_collisionObjects[i] = m_collisionObjects[i + 1];
+    m_collisionObjects[i]->setWorldArrayIndex(i);
+  }
+  m_collisionObjects.pop_back();
+  object.setWorldArrayIndex(-1);
+}
+
+void StepWorld::InsertWalkedMover(btRigidBody& body) {
+  const int index = PlaceOf(body).moverIndex;
+  int at = m_nonStaticRigidBodies.size();
+  m_nonStaticRigidBodies.push_back(&body);
+  while (at > 0 && PlaceOf(*m_nonStaticRigidBodies[at - 1]).moverIndex > index) {
+    m_nonStaticRigidBodies[at] = m_nonStaticRigidBodies[at - 1];
+    --at;
+  }
+  m_nonStaticRigidBodies[at] = &body;
+}
+
+void StepWorld::EraseWalkedMover(btRigidBody& body) {
+  const int at = m_nonStaticRigidBodies.findLinearSearch(&body);
+  assert(at < m_nonStaticRigidBodies.size());
+  for (int i = at; i + 1 < m_nonStaticRigidBodies.size(); ++i)
+    m_nonStaticRigidBodies[i] = m_nonStaticRigidBodies[i + 1];
+  if (at < m_nonStaticRigidBodies.size()) m_nonStaticRigidBodies.pop_back();
+}
+
+}  // namespace gf::engine

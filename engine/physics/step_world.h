@@ -1,0 +1,117 @@
+#pragma once
+// Bullet's dynamics world with still objects set aside from the lists its step walks. Private to
+// engine/physics (it pulls in Bullet).
+//
+// Bullet's step walks every object it holds four times (kinematic state, bounds, two island
+// passes) and every non-static body four times more (damping, predicted motion, sleep, forces),
+// whether it is asleep, fixed or switched off. A level holds thousands of things that never move
+// by themselves: the building's trigger boxes, its held pieces, pooled copies waiting switched
+// off. An object set aside stays in the broadphase (it is met, paired with what moves, found by
+// rays and queries, and the narrowphase runs its pairs as before) but leaves the lists the step
+// walks, so a step costs what can move, not what the level holds.
+//
+// Only objects those walks would leave as they are may be set aside: asleep and fixed (static, not
+// kinematic), or switched off (no simulation). The walked lists keep the order the full lists
+// would have (Bullet's own adding and removal: added at the end, the last taking a removed one's
+// place): that order decides the order of pairs and islands, so a game plays out exactly as it
+// would with nothing set aside.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace gf::engine {
+
+// Where an object of ours stands in the world's lists. Every object added to a StepWorld is a
+// StepRigidBody or a StepObject.
+struct StepPlace {
+  int index = -1;       // in the full order of the world's objects
+  int moverIndex = -1;  // in the full order of its non-static bodies
+  bool aside = false;
+  uint64_t asideAtStep = 0;  // the world's step count when it was set aside
+  // Kinematic bodies: place in the walked kinematic list, and how many of Bullet's velocity reads
+  // are still due (after a move: one for the move, one for standing still again).
+  int kinematicIndex = -1;
+  int savesDue = 0;
+  // Bounds last put in the broadphase from this frame and shape (static and kinematic objects).
+  bool hasBoundedFrame = false;
+  btTransform boundedFrame;
+  const btCollisionShape* boundedShape = nullptr;
+};
+
+class StepRigidBody : public btRigidBody, public StepPlace {
+ public:
+  using btRigidBody::btRigidBody;
+};
+
+class StepObject : public btCollisionObject, public StepPlace {};
+
+// What Bullet's broadphase does when a proxy in its tree of moving things is handed the bounds it
+// already has, without working them out again (step_lists_test.cpp holds it against Bullet's own).
+void KeepProxyBounds(btDbvtBroadphase& broadphase, btDbvtProxy& proxy);
+
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  // Every object comes in and goes out through these, not through Bullet's own add and remove.
+  void AddBody(btRigidBody& body);
+  void AddObject(btCollisionObject& object);
+  void RemoveObject(btCollisionObject& object);
+
+  // The object must be in the world. Both are safe on an object already where asked.
+  void SetAside(btCollisionObject& object);
+  void TakeBack(btCollisionObject& object);
+
+  // A body in the world made static to Bullet or non-static again where it stands (a building's
+  // piece freed, debris settling): it joins or leaves the non-static bodies as Bullet's own adding
+  // and removal would (at the end; the last taking its place). Call before taking it back or
+  // setting it aside for its new motion.
+  void SetMoving(btRigidBody& body, bool moving);
+
+  // A kinematic body was placed, or its velocity factors changed: Bullet reads its velocity again.
+  void NoteKinematicMoved(btRigidBody& body);
+
+  // Objects the step walks (the rest of the world is set aside).
+  int WalkedObjects() const { return m_collisionObjects.size(); }
+
+  // Bullet's own, noting the frame the bounds were taken from. Hides Bullet's (which is not
+  // virtual): every bounds update made through this world goes through here.
+  void updateSingleAabb(btCollisionObject* object);
+
+  // Bounds of the awake objects, as Bullet's own pass; one fixed to Bullet that has not moved since
+  // its bounds were last put in the broadphase hands the broadphase those bounds again.
+  void updateAabbs() override;
+
+ protected:
+  void internalSingleStepSimulation(btScalar dt) override;
+  // Velocities of kinematic bodies from their last two frames, as Bullet's own pass, for the ones
+  // whose reading can change: a body standing still reads the same as it did the step before.
+  void saveKinematicState(btScalar dt) override;
+  // Bullet's damping and predicted frame for the moving bodies that are awake: an asleep body is
+  // at rest (Bullet stops it as it falls asleep), its predicted frame is read by nothing until it
+  // wakes, and waking it predicts or integrates it again before it is read.
+  void predictUnconstraintMotion(btScalar dt) override;
+
+ private:
+  static StepPlace& PlaceOf(btCollisionObject& object);
+  // The walked lists, in full order: inserting and erasing keep it (and Bullet's world indices).
+  void InsertWalked(btCollisionObject& object);
+  void EraseWalked(btCollisionObject& object);
+  void InsertWalkedMover(btRigidBody& body);
+  void EraseWalkedMover(btRigidBody& body);
+  // What the step's walks would have done to a switched-off body over the steps it was aside.
+  void CatchUp(btRigidBody& body, uint64_t stepsAside);
+  void ListKinematic(btRigidBody& body);
+  void UnlistKinematic(btRigidBody& body);
+
+  std::vector<btCollisionObject*> all_;  // every object, in the order Bullet's own list would have
+  std::vector<btRigidBody*> allMovers_;  // every non-static body, likewise
+  std::vector<btRigidBody*> kinematic_;  // walked kinematic bodies, in no particular order
+  btScalar lastSaveDt_ = -1;
+  uint64_t steps_ = 0;
+  btScalar lastDt_ = 0;
+};
+
+}  // namespace gf::engine

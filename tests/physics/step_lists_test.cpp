@@ -1,0 +1,213 @@
+// What the physics step walks: still and switched-off things are set aside from Bullet's step
+// lists, and what is left is walked in the order Bullet's own lists would have it, so a game
+// plays out the same as with nothing set aside.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "engine/physics/step_world.h"
+#include "tests/physics/physics_test_util.h"
+
+namespace gf::engine::test {
+namespace {
+
+// The same things in two worlds: ours, which sets some aside, and Bullet's own.
+struct Twin {
+  enum Kind { Dynamic, StaticBody, StaticObject } kind;
+  std::unique_ptr<btCollisionObject> ours, bare;
+  bool inWorld = false, aside = false;
+};
+
+template <class World>
+struct Worlds {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  World world{&dispatcher, &broadphase, &solver, &configuration};
+};
+
+std::unique_ptr<btCollisionObject> Make(Twin::Kind kind, bool ours, btCollisionShape* shape, int id) {
+  std::unique_ptr<btCollisionObject> object;
+  if (kind == Twin::StaticObject) {
+    object = ours ? std::make_unique<StepObject>() : std::make_unique<btCollisionObject>();
+    object->setCollisionShape(shape);
+    object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    object->forceActivationState(ISLAND_SLEEPING);
+  } else {
+    const float mass = kind == Twin::Dynamic ? 1.f : 0.f;
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, btVector3(1, 1, 1) * mass);
+    object = ours ? std::unique_ptr<btCollisionObject>(std::make_unique<StepRigidBody>(info))
+                  : std::make_unique<btRigidBody>(info);
+  }
+  object->setUserIndex(id);
+  object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(3.f * id, 0, 0)));
+  return object;
+}
+
+TEST(StepLists, WalkedListsKeepBulletsOwnOrderThroughAddsRemovalsAndSettingAside) {
+  Worlds<StepWorld> ours;
+  Worlds<btDiscreteDynamicsWorld> bare;
+  btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+  std::vector<Twin> twins(48);
+  for (size_t i = 0; i < twins.size(); ++i) {
+    twins[i].kind = static_cast<Twin::Kind>(i % 3);
+    twins[i].ours = Make(twins[i].kind, true, &shape, static_cast<int>(i));
+    twins[i].bare = Make(twins[i].kind, false, &shape, static_cast<int>(i));
+  }
+  // Bullet's lists with what is set aside left out, against ours.
+  const auto check = [&](int op) {
+    std::vector<int> expected, walked, expectedMovers, walkedMovers;
+    const btCollisionObjectArray& bareObjects = bare.world.getCollisionObjectArray();
+    for (int i = 0; i < bareObjects.size(); ++i)
+      if (!twins[bareObjects[i]->getUserIndex()].aside) expected.push_back(bareObjects[i]->getUserIndex());
+    const btCollisionObjectArray& ourObjects = ours.world.getCollisionObjectArray();
+    for (int i = 0; i < ourObjects.size(); ++i) {
+      walked.push_back(ourObjects[i]->getUserIndex());
+      ASSERT_EQ(ourObjects[i]->getWorldArrayIndex(), i) << "after op " << op;
+    }
+    const auto& bareMovers = bare.world.getNonStaticRigidBodies();
+    for (int i = 0; i < bareMovers.size(); ++i)
+      if (!twins[bareMovers[i]->getUserIndex()].aside)
+        expectedMovers.push_back(bareMovers[i]->getUserIndex());
+    const auto& ourMovers = ours.world.getNonStaticRigidBodies();
+    for (int i = 0; i < ourMovers.size(); ++i) walkedMovers.push_back(ourMovers[i]->getUserIndex());
+    ASSERT_EQ(walked, expected) << "after op " << op;
+    ASSERT_EQ(walkedMovers, expectedMovers) << "after op " << op;
+  };
+
+  std::mt19937 random(11);
+  for (int op = 0; op < 1500; ++op) {
+    Twin& twin = twins[random() % twins.size()];
+    auto* ourBody = btRigidBody::upcast(twin.ours.get());
+    if (!twin.inWorld) {
+      if (ourBody) {
+        ours.world.AddBody(*ourBody);
+        bare.world.addRigidBody(btRigidBody::upcast(twin.bare.get()), -1, -1);
+      } else {
+        ours.world.AddObject(*twin.ours);
+        bare.world.addCollisionObject(twin.bare.get(), -1, -1);
+      }
+      twin.inWorld = true;
+    } else if (random() % 4 == 0) {
+      ours.world.RemoveObject(*twin.ours);
+      bare.world.removeCollisionObject(twin.bare.get());
+      twin.inWorld = twin.aside = false;
+    } else if (!twin.aside) {
+      // A moving body is set aside switched off, as the world does.
+      if (twin.kind == Twin::Dynamic) twin.ours->forceActivationState(DISABLE_SIMULATION);
+      ours.world.SetAside(*twin.ours);
+      twin.aside = true;
+    } else {
+      ours.world.TakeBack(*twin.ours);
+      if (twin.kind == Twin::Dynamic) twin.ours->forceActivationState(ACTIVE_TAG);
+      twin.aside = false;
+    }
+    check(op);
+  }
+  for (Twin& twin : twins)
+    if (twin.inWorld) {
+      ours.world.RemoveObject(*twin.ours);
+      bare.world.removeCollisionObject(twin.bare.get());
+    }
+  EXPECT_EQ(ours.world.getNumCollisionObjects(), 0);
+}
+
+// A proxy that has not moved is handed its own bounds again without Bullet's work: the broadphase
+// must end up exactly as Bullet's own setAabb leaves it, through moves, stage changes and its
+// tree of still things.
+TEST(StepLists, KeptBoundsLeaveTheBroadphaseAsBulletsOwnUpdateDoes) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase bullet, kept;
+  std::vector<btDbvtProxy*> ours, theirs;
+  const auto bounds = [](int i, float shift) {
+    const btVector3 centre(1.5f * (i % 6) + shift, 1.5f * (i / 6), 0);
+    return std::pair(centre - btVector3(1, 1, 1), centre + btVector3(1, 1, 1));
+  };
+  for (int i = 0; i < 24; ++i) {
+    const auto [lo, hi] = bounds(i, 0);
+    theirs.push_back(static_cast<btDbvtProxy*>(bullet.createProxy(lo, hi, 0, nullptr, 1, -1, &dispatcher)));
+    ours.push_back(static_cast<btDbvtProxy*>(kept.createProxy(lo, hi, 0, nullptr, 1, -1, &dispatcher)));
+  }
+  const auto order = [](const btDbvtBroadphase& bp, const std::vector<btDbvtProxy*>& proxies, int stage) {
+    std::vector<int> found;
+    for (const btDbvtProxy* p = bp.m_stageRoots[stage]; p; p = p->links[1])
+      found.push_back(static_cast<int>(std::find(proxies.begin(), proxies.end(), p) - proxies.begin()));
+    return found;
+  };
+  std::mt19937 random(5);
+  int kepts = 0;
+  for (int op = 0; op < 3000; ++op) {
+    const int i = static_cast<int>(random() % ours.size());
+    const int what = static_cast<int>(random() % 10);
+    if (what == 0) {
+      bullet.calculateOverlappingPairs(&dispatcher);
+      kept.calculateOverlappingPairs(&dispatcher);
+    } else if (what < 3) {
+      const auto [lo, hi] = bounds(i, 0.01f * static_cast<float>(random() % 50));
+      bullet.setAabb(theirs[i], lo, hi, &dispatcher);
+      kept.setAabb(ours[i], lo, hi, &dispatcher);
+    } else {
+      const btVector3 lo = theirs[i]->m_aabbMin, hi = theirs[i]->m_aabbMax;
+      bullet.setAabb(theirs[i], lo, hi, &dispatcher);
+      if (ours[i]->stage != btDbvtBroadphase::STAGECOUNT) {
+        KeepProxyBounds(kept, *ours[i]);
+        ++kepts;
+      } else {
+        kept.setAabb(ours[i], ours[i]->m_aabbMin, ours[i]->m_aabbMax, &dispatcher);
+      }
+    }
+    ASSERT_EQ(kept.m_updates_call, bullet.m_updates_call) << "after op " << op;
+    ASSERT_EQ(kept.m_updates_done, bullet.m_updates_done) << "after op " << op;
+    ASSERT_EQ(kept.m_sets[1].m_leaves, bullet.m_sets[1].m_leaves) << "after op " << op;
+    for (int stage = 0; stage <= btDbvtBroadphase::STAGECOUNT; ++stage)
+      ASSERT_EQ(order(kept, ours, stage), order(bullet, theirs, stage))
+          << "stage " << stage << " after op " << op;
+    ASSERT_EQ(kept.getOverlappingPairCache()->getNumOverlappingPairs(),
+              bullet.getOverlappingPairCache()->getNumOverlappingPairs());
+  }
+  EXPECT_GT(kepts, 500);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    bullet.destroyProxy(theirs[i], &dispatcher);
+    kept.destroyProxy(ours[i], &dispatcher);
+  }
+}
+
+// A level's worth of still things costs the step nothing; each thing set moving is walked, and
+// what is set aside is still met and found.
+TEST(StepLists, StillAndSwitchedOffThingsAreSetAsideAndWhatMovesIsWalked) {
+  PhysicsWorld world;
+  AddFloor(world);
+  std::vector<Placed> held;
+  for (int i = 0; i < 40; ++i)
+    held.push_back(
+        AddDynamicBox(world, {i * 1.f, 2.5f, 0}, glm::vec3(1.f), {.mass = 2.f, .freeze = Freeze::All}));
+  for (int i = 0; i < 20; ++i) AddStaticBox(world, {i * 2.f, 4, 5}, {1, 1, 1}, true);
+  std::vector<Placed> pooled;
+  for (int i = 0; i < 30; ++i) {
+    pooled.push_back(AddBall(world, {i * 1.f, 8, -6}, 0.1f));
+    world.SetBodyEnabled(pooled.back().body, false);
+  }
+  const Placed ball = AddBall(world, {3.f, 5.f, 0.f}, 0.25f);
+  StepFor(world, 0.1f);
+  EXPECT_EQ(world.GetStats().steppedObjects, 1) << "only the falling ball";
+
+  world.SetFreeze(held[10].body, 0);  // freed: it falls
+  world.SetBodyEnabled(pooled[0].body, true);
+  EXPECT_EQ(world.GetStats().steppedObjects, 3);
+  world.SetBodyEnabled(pooled[0].body, false);
+  EXPECT_EQ(world.GetStats().steppedObjects, 2);
+
+  StepFor(world, 1.5f);
+  EXPECT_NEAR(world.GetPose(ball.body).position.y, 3.25f, 0.05f) << "came to rest on a held box";
+  EXPECT_LT(world.GetPose(held[10].body).position.y, 0.6f) << "the freed box fell to the floor";
+  const auto hit = world.Raycast({20.f, 6.f, 0.f}, {0, -1, 0}, 5.f);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider, held[20].collider) << "a ray finds a piece set aside";
+}
+
+}  // namespace
+}  // namespace gf::engine::test
