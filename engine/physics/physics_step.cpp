@@ -375,21 +375,41 @@ btScalar CoreGapAlong(const btCollisionObject& a, const btCollisionObject& b, co
 // line between their centres, by more than any distance at which its distance test (margins
 // counted in twice, as Bullet's GJK does, and the contact threshold) could keep a point. Remembers
 // the direction that showed it.
+// The core gap beyond which Bullet's convex-convex test keeps no point, for a manifold's breaking
+// threshold.
+btScalar ReachOf(const btCollisionObject& a, const btCollisionObject& b, btScalar breakingThreshold) {
+  constexpr btScalar kSafety = 1e-3f;
+  const auto& shapeA = static_cast<const btConvexShape&>(*a.getCollisionShape());
+  const auto& shapeB = static_cast<const btConvexShape&>(*b.getCollisionShape());
+  return 2.f * (shapeA.getMarginNonVirtual() + shapeB.getMarginNonVirtual()) + breakingThreshold + kSafety;
+}
+
+// Along the line between the centres, if that shows them apart (zero axis otherwise).
+btVector3 ApartBetweenCentres(const btCollisionObject& a, const btCollisionObject& b, btScalar reach) {
+  const btVector3 between = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+  if (between.length2() < SIMD_EPSILON) return btVector3(0, 0, 0);
+  const btVector3 axis = between.normalized();
+  return CoreGapAlong(a, b, axis) > reach ? axis : btVector3(0, 0, 0);
+}
+
 bool CertainlyApart(btPersistentManifold& manifold, ManifoldRecord& record) {
   const btCollisionObject& a = *manifold.getBody0();
   const btCollisionObject& b = *manifold.getBody1();
-  const auto& shapeA = static_cast<const btConvexShape&>(*a.getCollisionShape());
-  const auto& shapeB = static_cast<const btConvexShape&>(*b.getCollisionShape());
-  constexpr btScalar kSafety = 1e-3f;
-  const btScalar reach = 2.f * (shapeA.getMarginNonVirtual() + shapeB.getMarginNonVirtual()) +
-                         manifold.getContactBreakingThreshold() + kSafety;
+  const btScalar reach = ReachOf(a, b, manifold.getContactBreakingThreshold());
   if (!record.apartAxis.isZero() && CoreGapAlong(a, b, record.apartAxis) > reach) return true;
-  const btVector3 between = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
-  if (between.length2() < SIMD_EPSILON) return false;
-  const btVector3 axis = between.normalized();
-  if (CoreGapAlong(a, b, axis) <= reach) return false;
+  const btVector3 axis = ApartBetweenCentres(a, b, reach);
+  if (axis.isZero()) return false;
   record.apartAxis = axis;
   return true;
+}
+
+// A pair the narrowphase has not met yet: the threshold its manifold would get (Bullet's, relative
+// to the shapes' sizes).
+bool NewPairCertainlyApart(const btCollisionObject& a, const btCollisionObject& b) {
+  const btScalar breaking =
+      std::min(a.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+               b.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+  return !ApartBetweenCentres(a, b, ReachOf(a, b, breaking)).isZero();
 }
 
 // A trigger touched by a convex body whose core is still inside it: its manifold's points only
@@ -438,8 +458,10 @@ void NarrowphaseWhereBoundsMeet(btBroadphasePair& pair, btCollisionDispatcher& d
   }
   const auto* objectA = static_cast<const btCollisionObject*>(a.m_clientObject);
   const auto* objectB = static_cast<const btCollisionObject*>(b.m_clientObject);
-  const bool convexPair = pair.m_algorithm && objectA->getCollisionShape()->isConvex() &&
-                          objectB->getCollisionShape()->isConvex();
+  const bool convex = objectA->getCollisionShape()->isConvex() && objectB->getCollisionShape()->isConvex();
+  // A new pair shown apart is met later, once it may touch (its manifold is made then).
+  if (convex && !pair.m_algorithm && NewPairCertainlyApart(*objectA, *objectB)) return;
+  const bool convexPair = convex && pair.m_algorithm;
   if (convexPair) {
     manifolds.resize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
