@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -246,7 +247,7 @@ void BM_GlFrameUniqueBuilding(benchmark::State& state) {
   constexpr int kStates = 4;
   const char* names[kStates] = {"intact", "debris", "falling", "shattered"};
   std::vector<double> ms[kStates];
-  double cpuMs[kStates] = {};
+  double cpuMs[kStates] = {}, mainCpuMs[kStates] = {};
   int drawCalls[kStates] = {}, shadowRedraws[kStates] = {}, layerRedraws[kStates] = {};
   std::vector<WindowEvent> events;
   const auto processCpuMs = [] {
@@ -254,6 +255,12 @@ void BM_GlFrameUniqueBuilding(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+  };
+  // The calling thread alone: llvmpipe's vertex shading, set-up and binning run there.
+  const auto threadCpuMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
   };
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round)
@@ -270,19 +277,20 @@ void BM_GlFrameUniqueBuilding(benchmark::State& state) {
           if (phase == 2)
             for (std::size_t i = 0; i < draw.worlds.size(); ++i)
               draw.worlds[i] = Falling(building.restingWorlds[i], i, t);
-          const double cpuStart = processCpuMs();
+          const double cpuStart = processCpuMs(), mainCpuStart = threadCpuMs();
           const auto start = std::chrono::steady_clock::now();
           renderer.value()->RenderFrame(frame);
           glFinish();
           const double frameMs =
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-          const double frameCpuMs = processCpuMs() - cpuStart;
+          const double frameCpuMs = processCpuMs() - cpuStart, frameMainCpuMs = threadCpuMs() - mainCpuStart;
           window.value()->Present();
           events.clear();
           window.value()->PollEvents(events);
           if (f < 0) continue;
           ms[phase].push_back(frameMs);
           cpuMs[phase] += frameCpuMs;
+          mainCpuMs[phase] += frameMainCpuMs;
           const RenderStats& stats = renderer.value()->LastFrameStats();
           drawCalls[phase] = stats.drawCalls;
           shadowRedraws[phase] += stats.shadowMapRedrawn;
@@ -300,6 +308,7 @@ void BM_GlFrameUniqueBuilding(benchmark::State& state) {
     state.counters[name + "_ms"] = median[phase];
     state.counters[name + "_p99_ms"] = ms[phase][std::min(ms[phase].size() - 1, ms[phase].size() * 99 / 100)];
     state.counters[name + "_cpu_ms"] = cpu[phase];
+    state.counters[name + "_main_cpu_ms"] = mainCpuMs[phase] / static_cast<double>(ms[phase].size());
     state.counters[name + "_draw_calls"] = drawCalls[phase];
     state.counters[name + "_shadow_redraws"] = shadowRedraws[phase];
     state.counters[name + "_kept_layer_redraws"] = layerRedraws[phase];

@@ -11,13 +11,15 @@
 //   falling                      every part broken open at once and every piece in the air
 //   shattered                    every piece shown, lying where it fell
 //
-// GF_BENCH_PHASES=debris,falling runs only those states (for a profiler).
+// GF_BENCH_PHASES=debris,falling runs only those states (for a profiler); GF_BENCH_PICTURES=DIR
+// saves a frame of each state there.
 //
 // The level is read from its scene file through the build list (build index 12), so what is
 // measured is the level as it ships. Needs a display: xvfb-run -a -s "-screen 0 1080x1920x24".
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/bitmap.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/destruction/destructible_unit.h"
 #include "game/destruction/solid_part.h"
@@ -121,6 +124,14 @@ void RestAll(Building& b) {
   }
 }
 
+// The calling thread alone: llvmpipe runs vertex shading, clipping, triangle set-up and binning
+// there, and only rasterising and shading on its worker threads.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
+}
+
 double ProcessCpuMs() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -132,6 +143,13 @@ enum Phase { kBoxesStill, kBoxesMoving, kIntact, kOrbit, kDebris, kOpen, kFallin
 const char* const kPhaseNames[kPhases] = {"boxes_still", "boxes_moving", "intact",  "orbit",
                                           "debris",      "open",         "falling", "shattered"};
 constexpr std::size_t kDebrisEveryPart = 4, kDebrisEveryPiece = 5;
+
+// GF_BENCH_PICTURES=DIR saves each state's frame once, halfway through its first turn, as
+// DIR/<state>.png: what the figures were measured on, to compare the look before and after a change.
+void SavePicture(Renderer& renderer, const char* folder, int phase) {
+  auto image = renderer.ReadOutput();
+  if (image) SavePngFile(image.value(), std::string(folder) + "/" + kPhaseNames[phase] + ".png");
+}
 
 bool PhaseWanted(int phase) {
   const char* only = std::getenv("GF_BENCH_PHASES");
@@ -192,10 +210,12 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
   constexpr int kRounds = 3;
   const int framesPerTurn = std::max(1, static_cast<int>(state.range(0)) / kRounds);
   std::vector<double> ms[kPhases];
-  double cpuMs[kPhases] = {}, fillMs[kPhases] = {};
-  int drawCalls[kPhases] = {}, layerRedraws[kPhases] = {}, shadowRedraws[kPhases] = {}, pieces[kPhases] = {};
+  double cpuMs[kPhases] = {}, mainCpuMs[kPhases] = {}, fillMs[kPhases] = {};
+  int drawCalls[kPhases] = {}, layerRedraws[kPhases] = {}, shadowRedraws[kPhases] = {}, pieces[kPhases] = {},
+      shadowPieces[kPhases] = {};
   std::vector<WindowEvent> events;
   int frameIndex = 0;
+  const char* pictures = std::getenv("GF_BENCH_PICTURES");
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round)
       for (int phase = 0; phase < kPhases; ++phase) {
@@ -232,23 +252,26 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
           if (level) s.presenter().Fill(engine, levelFrame);
           const double frameFillMs =
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fillStart).count();
-          const double cpuStart = ProcessCpuMs();
+          const double cpuStart = ProcessCpuMs(), mainCpuStart = ThreadCpuMs();
           const auto start = std::chrono::steady_clock::now();
           s.renderer().RenderFrame(level ? levelFrame : boxFrame);
           glFinish();  // llvmpipe's work counts, not just the queueing
           const double frameMs =
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-          const double frameCpuMs = ProcessCpuMs() - cpuStart;
+          const double frameCpuMs = ProcessCpuMs() - cpuStart, frameMainCpuMs = ThreadCpuMs() - mainCpuStart;
+          if (pictures && round == 0 && f == framesPerTurn / 2) SavePicture(s.renderer(), pictures, phase);
           s.window().Present();
           events.clear();
           s.window().PollEvents(events);
           if (f < 0) continue;
           ms[phase].push_back(frameMs);
           cpuMs[phase] += frameCpuMs;
+          mainCpuMs[phase] += frameMainCpuMs;
           fillMs[phase] += frameFillMs;
           const RenderStats& stats = s.renderer().LastFrameStats();
           drawCalls[phase] = stats.drawCalls;
           pieces[phase] = stats.pieces;
+          shadowPieces[phase] = stats.movingShadowPieces;
           shadowRedraws[phase] += stats.shadowMapRedrawn;
           layerRedraws[phase] += stats.staticShadowRedrawn;
         }
@@ -269,11 +292,13 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
     state.counters[name + "_ms"] = median[phase];
     state.counters[name + "_p99_ms"] = ms[phase][std::min(ms[phase].size() - 1, ms[phase].size() * 99 / 100)];
     state.counters[name + "_cpu_ms"] = cpu[phase];
+    state.counters[name + "_main_cpu_ms"] = mainCpuMs[phase] / frames;
     state.counters[name + "_draw_calls"] = drawCalls[phase];
     state.counters[name + "_kept_layer_redraws"] = layerRedraws[phase];
     state.counters[name + "_shadow_redraws"] = shadowRedraws[phase];
     if (phase >= kIntact) {
       state.counters[name + "_pieces"] = pieces[phase];
+      state.counters[name + "_moving_shadow_pieces"] = shadowPieces[phase];
       state.counters[name + "_fill_ms"] = fillMs[phase] / frames;
     }
   }

@@ -121,6 +121,28 @@ void StepWorld::TakeBack(btCollisionObject& object) {
   if (place.moverIndex >= 0) InsertWalkedMover(*btRigidBody::upcast(&object));
 }
 
+void StepWorld::SetMoving(btRigidBody& body, bool moving) {
+  StepPlace& place = PlaceOf(body);
+  assert(place.index >= 0 && "the body must be in the world");
+  if (moving == (place.moverIndex >= 0)) return;
+  if (moving) {
+    place.moverIndex = static_cast<int>(allMovers_.size());
+    allMovers_.push_back(&body);
+    if (!place.aside) InsertWalkedMover(body);
+    return;
+  }
+  if (!place.aside) EraseWalkedMover(body);
+  if (btRigidBody* last = allMovers_.back(); allMovers_.pop_back(), last != &body) {
+    allMovers_[place.moverIndex] = last;
+    PlaceOf(*last).moverIndex = place.moverIndex;
+    if (!PlaceOf(*last).aside) {
+      EraseWalkedMover(*last);
+      InsertWalkedMover(*last);
+    }
+  }
+  place.moverIndex = -1;
+}
+
 // A switched-off body is at rest (its velocities are dropped), so what the walks did to it each
 // step comes to the same after one or two steps: a dynamic body's predicted frame is its frame
 // integrated by no motion; a kinematic body's velocity is read from its last frame to this one,

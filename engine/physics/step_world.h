@@ -64,6 +64,12 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void SetAside(btCollisionObject& object);
   void TakeBack(btCollisionObject& object);
 
+  // A body in the world made static to Bullet or non-static again where it stands (a building's
+  // piece freed, debris settling): it joins or leaves the non-static bodies as Bullet's own adding
+  // and removal would (at the end; the last taking its place). Call before taking it back or
+  // setting it aside for its new motion.
+  void SetMoving(btRigidBody& body, bool moving);
+
   // A kinematic body was placed, or its velocity factors changed: Bullet reads its velocity again.
   void NoteKinematicMoved(btRigidBody& body);
 

@@ -1,9 +1,11 @@
 #include "engine/render/gl_piece_set.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
+#include <initializer_list>
 #include <numeric>
 
 #include "engine/render/bounds.h"
@@ -16,6 +18,35 @@ namespace {
 constexpr int kFloatsPerVertex = kMeshFloatsPerVertex + 1;  // a mesh vertex and its piece number
 constexpr std::uint32_t kPiecesPerRow = 256;  // the piece shaders' layout of the transform texture
 constexpr std::uint32_t kTexelsPerPiece = 6;  // world rows 3, normal matrix rows 3
+constexpr int kShadowFloatsPerVertex = 4;     // position and piece number
+
+// Appends `mesh`'s triangles to the shadow geometry with each distinct corner once.
+void AppendShadowPiece(const Mesh& mesh, std::uint32_t piece, std::vector<float>& vertices,
+                       std::vector<std::uint32_t>& indices) {
+  const std::uint32_t base = static_cast<std::uint32_t>(vertices.size() / kShadowFloatsPerVertex);
+  std::vector<std::uint32_t> corner(mesh.VertexCount());
+  std::vector<glm::vec3> corners;
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+    const glm::vec3& p = mesh.positions[v];
+    const auto same = std::find(corners.begin(), corners.end(), p);  // a piece has a few dozen
+    corner[v] = base + static_cast<std::uint32_t>(same - corners.begin());
+    if (same != corners.end()) continue;
+    corners.push_back(p);
+    vertices.insert(vertices.end(), {p.x, p.y, p.z, static_cast<float>(piece)});
+  }
+  for (std::uint32_t index : mesh.indices) indices.push_back(corner[index]);
+}
+
+void BindFloatAttributes(GLuint vertexBuffer, const std::vector<float>& vertices, int stride,
+                         std::initializer_list<std::array<int, 3>> attributes) {
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
+  for (const auto& [location, size, offset] : attributes) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride * sizeof(float),
+                          reinterpret_cast<const void*>(offset * sizeof(float)));
+  }
+}
 
 }  // namespace
 
@@ -27,8 +58,8 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return pieces[a].material < pieces[b].material; });
 
-  std::vector<float> vertices;
-  std::vector<std::uint32_t> indices;
+  std::vector<float> vertices, shadowVertices;
+  std::vector<std::uint32_t> indices, shadowIndices;
   out.pieceCount = static_cast<std::uint32_t>(pieces.size());
   out.slots.clear();
   out.groups.clear();
@@ -41,31 +72,31 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
     }
     const std::uint32_t first = static_cast<std::uint32_t>(indices.size());
     for (std::uint32_t index : mesh.indices) indices.push_back(base + index);
+    const std::uint32_t firstShadow = static_cast<std::uint32_t>(shadowIndices.size());
+    AppendShadowPiece(mesh, piece, shadowVertices, shadowIndices);
     if (out.groups.empty() || out.groups.back().material != pieces[piece].material)
       out.groups.push_back({pieces[piece].material, static_cast<std::uint32_t>(out.slots.size()), 0});
     ++out.groups.back().slotCount;
-    out.slots.push_back({piece, first, static_cast<std::uint32_t>(mesh.indices.size())});
+    out.slots.push_back({piece, first, static_cast<std::uint32_t>(mesh.indices.size()), firstShadow});
   }
 
   glGenVertexArrays(1, &out.vao);
   glGenBuffers(1, &out.vertexBuffer);
   glBindVertexArray(out.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, out.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
-  const struct {
-    GLuint location;
-    int size, offset;
-  } attributes[] = {{0, 3, 0}, {1, 3, 3}, {2, 2, 6}, {3, 4, 8}, {11, 1, 12}};
-  for (const auto& a : attributes) {
-    glEnableVertexAttribArray(a.location);
-    glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
-                          reinterpret_cast<const void*>(a.offset * sizeof(float)));
-  }
+  BindFloatAttributes(out.vertexBuffer, vertices, kFloatsPerVertex,
+                      {{0, 3, 0}, {1, 3, 3}, {2, 2, 6}, {3, 4, 8}, {11, 1, 12}});
+  glGenVertexArrays(1, &out.shadowVao);
+  glGenBuffers(1, &out.shadowVertexBuffer);
+  glBindVertexArray(out.shadowVao);
+  BindFloatAttributes(out.shadowVertexBuffer, shadowVertices, kShadowFloatsPerVertex,
+                      {{0, 3, 0}, {11, 1, 3}});
   glBindVertexArray(0);
   out.indices = std::move(indices);
+  out.shadowIndices = std::move(shadowIndices);
   for (PieceList* list : {&out.inView, &out.inKeptShadow, &out.overKeptShadow}) {
     glGenBuffers(1, &list->indexBuffer);
     list->holds.assign(out.slots.size(), 0);
+    list->castsShadow = list != &out.inView;
   }
 
   const std::uint32_t rows = (out.pieceCount + kPiecesPerRow - 1) / kPiecesPerRow;
@@ -95,6 +126,8 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
 void DestroyGlPieceSet(GlPieceSet& set) {
   glDeleteVertexArrays(1, &set.vao);
   glDeleteBuffers(1, &set.vertexBuffer);
+  glDeleteVertexArrays(1, &set.shadowVao);
+  glDeleteBuffers(1, &set.shadowVertexBuffer);
   glDeleteTextures(1, &set.transforms);
   for (PieceList* list : {&set.inView, &set.inKeptShadow, &set.overKeptShadow})
     glDeleteBuffers(1, &list->indexBuffer);
@@ -122,14 +155,15 @@ void PackPieceList(GlPieceSet& set, PieceList& list) {
   list.groupFirst.assign(set.groups.size(), 0);
   list.groupCount.assign(set.groups.size(), 0);
   list.groupPieces.assign(set.groups.size(), 0);
+  const std::vector<std::uint32_t>& source = list.castsShadow ? set.shadowIndices : set.indices;
   for (std::size_t g = 0; g < set.groups.size(); ++g) {
     const GlPieceSet::Group& group = set.groups[g];
     list.groupFirst[g] = static_cast<std::uint32_t>(list.packed.size());
     for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount; ++s) {
       if (!list.holds[s]) continue;
       const GlPieceSet::Slot& slot = set.slots[s];
-      list.packed.insert(list.packed.end(), set.indices.begin() + slot.firstIndex,
-                         set.indices.begin() + slot.firstIndex + slot.indexCount);
+      const auto first = source.begin() + (list.castsShadow ? slot.firstShadowIndex : slot.firstIndex);
+      list.packed.insert(list.packed.end(), first, first + slot.indexCount);
       ++list.groupPieces[g];
     }
     list.groupCount[g] = static_cast<std::uint32_t>(list.packed.size()) - list.groupFirst[g];

@@ -22,7 +22,8 @@ namespace gf::engine {
 struct PieceList {
   GLuint indexBuffer = 0;
   bool built = false;
-  std::vector<std::uint8_t> holds;                                 // per slot
+  bool castsShadow = false;         // packs from the shadow geometry (each corner once) instead
+  std::vector<std::uint8_t> holds;  // per slot
   std::vector<std::uint32_t> groupFirst, groupCount, groupPieces;  // per group, in the packed buffer
   std::vector<std::uint32_t> packed;                               // the last packing, kept for its capacity
 };
@@ -31,6 +32,7 @@ struct GlPieceSet {
   struct Slot {
     std::uint32_t piece = 0;  // the piece's number, in the order the set was made
     std::uint32_t firstIndex = 0, indexCount = 0;
+    std::uint32_t firstShadowIndex = 0;  // the same triangles in shadowIndices (indexCount of them)
   };
   struct Group {
     MaterialHandle material;
@@ -39,10 +41,15 @@ struct GlPieceSet {
   };
 
   GLuint vao = 0, vertexBuffer = 0, transforms = 0;  // the VAO takes a list's indices to draw
+  // The shadow passes read positions only, so there each corner of a piece is one vertex shared by
+  // its faces (about a third of the lit vertices, each shaded once): the same triangles, the same
+  // depths.
+  GLuint shadowVao = 0, shadowVertexBuffer = 0;
   std::uint32_t pieceCount = 0;
   std::vector<Slot> slots;  // in index-buffer order: by material
   std::vector<Group> groups;
-  std::vector<std::uint32_t> indices;  // CPU copy of the index buffer, packed from into the lists
+  std::vector<std::uint32_t> indices;        // CPU copy of the index buffer, packed from into the lists
+  std::vector<std::uint32_t> shadowIndices;  // the same into the shadow geometry
   PieceList inView, inKeptShadow, overKeptShadow;
 
   // What the last frame showed, to find what changed.
@@ -50,6 +57,7 @@ struct GlPieceSet {
   bool drawnThisFrame = false;
   bool inStaticLayer = false;  // some of its pieces are in the kept shadow layer
   bool warnedMismatch = false;
+  std::uint32_t castingOverKept = 0;  // shadow-casting pieces the map over the kept layer was drawn with
   std::vector<glm::mat4> lastWorlds;
   std::vector<std::uint8_t> lastVisible;
   std::vector<std::int64_t> changedAt;       // frame number of the piece's last move, show or hide
@@ -72,21 +80,20 @@ void UploadPieceRows(const GlPieceSet& set, std::uint32_t firstPiece, std::uint3
 void PackPieceList(GlPieceSet& set, PieceList& list);
 
 // Brings `list` to the pieces that `keep(piece)` admits: when they differ from what it holds, their
-// indices are packed anew into its buffer, a material's pieces side by side. Returns pieces held.
+// indices are packed anew into its buffer, a material's pieces side by side. Returns whether they
+// differed.
 template <class Keep>
-int UpdatePieceList(GlPieceSet& set, PieceList& list, Keep keep) {
+bool UpdatePieceList(GlPieceSet& set, PieceList& list, Keep keep) {
   bool changed = !list.built;
-  int held = 0;
   for (std::uint32_t s = 0; s < set.slots.size(); ++s) {
     const std::uint8_t holds = keep(set.slots[s].piece) ? 1 : 0;
-    held += holds;
     if (list.holds[s] != holds) {
       list.holds[s] = holds;
       changed = true;
     }
   }
   if (changed) PackPieceList(set, list);
-  return held;
+  return changed;
 }
 // Draws the pieces of group `group` that `list` holds in one call (the piece VAO and a program
 // must be bound). Returns pieces drawn.

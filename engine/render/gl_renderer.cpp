@@ -126,6 +126,20 @@ struct GlRenderer::State {
   bool staticEmpty = true;     // no piece is in the kept layer
   bool movingValid = false;    // shadowDepth holds this frame's moving casters over the kept layer
   bool movingWasEmpty = true;  // last frame had nothing to draw over the kept layer
+  // The texels the moving casters were last drawn over (ends exclusive). While shadowDepth holds
+  // the kept layer as it stands with only these drawn over (overKeptCopy), a redraw copies back
+  // from the kept layer just these and the ones it will draw now, not the whole map.
+  struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  TexelRect movingTexels;
+  bool overKeptCopy = false;
+  // What the camera sees and which way the sunlight travels, and how far: a moving piece whose
+  // shadow cannot fall inside the view is not drawn over the kept layer (behind the tower, debris
+  // casts onto ground nobody sees). casterMargin covers the lit pass's filter taps round a texel.
+  ViewVolume cameraVolume{};
+  glm::vec3 sunTravel{0.f, -1.f, 0.f};
+  float shadowReach = 0.f, casterMargin = 0.f;
 
   ~State() {
     for (GlPieceSet& set : pieceSets) DestroyGlPieceSet(set);
@@ -173,17 +187,28 @@ struct GlRenderer::State {
   }
   // Finds what each drawn piece set changed since the last frame and uploads the moved pieces.
   // Returns whether a piece in the kept shadow layer moved, showed or hid (or a set of it left).
-  bool UpdatePieceSets(const FrameDescription& frame, int& restingOutsideLayer, bool& movingChanged);
+  bool UpdatePieceSets(const FrameDescription& frame, int& restingOutsideLayer);
   // Decides before the instances are uploaded which items and pieces the kept shadow layer holds
   // this frame (ordering shadowOrdered to match); DrawShadows then draws what needs drawing.
   struct ShadowPlan {
-    bool rebuildLayer = false, anyMoving = false, movingChanged = false;
+    bool rebuildLayer = false, itemsMoving = false, itemsChanged = false;
   };
   ShadowPlan PlanShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
   bool TrackItemRest(int& restingOutsideLayer);
   void SplitKeptItems();
   bool MovingItemsChanged(const glm::mat4& lightViewProjection);
   void DrawShadows(const ShadowPlan& plan, const glm::mat4& lightViewProjection);
+  // The texels of the map that this frame's moving casters (items and pieces) can cover.
+  TexelRect MovingCasterTexels(const glm::mat4& lightViewProjection) const;
+  // Brings shadowDepth back to the kept layer (or clear, when that is empty) within `area`.
+  void RestoreKeptLayer(const TexelRect& area);
+  // Whether a piece is drawn over the kept shadow layer: shown, not in the kept layer, inside the
+  // sun's box, and able to shadow something the camera sees.
+  bool CastsOverKeptLayer(const GlPieceSet& set, std::uint32_t piece, const ViewVolume& sun) const;
+  // Brings each set's list of pieces drawn over the kept layer up to date. Returns whether the
+  // map drawn from them changes: a piece joins or leaves, one held moves, shows or hides, or a
+  // held piece's material starts or stops casting. `anyCasting`: some piece is to be drawn.
+  bool UpdateMovingPieces(const glm::mat4& lightViewProjection, bool& anyCasting);
   void BeginShadowPass(GLuint framebuffer, bool clear);
   void DrawStaticShadowLayer(const glm::mat4& lightViewProjection);
   void DrawMovingShadowCasters(const glm::mat4& lightViewProjection);
@@ -497,6 +522,11 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   const glm::mat4 lightViewProjection = LightViewProjection(frame.light);
 
   ++frameNumber;
+  cameraVolume = ViewVolume::Of(viewProjection);
+  sunTravel = glm::normalize(frame.light.direction);
+  const float sunRadius = std::max(frame.light.shadowRadius, 0.1f);
+  shadowReach = 4.f * sunRadius;  // the sun's box, nearest to farthest
+  casterMargin = 2.f * (2.f * sunRadius / static_cast<float>(config.shadowMapSize));
   ShadowPlan shadowPlan;
   if (frame.light.shadows) shadowPlan = PlanShadows(frame, lightViewProjection);
   UploadInstances(frame);
@@ -667,8 +697,7 @@ bool GlRenderer::State::MovingItemsChanged(const glm::mat4& lightViewProjection)
   return changed;
 }
 
-bool GlRenderer::State::UpdatePieceSets(const FrameDescription& frame, int& restingOutsideLayer,
-                                        bool& movingChanged) {
+bool GlRenderer::State::UpdatePieceSets(const FrameDescription& frame, int& restingOutsideLayer) {
   bool layerBroken = false;
   for (GlPieceSet& set : pieceSets) set.drawnThisFrame = false;
   for (const PieceSetDraw& draw : frame.pieceSets) {
@@ -702,7 +731,6 @@ bool GlRenderer::State::UpdatePieceSets(const FrameDescription& frame, int& rest
       } else if (moved || shownOrHidden) {
         set->changedAt[i] = frameNumber;
         if (set->inStaticShadow[i]) layerBroken = true;
-        if (visible || set->lastVisible[i]) movingChanged = true;
       }
       set->lastVisible[i] = visible ? 1 : 0;
       if (visible && !set->inStaticShadow[i] && frameNumber - set->changedAt[i] >= kRestFrames)
@@ -727,7 +755,7 @@ GlRenderer::State::ShadowPlan GlRenderer::State::PlanShadows(const FrameDescript
   // over a copy of it.
   ShadowPlan plan;
   int restingOutsideLayer = 0;
-  bool layerBroken = UpdatePieceSets(frame, restingOutsideLayer, plan.movingChanged);
+  bool layerBroken = UpdatePieceSets(frame, restingOutsideLayer);
 
   // Sorting from the sun lets the depth test reject buried faces before they are rasterised further.
   fromSun.ordered.assign(batched.ordered.begin(), batched.ordered.end());
@@ -748,28 +776,56 @@ GlRenderer::State::ShadowPlan GlRenderer::State::PlanShadows(const FrameDescript
       if (frameNumber - item.since >= kRestFrames) keptItems.push_back(item.key);
   }
   SplitKeptItems();
-  if (MovingItemsChanged(lightViewProjection)) plan.movingChanged = true;
-
-  for (std::size_t b = 0; b < batched.batches.size() && !plan.anyMoving; ++b)
-    plan.anyMoving =
+  plan.itemsChanged = MovingItemsChanged(lightViewProjection);
+  for (std::size_t b = 0; b < batched.batches.size() && !plan.itemsMoving; ++b)
+    plan.itemsMoving =
         keptInBatch[b] < batched.batches[b].count && CastsShadow(MaterialOf(batched.batches[b].material));
-  for (const GlPieceSet& set : pieceSets) {
-    if (!set.drawnThisFrame || plan.anyMoving) continue;
-    for (const GlPieceSet::Group& group : set.groups) {
-      if (!CastsShadow(MaterialOf(group.material))) continue;
-      for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount && !plan.anyMoving; ++s) {
-        const std::uint32_t piece = set.slots[s].piece;
-        plan.anyMoving = set.lastVisible[piece] && !set.inStaticShadow[piece];
+  return plan;
+}
+
+bool GlRenderer::State::CastsOverKeptLayer(const GlPieceSet& set, std::uint32_t piece,
+                                           const ViewVolume& sun) const {
+  if (!set.lastVisible[piece] || set.inStaticShadow[piece]) return false;
+  const glm::vec4& sphere = set.worldSpheres[piece];
+  return sun.MaySee(sphere) && cameraVolume.MaySeeSweep(glm::vec4(glm::vec3(sphere), sphere.w + casterMargin),
+                                                        sunTravel, shadowReach);
+}
+
+bool GlRenderer::State::UpdateMovingPieces(const glm::mat4& lightViewProjection, bool& anyCasting) {
+  const ViewVolume sun = ViewVolume::Of(lightViewProjection);
+  bool changed = false;
+  anyCasting = false;
+  for (GlPieceSet& set : pieceSets) {
+    std::uint32_t casting = 0;
+    if (set.drawnThisFrame) {
+      if (UpdatePieceList(set, set.overKeptShadow,
+                          [&](std::uint32_t piece) { return CastsOverKeptLayer(set, piece, sun); }))
+        changed = true;
+      for (std::size_t g = 0; g < set.groups.size(); ++g) {
+        const GlPieceSet::Group& group = set.groups[g];
+        if (!CastsShadow(MaterialOf(group.material))) continue;
+        casting += set.overKeptShadow.groupPieces[g];
+        for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount && !changed; ++s)
+          changed = set.overKeptShadow.holds[s] && set.changedAt[set.slots[s].piece] == frameNumber;
       }
     }
+    // A set that left the frame, or whose held pieces' materials started or stopped casting.
+    if (casting != set.castingOverKept) changed = true;
+    set.castingOverKept = casting;
+    stats.movingShadowPieces += static_cast<int>(casting);
+    if (casting > 0) anyCasting = true;
   }
-  return plan;
+  return changed;
 }
 
 void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lightViewProjection) {
   if (plan.rebuildLayer) DrawStaticShadowLayer(lightViewProjection);
   stats.staticShadowRedrawn = plan.rebuildLayer;
-  if (!plan.anyMoving) {
+  // Only now is it settled which pieces the kept layer holds.
+  bool piecesMoving = false;
+  const bool piecesChanged = UpdateMovingPieces(lightViewProjection, piecesMoving);
+  if (plan.rebuildLayer) overKeptCopy = false;
+  if (!plan.itemsMoving && !piecesMoving) {
     // Nothing over the kept layer: the scene reads it as it is.
     sampledShadow = staticShadowDepth;
     stats.shadowMapRedrawn = plan.rebuildLayer;
@@ -778,22 +834,82 @@ void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lig
     return;
   }
   sampledShadow = shadowDepth;
-  const bool redraw = plan.rebuildLayer || plan.movingChanged || !movingValid || movingWasEmpty;
+  const bool redraw =
+      plan.rebuildLayer || plan.itemsChanged || piecesChanged || !movingValid || movingWasEmpty;
   movingWasEmpty = false;
   stats.shadowMapRedrawn = redraw;
   if (!redraw) return;
-  if (staticEmpty) {
-    BeginShadowPass(shadowFramebuffer, /*clear=*/true);
-  } else {
-    const GLint size = config.shadowMapSize;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    BeginShadowPass(shadowFramebuffer, /*clear=*/false);
-  }
+  const TexelRect now = MovingCasterTexels(lightViewProjection);
+  TexelRect restore{0, 0, config.shadowMapSize, config.shadowMapSize};
+  if (overKeptCopy)
+    restore = {std::min(now.x0, movingTexels.x0), std::min(now.y0, movingTexels.y0),
+               std::max(now.x1, movingTexels.x1), std::max(now.y1, movingTexels.y1)};
+  RestoreKeptLayer(restore);
+  BeginShadowPass(shadowFramebuffer, /*clear=*/false);
   DrawMovingShadowCasters(lightViewProjection);
+  movingTexels = now;
+  overKeptCopy = true;
   movingValid = true;
+}
+
+GlRenderer::State::TexelRect GlRenderer::State::MovingCasterTexels(
+    const glm::mat4& lightViewProjection) const {
+  // Each caster's bounding sphere in the sun's view, where a world unit is the same number of
+  // texels every way; one texel more all round for the rasteriser's rounding.
+  const float size = static_cast<float>(config.shadowMapSize);
+  const float texelsPerUnit = glm::length(glm::vec3(lightViewProjection[0][0], lightViewProjection[1][0],
+                                                    lightViewProjection[2][0])) *
+                              0.5f * size;
+  glm::vec2 low(size), high(0.f);
+  const auto cover = [&](const glm::vec4& sphere) {
+    const glm::vec4 clip = lightViewProjection * glm::vec4(glm::vec3(sphere), 1.f);
+    const glm::vec2 centre = (glm::vec2(clip) * 0.5f + 0.5f) * size;
+    const float reach = sphere.w * texelsPerUnit + 1.f;
+    low = glm::min(low, centre - reach);
+    high = glm::max(high, centre + reach);
+  };
+  for (std::size_t b = 0; b < batched.batches.size(); ++b) {
+    const DrawBatch& batch = batched.batches[b];
+    if (!CastsShadow(MaterialOf(batch.material))) continue;
+    const Bounds& bounds = MeshOf(batch.mesh).bounds;
+    for (std::uint32_t i = batch.first + keptInBatch[b]; i < batch.first + batch.count; ++i) {
+      const glm::mat4& world = shadowOrdered[i]->world;
+      const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                    glm::length(glm::vec3(world[2]))});
+      cover(glm::vec4(glm::vec3(world * glm::vec4(bounds.Center(), 1.f)),
+                      glm::length(bounds.Size()) * 0.5f * scale));
+    }
+  }
+  for (const GlPieceSet& set : pieceSets) {
+    if (!set.drawnThisFrame || set.castingOverKept == 0) continue;
+    for (const GlPieceSet::Group& group : set.groups) {
+      if (!CastsShadow(MaterialOf(group.material))) continue;
+      for (std::uint32_t s = group.firstSlot; s < group.firstSlot + group.slotCount; ++s)
+        if (set.overKeptShadow.holds[s]) cover(set.worldSpheres[set.slots[s].piece]);
+    }
+  }
+  const int mapSize = config.shadowMapSize;
+  const auto texel = [&](float v) { return std::clamp(static_cast<int>(std::floor(v)), 0, mapSize); };
+  return {texel(low.x), texel(low.y), texel(std::ceil(high.x)), texel(std::ceil(high.y))};
+}
+
+void GlRenderer::State::RestoreKeptLayer(const TexelRect& area) {
+  if (area.x1 <= area.x0 || area.y1 <= area.y0) return;
+  if (staticEmpty) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(area.x0, area.y0, area.x1, area.y1, area.x0, area.y0, area.x1, area.y1,
+                    GL_DEPTH_BUFFER_BIT, GL_NEAREST);
 }
 
 void GlRenderer::State::DrawShadowItems(const DrawBatch& batch, std::uint32_t skip, std::uint32_t count) {
@@ -849,7 +965,7 @@ void GlRenderer::State::DrawStaticShadowLayer(const glm::mat4& lightViewProjecti
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, set.transforms);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(set.vao);
+    glBindVertexArray(set.shadowVao);
     UpdatePieceList(set, set.inKeptShadow, [&](std::uint32_t piece) {
       return set.inStaticShadow[piece] != 0 && sun.MaySee(set.worldSpheres[piece]);
     });
@@ -886,16 +1002,12 @@ void GlRenderer::State::DrawMovingShadowCasters(const glm::mat4& lightViewProjec
   }
   UseShadowProgram(programs.shadowPiece, lightViewProjection);
   glUniform1i(Uniform(programs.shadowPiece, "uPieceTransforms"), 2);
-  const ViewVolume sun = ViewVolume::Of(lightViewProjection);
   for (GlPieceSet& set : pieceSets) {
-    if (!set.drawnThisFrame) continue;
+    if (!set.drawnThisFrame || set.castingOverKept == 0) continue;
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, set.transforms);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(set.vao);
-    UpdatePieceList(set, set.overKeptShadow, [&](std::uint32_t piece) {
-      return set.lastVisible[piece] && !set.inStaticShadow[piece] && sun.MaySee(set.worldSpheres[piece]);
-    });
+    glBindVertexArray(set.shadowVao);
     for (std::size_t g = 0; g < set.groups.size(); ++g)
       if (CastsShadow(MaterialOf(set.groups[g].material)))
         DrawPieceList(set.overKeptShadow, g, stats.drawCalls);

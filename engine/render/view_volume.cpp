@@ -24,4 +24,15 @@ bool ViewVolume::MaySee(const glm::vec4& sphere) const {
   return true;
 }
 
+bool ViewVolume::MaySeeSweep(const glm::vec4& sphere, const glm::vec3& travel, float length) const {
+  // The swept sphere is the hull of its two ends: wholly outside a plane when both ends are.
+  const glm::vec3 start(sphere), end = start + travel * length;
+  for (const glm::vec4& plane : planes) {
+    const glm::vec3 normal(plane);
+    const float reach = -sphere.w * glm::length(normal);
+    if (glm::dot(normal, start) + plane.w < reach && glm::dot(normal, end) + plane.w < reach) return false;
+  }
+  return true;
+}
+
 }  // namespace gf::engine

@@ -280,6 +280,73 @@ TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPie
       << differing << " pixels differ, every third hidden";
 }
 
+// Moving pieces are drawn over a copy of the kept shadow layer. Only those whose shadow can fall
+// inside the view are drawn, and each redraw copies the kept layer back over where they were, so
+// a piece that jumped away and came back leaves the picture exactly as it was.
+TEST_F(ScreenshotTest, MovingPiecesCastOnlyIntoTheViewAndLeaveNoShadowWhereTheyWere) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  const Mesh box = MakeBox();
+  std::vector<PieceDef> defs;
+  PieceSetDraw draw;
+  std::vector<DrawItem> others;
+  for (const DrawItem& item : frame.items) {
+    if (item.mesh == content_->box && item.material != content_->accentMaterial) {
+      defs.push_back({&box, item.material});
+      draw.worlds.push_back(item.world);
+    } else {
+      others.push_back(item);
+    }
+  }
+  ASSERT_GT(defs.size(), 100u);
+  frame.items = others;
+  draw.set = renderer_->CreatePieceSet(defs);
+  ASSERT_TRUE(draw.set);
+  draw.visible.assign(defs.size(), 1);
+  frame.pieceSets.push_back(draw);
+  PieceSetDraw& set = frame.pieceSets.back();
+  const std::vector<glm::mat4> rest = set.worlds;
+  for (int i = 0; i < 70; ++i) renderer_->RenderFrame(frame);
+  const Bitmap atRest = Capture(frame);
+
+  // Ten pieces jump 15 units aside for one frame, then stand where they stood.
+  constexpr int kJumpers = 10;
+  const auto jump = [&](float dx) {
+    for (int j = 0; j < kJumpers; ++j) set.worlds[j * 7] = glm::translate(rest[j * 7], {dx, 0.f, 0.f});
+  };
+  jump(-15.f);
+  renderer_->RenderFrame(frame);
+  EXPECT_EQ(renderer_->LastFrameStats().movingShadowPieces, kJumpers);
+  jump(0.f);
+  renderer_->RenderFrame(frame);
+  EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn);
+  const Bitmap back = Capture(frame);
+  EXPECT_EQ(renderer_->LastFrameStats().movingShadowPieces, kJumpers) << "still drawn over the kept layer";
+  int differing = 0;
+  for (int y = 0; y < atRest.height; ++y)
+    for (int x = 0; x < atRest.width; ++x) differing += atRest.At(x, y) != back.At(x, y) ? 1 : 0;
+  EXPECT_EQ(differing, 0) << "pixels differ from the tower at rest: a shadow was left where they jumped to";
+
+  // Looking away from the tower, its moving pieces' shadows fall behind the camera: the map is
+  // kept however they move, until the camera turns back.
+  const CameraView towards = frame.camera;
+  frame.camera = CameraView::LookingAt(towards.position, towards.position * 2.f, towards.verticalFovDegrees);
+  for (int step = 1; step <= 4; ++step) {
+    jump(-0.1f * static_cast<float>(step));
+    renderer_->RenderFrame(frame);
+    EXPECT_EQ(renderer_->LastFrameStats().movingShadowPieces, 0) << "step " << step;
+    if (step > 1) {
+      EXPECT_FALSE(renderer_->LastFrameStats().shadowMapRedrawn) << "step " << step;
+    }
+  }
+  frame.camera = towards;
+  jump(-0.5f);
+  renderer_->RenderFrame(frame);
+  EXPECT_EQ(renderer_->LastFrameStats().movingShadowPieces, kJumpers);
+  EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn);
+}
+
 // The camera drags the shadow map's centre with it; the shadows themselves belong to the world and
 // must not crawl along their edges as the map slides (a fraction of a texel each frame).
 TEST_F(ScreenshotTest, ShadowsStayPutWhileTheShadowMapSlides) {

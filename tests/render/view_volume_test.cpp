@@ -35,5 +35,29 @@ TEST(ViewVolume, SeesSpheresInsideOrAcrossItsBoundsOnly) {
   }
 }
 
+// A caster's shadow runs from it along the sunlight: it matters while that sweep enters the view,
+// however far outside the caster itself is.
+TEST(ViewVolume, SeesASweptSphereWhenAnyOfItsPathEntersTheView) {
+  const glm::mat4 view = glm::lookAtLH(glm::vec3(0.f), glm::vec3(0.f, 0.f, 1.f), glm::vec3(0.f, 1.f, 0.f));
+  const ViewVolume camera = ViewVolume::Of(glm::perspectiveLH_NO(glm::radians(90.f), 1.f, 1.f, 100.f) * view);
+  const glm::vec3 down(0.f, -1.f, 0.f), right(1.f, 0.f, 0.f);
+  struct Case {
+    const char* what;
+    glm::vec4 sphere;
+    glm::vec3 travel;
+    float length;
+    bool seen;
+  } cases[] = {
+      {"inside, going anywhere", {0.f, 0.f, 20.f, 1.f}, right, 5.f, true},
+      {"above the view, falling into it", {0.f, 40.f, 20.f, 1.f}, down, 50.f, true},
+      {"above the view, not reaching it", {0.f, 40.f, 20.f, 1.f}, down, 15.f, false},
+      {"above the view, reaching it by its radius", {0.f, 40.f, 20.f, 1.5f}, down, 19.f, true},
+      {"above the view, going up", {0.f, 40.f, 20.f, 1.f}, -down, 50.f, false},
+      {"behind the eye, falling behind it", {0.f, 10.f, -5.f, 1.f}, down, 50.f, false},
+      {"left of the view, passing under it to the right", {-60.f, -30.f, 20.f, 1.f}, right, 200.f, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(camera.MaySeeSweep(c.sphere, c.travel, c.length), c.seen) << c.what;
+}
+
 }  // namespace
 }  // namespace gf::engine
