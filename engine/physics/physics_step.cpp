@@ -1,4 +1,6 @@
 // The fixed step: forces, attached objects, Bullet's step, and the enter events of the step.
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -203,11 +205,7 @@ void PhysicsWorld::Impl::SettleStillDebris() {
     body.rigid->getAabb(min, max);
     recentSettles[settlesDone % kRecentSettles] = {min, max};
     ++settlesDone;
-    const btTransform frame = BodyFrame(body);
-    RemoveFromWorld(body);
-    ApplyBodyType(body);
-    ConfigureAttached(body, slot);
-    AddToWorld(body, slot, frame);
+    SwitchMotion(body, slot);
   }
   toSettle.clear();
 }
@@ -219,11 +217,7 @@ void PhysicsWorld::Impl::Unsettle(uint32_t slot) {
   body.unsettleQueued = false;
   if (!body.alive || !body.settled) return;
   body.settled = false;
-  const btTransform frame = BodyFrame(body);
-  RemoveFromWorld(body);
-  ApplyBodyType(body);
-  ConfigureAttached(body, slot);
-  AddToWorld(body, slot, frame);
+  SwitchMotion(body, slot);
 
   // What is found goes on a kept stack shared by the nested calls: each call's finds lie past its
   // caller's, and are taken off again when it is done.
@@ -610,6 +604,138 @@ void PhysicsWorld::Impl::MeetAtTheSweptHit(BodySlot& body, const btCollisionObje
   const btVector3 velocity = body.rigid->getLinearVelocity();
   const float into = velocity.dot(normal);
   if (into < 0.f) body.rigid->setLinearVelocity(velocity - normal * into);
+}
+
+namespace {
+
+// How far apart two convex objects' cores (their shapes without the margin) are at least, along
+// `axis` (unit, from a towards b): the gap between a's farthest point that way and b's nearest.
+btScalar CoreGapAlong(const btCollisionObject& a, const btCollisionObject& b, const btVector3& axis) {
+  const auto& shapeA = static_cast<const btConvexShape&>(*a.getCollisionShape());
+  const auto& shapeB = static_cast<const btConvexShape&>(*b.getCollisionShape());
+  const btTransform& ta = a.getWorldTransform();
+  const btTransform& tb = b.getWorldTransform();
+  const btVector3 farA = ta(shapeA.localGetSupportVertexWithoutMarginNonVirtual(axis * ta.getBasis()));
+  const btVector3 nearB = tb(shapeB.localGetSupportVertexWithoutMarginNonVirtual(-axis * tb.getBasis()));
+  return axis.dot(nearB - farA);
+}
+
+// Whether Bullet's convex-convex narrowphase would certainly find no point for the manifold's
+// two objects: their cores are apart along the manifold's last separating direction, or along the
+// line between their centres, by more than any distance at which its distance test (margins
+// counted in twice, as Bullet's GJK does, and the contact threshold) could keep a point. Remembers
+// the direction that showed it.
+// The core gap beyond which Bullet's convex-convex test keeps no point, for a manifold's breaking
+// threshold.
+btScalar ReachOf(const btCollisionObject& a, const btCollisionObject& b, btScalar breakingThreshold) {
+  constexpr btScalar kSafety = 1e-3f;
+  const auto& shapeA = static_cast<const btConvexShape&>(*a.getCollisionShape());
+  const auto& shapeB = static_cast<const btConvexShape&>(*b.getCollisionShape());
+  return 2.f * (shapeA.getMarginNonVirtual() + shapeB.getMarginNonVirtual()) + breakingThreshold + kSafety;
+}
+
+// Along the line between the centres, if that shows them apart (zero axis otherwise).
+btVector3 ApartBetweenCentres(const btCollisionObject& a, const btCollisionObject& b, btScalar reach) {
+  const btVector3 between = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+  if (between.length2() < SIMD_EPSILON) return btVector3(0, 0, 0);
+  const btVector3 axis = between.normalized();
+  return CoreGapAlong(a, b, axis) > reach ? axis : btVector3(0, 0, 0);
+}
+
+bool CertainlyApart(btPersistentManifold& manifold, ManifoldRecord& record) {
+  const btCollisionObject& a = *manifold.getBody0();
+  const btCollisionObject& b = *manifold.getBody1();
+  const btScalar reach = ReachOf(a, b, manifold.getContactBreakingThreshold());
+  if (!record.apartAxis.isZero() && CoreGapAlong(a, b, record.apartAxis) > reach) return true;
+  const btVector3 axis = ApartBetweenCentres(a, b, reach);
+  if (axis.isZero()) return false;
+  record.apartAxis = axis;
+  return true;
+}
+
+// A pair the narrowphase has not met yet: the threshold its manifold would get (Bullet's, relative
+// to the shapes' sizes).
+bool NewPairCertainlyApart(const btCollisionObject& a, const btCollisionObject& b) {
+  const btScalar breaking =
+      std::min(a.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+               b.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+  return !ApartBetweenCentres(a, b, ReachOf(a, b, breaking)).isZero();
+}
+
+// A trigger touched by a convex body whose core is still inside it: its manifold's points only
+// say that it is touched, and they may stand as they are (Bullet would find the penetration again,
+// at the cost of a depth search, to add one more). Goes on to Bullet's narrowphase as the two part.
+bool TriggerStillEntered(const btPersistentManifold& manifold) {
+  const btCollisionObject& a = *manifold.getBody0();
+  const btCollisionObject& b = *manifold.getBody1();
+  if (a.hasContactResponse() && b.hasContactResponse()) return false;
+  // Entered: a point has reached the trigger (until then a point is only near it).
+  bool entered = false;
+  for (int i = 0; i < manifold.getNumContacts(); ++i)
+    entered = entered || manifold.getContactPoint(i).getDistance() <= 0.f;
+  if (!entered) return false;
+  btGjkEpaSolver2::sResults results;
+  const btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+  return !btGjkEpaSolver2::Distance(
+      static_cast<const btConvexShape*>(a.getCollisionShape()), a.getWorldTransform(),
+      static_cast<const btConvexShape*>(b.getCollisionShape()), b.getWorldTransform(),
+      guess.fuzzyZero() ? btVector3(1, 0, 0) : guess, results);
+}
+
+// Bullet's own near callback, for the pairs that may touch:
+// - the pair's bounds (each object's shape bounds grown by the contact threshold, as the step last
+//   put them) must meet: two objects whose bounds are apart are farther apart than any distance
+//   Bullet keeps a contact point for, so the narrowphase would only find that out and drop the
+//   points, which are dropped here without it;
+// - two convex objects without contact points are first tested along a direction that showed
+//   them apart before (a pile of debris holds several such pairs per piece for each that touches):
+//   the pair ends as Bullet's narrowphase would leave it, without points;
+// - a trigger entered by a convex body keeps its points while the body's core is inside it (a
+//   released piece starts inside its part's trigger box).
+void NarrowphaseWhereBoundsMeet(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+  const btBroadphaseProxy& a = *pair.m_pProxy0;
+  const btBroadphaseProxy& b = *pair.m_pProxy1;
+  auto& contacts = static_cast<ContactDispatcher&>(dispatcher);
+  btManifoldArray& manifolds = contacts.pairManifolds;
+  if (!TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax)) {
+    if (!pair.m_algorithm) return;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+      if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+    return;
+  }
+  const auto* objectA = static_cast<const btCollisionObject*>(a.m_clientObject);
+  const auto* objectB = static_cast<const btCollisionObject*>(b.m_clientObject);
+  const bool convex = objectA->getCollisionShape()->isConvex() && objectB->getCollisionShape()->isConvex();
+  // A new pair shown apart is met later, once it may touch (its manifold is made then).
+  if (convex && !pair.m_algorithm && NewPairCertainlyApart(*objectA, *objectB)) return;
+  const bool convexPair = convex && pair.m_algorithm;
+  if (convexPair) {
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    if (manifolds.size() == 1) {
+      btPersistentManifold& manifold = *manifolds[0];
+      if (manifold.getNumContacts() == 0 ? CertainlyApart(manifold, contacts.records[manifold.m_index1a])
+                                         : TriggerStillEntered(manifold))
+        return;
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  if (convexPair && manifolds.size() == 1 && manifolds[0]->getNumContacts() > 0) {
+    // Touching now: the contact's normal (from the second object towards the first) is the
+    // direction that will show them apart first once they part.
+    btPersistentManifold& manifold = *manifolds[0];
+    contacts.records[manifold.m_index1a].apartAxis = -manifold.getContactPoint(0).m_normalWorldOnB;
+  }
+}
+
+}  // namespace
+
+ContactDispatcher::ContactDispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration) {
+  setNearCallback(&NarrowphaseWhereBoundsMeet);
 }
 
 btPersistentManifold* ContactDispatcher::getNewManifold(const btCollisionObject* b0,

@@ -130,6 +130,7 @@ void PhysicsSystem::DeactivateBody(RigidBody& rb) {
   // The whole object going inactive (a copy back in its pool): the body waits, off, in the world.
   if (world_->IsAlive(rb.body_) && !rb.object().IsActiveInTree() && !world_->HasJoints(rb.body_)) {
     world_->SetBodyEnabled(rb.body_, false);
+    if (!buildWhenOff_.empty()) BuildCollidersWaitingForOff(false);
     return;
   }
   RemoveBody(rb);
@@ -156,6 +157,7 @@ void PhysicsSystem::RemoveBody(RigidBody& rb) {
 }
 
 void PhysicsSystem::QueueCollider(Collider& c) {
+  if (!buildWhenOff_.empty()) std::erase(buildWhenOff_, &c);
   if (c.queued_) return;
   c.queued_ = true;
   c.queueIndex_ = queue_.size();
@@ -183,6 +185,19 @@ void PhysicsSystem::DropCollider(Collider& c) {
   c.staticBody_ = {};
 }
 
+// The body that keeps a collider, switched off, while their objects are inactive: the nearest
+// body at or above it whose object is going inactive too (so its body waits in the world, off).
+RigidBody* PhysicsSystem::KeeperWhileOff(const Collider& c) const {
+  for (const Transform* t = &c.transform(); t; t = t->parent()) {
+    RigidBody* rb = t->object().Find<RigidBody>();
+    if (!rb) continue;
+    const bool kept = rb->enabled() && !rb->isDestroyed() && world_->IsAlive(rb->body_) &&
+                      !rb->object().IsActiveInTree() && !world_->HasJoints(rb->body_);
+    return kept ? rb : nullptr;
+  }
+  return nullptr;
+}
+
 void PhysicsSystem::DeactivateCollider(Collider& c) {
   // Carried by a body whose object is going inactive with it: it stays with that body, off.
   if (world_->IsAlive(c.collider_) && !world_->IsAlive(c.staticBody_)) {
@@ -193,10 +208,42 @@ void PhysicsSystem::DeactivateCollider(Collider& c) {
       return;
     }
   }
+  // Not built yet, on a body that stays in the world while off (a building's pieces, hidden at
+  // set-up until their part breaks): built now, so that showing them later only switches the body
+  // on, with nothing to make. Never inside a step, which must not change the world's shapes.
+  // Its body is switched off right after it (on the same object) or was before (higher up): made
+  // onto a body that is off, it wakes nothing around it.
+  if (c.queued_ && !inStep_ && !world_->IsAlive(c.collider_)) {
+    if (RigidBody* keeper = KeeperWhileOff(c)) {
+      queue_[c.queueIndex_] = nullptr;
+      c.queued_ = false;
+      if (world_->IsBodyEnabled(keeper->body_))
+        buildWhenOff_.push_back(&c);
+      else
+        BuildCollider(c, keeper);
+      return;
+    }
+  }
   RemoveCollider(c);
 }
 
+// Those whose bodies are still on wait for them, unless `evenIfOn` (the next sync builds the
+// rest, should a body not have gone off after all). A collider switched on again meanwhile is
+// queued instead, one destroyed is taken off the list (RemoveCollider).
+void PhysicsSystem::BuildCollidersWaitingForOff(bool evenIfOn) {
+  waitingScratch_.swap(buildWhenOff_);
+  for (Collider* c : waitingScratch_) {
+    RigidBody* keeper = KeeperWhileOff(*c);
+    if (keeper && (evenIfOn || !world_->IsBodyEnabled(keeper->body_)))
+      BuildCollider(*c, keeper);
+    else if (keeper)
+      buildWhenOff_.push_back(c);
+  }
+  waitingScratch_.clear();
+}
+
 void PhysicsSystem::RemoveCollider(Collider& c) {
+  if (!buildWhenOff_.empty()) std::erase(buildWhenOff_, &c);
   DropCollider(c);
   if (c.queued_) queue_[c.queueIndex_] = nullptr;
   c.queued_ = false;
@@ -239,8 +286,24 @@ void PhysicsSystem::DropCollidersGoneWhileOff() {
   idScratch_.clear();
 }
 
-void PhysicsSystem::BuildCollider(Collider& c) {
-  ColliderDef def;
+namespace {
+// Empties a definition for the next collider, keeping its lists' room.
+void ResetKeepingRoom(ColliderDef& def) {
+  std::vector<glm::vec3> points = std::move(def.points);
+  std::vector<uint32_t> indices = std::move(def.indices);
+  points.clear();
+  indices.clear();
+  def = ColliderDef{};
+  def.points = std::move(points);
+  def.indices = std::move(indices);
+}
+}  // namespace
+
+void PhysicsSystem::BuildCollider(Collider& c, RigidBody* rb) {
+  // Described into a kept definition: a collider coming back with its body is compared, not made,
+  // and its mesh's points are copied into room that is already there.
+  ColliderDef& def = describing_;
+  ResetKeepingRoom(def);
   if (!c.DescribeShape(def)) {
     DropCollider(c);
     if (const std::string problem = c.ShapeProblem(); !problem.empty())
@@ -252,7 +315,6 @@ void PhysicsSystem::BuildCollider(Collider& c) {
   def.userData = &c;
   Transform& ct = c.transform();
   ScaleShape(def, ct.worldScale());
-  RigidBody* rb = c.attachedRigidBody();
   if (rb && world_->IsAlive(rb->body_)) {
     if (def.shape == ShapeKind::TriangleMesh && !rb->kinematic) {
       c.engine().log().Write("physics: " + c.object().Path() +
@@ -260,13 +322,17 @@ void PhysicsSystem::BuildCollider(Collider& c) {
       def.shape = ShapeKind::ConvexHull;
       def.indices.clear();
     }
-    // Placed relative to the body's object, whose scale does not apply to bodies.
+    // Placed relative to the body's object, whose scale does not apply to bodies. On the body's
+    // own object it sits at the body's origin exactly, wherever the body has gone meanwhile (a
+    // pooled bullet's collider comes back with its body unchanged, not rebuilt for a rounding).
     const Transform& bt = rb->transform();
-    const glm::quat inv = glm::inverse(bt.rotation());
-    const glm::vec3 relPos = inv * (ct.position() - bt.position());
-    const glm::quat relRot = glm::normalize(inv * ct.rotation());
-    def.center = relPos + relRot * def.center;
-    def.rotation = relRot * def.rotation;
+    if (&bt != &ct) {
+      const glm::quat inv = glm::inverse(bt.rotation());
+      const glm::vec3 relPos = inv * (ct.position() - bt.position());
+      const glm::quat relRot = glm::normalize(inv * ct.rotation());
+      def.center = relPos + relRot * def.center;
+      def.rotation = relRot * def.rotation;
+    }
     if (KeepsShape(c, rb->body_, def)) return;  // back with its body, unchanged
     DropCollider(c);
     c.collider_ = world_->AddCollider(rb->body_, def);
@@ -286,13 +352,14 @@ void PhysicsSystem::BuildCollider(Collider& c) {
 
 void PhysicsSystem::Sync() {
   if (inStep_) return;
+  if (!buildWhenOff_.empty()) BuildCollidersWaitingForOff(true);
   if (!queue_.empty()) {
     // Built from a list of its own (kept, with its storage, for the next sync): building may queue more.
     building_.swap(queue_);
     for (Collider* c : building_) {
       if (!c) continue;
       c->queued_ = false;
-      if (c->IsLive()) BuildCollider(*c);
+      if (c->IsLive()) BuildCollider(*c, c->attachedRigidBody());
     }
     building_.clear();
   }

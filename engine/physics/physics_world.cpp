@@ -52,6 +52,18 @@ std::string Describe(const ColliderDef& def) {
   return "collider";
 }
 
+// A few corners, each listed once (a building's piece): the hull of the points is the shape Bullet
+// collides with whichever they are, and computing which of them are its corners is most of what
+// making a piece's collider costs; a support search over a few inner points costs less. A mesh
+// that lists corners once per face (as modelling tools write them) or has many gets its hull.
+bool FewUniqueCorners(const std::vector<glm::vec3>& points) {
+  constexpr size_t kFew = 64;
+  if (points.size() > kFew) return false;
+  for (size_t i = 1; i < points.size(); ++i)
+    if (std::find(points.begin(), points.begin() + i, points[i]) != points.begin() + i) return false;
+  return true;
+}
+
 // Builds the collider's Bullet shape, centred, and its frame in the body. False (with `error`) for
 // a definition Bullet cannot use.
 bool BuildShape(ColliderSlot& slot, std::string& error) {
@@ -94,7 +106,7 @@ bool BuildShape(ColliderSlot& slot, std::string& error) {
       auto hull = std::make_unique<btConvexHullShape>();
       for (glm::vec3 p : def.points) hull->addPoint(ToBt(p - centre), false);
       hull->recalcLocalAabb();
-      hull->optimizeConvexHull();
+      if (!FewUniqueCorners(def.points)) hull->optimizeConvexHull();
       // Hull margins grow the shape outwards: keep them small against small pieces.
       hull->setMargin(std::min(0.01f, 0.1f * std::max(extent.x, std::max(extent.y, extent.z))));
       slot.shape = std::move(hull);
@@ -455,16 +467,50 @@ void PhysicsWorld::Impl::RefilterBody(uint32_t slot) {
 void PhysicsWorld::Impl::RetypeBody(uint32_t slot) {
   BodySlot& body = bodies[slot];
   WakeAroundBody(body);
-  const btTransform frame = BodyFrame(body);
-  RemoveFromWorld(body);
-  ApplyBodyType(body);
-  ConfigureAttached(body, slot);
-  AddToWorld(body, slot, frame);
+  SwitchMotion(body, slot);
   WakeAroundBody(body);
 }
 
+void PhysicsWorld::Impl::SwitchMotion(BodySlot& body, uint32_t slot) {
+  if (!body.rigid || !body.rigid->isInWorld()) {
+    const btTransform frame = BodyFrame(body);
+    RemoveFromWorld(body);
+    ApplyBodyType(body);
+    ConfigureAttached(body, slot);
+    AddToWorld(body, slot, frame);
+    return;
+  }
+  btRigidBody& rigid = *body.rigid;
+  const auto eachObject = [&](auto&& fn) {
+    fn(static_cast<btCollisionObject&>(rigid));
+    for (ColliderId id : body.colliders)
+      if (btCollisionObject* object = colliders[id.index].attached.get();
+          object && object->getBroadphaseHandle())
+        fn(*object);
+  };
+  // Which pairs may exist depends on the motion (held pieces never pair with each other).
+  eachObject([&](btCollisionObject& object) { DropPairsOf(object); });
+  const bool wasMoving = !rigid.isStaticObject();
+  ApplyBodyType(body);
+  ConfigureAttached(body, slot);
+  if (const bool moving = !rigid.isStaticObject(); moving != wasMoving) world->SetMoving(rigid, moving);
+  ApplyMotionSettings(body);
+  RefreshJointsOf(slot);
+  if (!body.enabled) ApplyEnabledState(body);
+  PlaceInStepLists(body);
+  if (body.IsStill()) treeInserts.added += 1 + static_cast<int>(body.colliders.size());
+  // The broadphase looks for pairs only where bounds change: make it look where the body stands.
+  eachObject([&](btCollisionObject& object) {
+    world->updateSingleAabb(&object);
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
+  });
+}
+
 void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
-  sortedChildrenBefore.swap(body.compoundChildren);
+  // Copied, not swapped: each body keeps its own list's room (a bullet made kinematic and dynamic
+  // again at every hit sorts its collider each time).
+  sortedChildrenBefore.assign(body.compoundChildren.begin(), body.compoundChildren.end());
   body.compoundChildren.clear();
   body.hasAttached = false;
   for (ColliderId id : body.colliders) {
@@ -598,10 +644,13 @@ void PhysicsWorld::Impl::ConfigureAttached(BodySlot& body, uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTransform& frame) {
+  // Only what stays still reaches the broadphase's tree of still objects: a released piece moves
+  // in the other tree until it comes to rest (and is counted when it settles, as held).
+  const int stillObjects = body.IsStill() ? 1 : 0;
   if (body.rigid) {
     SetBodyFrame(body, frame);
     world->AddBody(*body.rigid);
-    ++treeInserts.added;
+    treeInserts.added += stillObjects;
     ApplyMotionSettings(body);  // adding a body resets its gravity
     RefreshJointsOf(slot);
   } else {
@@ -614,7 +663,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
     world->AddObject(object);
-    ++treeInserts.added;
+    treeInserts.added += stillObjects;
   }
   if (!body.enabled) ApplyEnabledState(body);  // the type's activation state would start it up again
   PlaceInStepLists(body);

@@ -123,18 +123,26 @@ struct ManifoldRecord {
   uint32_t switchedOffVersion = 0;
   bool holds = false;  // holds (a, b) in the touching set
   bool mixed = false;  // its points named more than one collider pair when last read
+  // A direction from the manifold's first object towards its second that last showed the two
+  // apart, for the near callback's quick test of convex pairs (zero: none yet).
+  btVector3 apartAxis{0, 0, 0};
 };
 
 // Bullet's dispatcher with a record per manifold kept at the manifold's own index (Bullet removes
 // a manifold by moving the last one into its place, and so do we).
+//
+// The broadphase keeps a pair while the two objects' bounds, each grown by its own margin, meet, so
+// a pile of debris holds several pairs per piece for every one that touches: the narrowphase runs
+// only on pairs whose own bounds meet (NarrowphaseWhereBoundsMeet).
 class ContactDispatcher : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit ContactDispatcher(btCollisionConfiguration* configuration);
   btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
   void releaseManifold(btPersistentManifold* manifold) override;
 
   std::vector<ManifoldRecord> records;
   std::vector<TouchingPair> releasedHolds;  // pairs held by manifolds Bullet has since let go
+  btManifoldArray pairManifolds;            // scratch of the near callback, kept with its room
 };
 
 // A body placed by code since the last step, and the bounds it left (still bodies only).
@@ -195,8 +203,11 @@ struct PhysicsWorld::Impl {
   void RebuildBody(uint32_t slot);
   // Takes the body out of the world and back in (pairs are filtered on the way in).
   void RefilterBody(uint32_t slot);
-  // Out and back in with a new motion type (held <-> dynamic), keeping its shape.
+  // A new motion type (held <-> dynamic), keeping its shape: see SwitchMotion. Wakes what touches it.
   void RetypeBody(uint32_t slot);
+  // Gives a body in the world the motion its type and hold call for now (held <-> dynamic) where
+  // it stands: its pairs, made for the old motion, are dropped and found again.
+  void SwitchMotion(BodySlot& body, uint32_t slot);
   // The phases of RebuildBody (physics_world.cpp).
   void SortColliders(BodySlot& body);
   void ShapeRigidBody(BodySlot& body);

@@ -85,6 +85,32 @@ TEST(HeldBodiesTest, FreedPieceFallsAtOnceAndWakesNothingElse) {
   EXPECT_EQ(world.GetStats().movingBodies, 0);
 }
 
+// Freed and held again in place (no removal from the world): what it stands on, and what it then
+// holds up, is found at once.
+TEST(HeldBodiesTest, FreedPieceRestsOnTheHeldPieceBelowAndHeldAgainHoldsWhatFallsOnIt) {
+  PhysicsWorld world;
+  EventRecorder events;
+  world.SetContactListener(&events);
+  AddFloor(world);
+  const std::vector<Placed> wall = HeldWall(world, 3, 3);
+  StepFor(world, 0.2f);
+  const Placed& top = wall[7];
+  const Placed& below = wall[4];
+  world.SetFreeze(top.body, Freeze::None);
+  StepFor(world, 1.f);
+  EXPECT_NEAR(world.GetPose(top.body).position.y, 2.5f, 0.01f) << "stands on the held piece, not in it";
+  EXPECT_EQ(events.Count(false, top.collider, below.collider), 1);
+  EXPECT_EQ(world.GetStats().movingBodies, 1);
+
+  // Held again, a box dropped on it stops on it.
+  world.SetFreeze(top.body, Freeze::All);
+  const Placed dropped = AddDynamicBox(world, {1, 4.f, 0}, glm::vec3(0.5f));
+  StepFor(world, 1.5f);
+  EXPECT_NEAR(world.GetPose(dropped.body).position.y, 3.25f, 0.02f);
+  EXPECT_NEAR(world.GetPose(top.body).position.y, 2.5f, 0.01f);
+  EXPECT_EQ(events.Count(false, dropped.collider, top.collider), 1);
+}
+
 TEST(HeldBodiesTest, HeldBodyWithATriggerSeesAFastBallPass) {
   PhysicsWorld world;
   EventRecorder events;
