@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         "bare Bullet: add the shapes, ms", bareBuild, "<= 150 ms");
 
   // 2. The intact tower, at rest.
-  const int intactSteps = afterHitOnly ? 10 : 1000;
+  const int intactSteps = afterHitOnly ? 1 : 1000;
   std::printf("  (at rest %d frames after the load)\n", restFrames);
   const Figures intact = g.Steps(intactSteps);
   bench::BareWorld bareIntact(g.scene());

@@ -93,6 +93,10 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // at rest (Bullet stops it as it falls asleep), its predicted frame is read by nothing until it
   // wakes, and waking it predicts or integrates it again before it is read.
   void predictUnconstraintMotion(btScalar dt) override;
+  // Bullet sorts every joint by island at every step and hands each awake island its own joints;
+  // a joint with neither side in an island (kinematic or fixed bodies, as a living guard's bones)
+  // is never solved. While no joint has a side in an island, Bullet is handed none.
+  void solveConstraints(btContactSolverInfo& info) override;
 
  private:
   static StepPlace& PlaceOf(btCollisionObject& object);
@@ -110,6 +114,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> allMovers_;  // every non-static body, likewise
   std::vector<btRigidBody*> kinematic_;  // walked kinematic bodies, in no particular order
   btScalar lastSaveDt_ = -1;
+  btAlignedObjectArray<btTypedConstraint*> heldJoints_;  // the joints, while Bullet is handed none
   uint64_t steps_ = 0;
   btScalar lastDt_ = 0;
 };
