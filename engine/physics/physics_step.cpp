@@ -708,6 +708,9 @@ void NarrowphaseWhereBoundsMeet(btBroadphasePair& pair, btCollisionDispatcher& d
   }
   const auto* objectA = static_cast<const btCollisionObject*>(a.m_clientObject);
   const auto* objectB = static_cast<const btCollisionObject*>(b.m_clientObject);
+  // Bullet's own first test: two things asleep or fixed (a guard asleep on its platform, its hit
+  // box in the floor) are not met at all, so nothing below needs finding out for them.
+  if (!dispatcher.needsCollision(objectA, objectB)) return;
   const bool convex = objectA->getCollisionShape()->isConvex() && objectB->getCollisionShape()->isConvex();
   // A new pair shown apart is met later, once it may touch (its manifold is made then).
   if (convex && !pair.m_algorithm && NewPairCertainlyApart(*objectA, *objectB)) return;

@@ -38,10 +38,9 @@ bool StillTakesPart(const Collider& c) {
 // Calls a hook on every component of the collider's object, and of its body's object when the
 // body sits higher up.
 template <class Fn>
-void DeliverTo(Collider& self, Fn&& deliver) {
+void DeliverTo(Collider& self, RigidBody* selfRb, Fn&& deliver) {
   SceneObject* objects[2] = {&self.object(), nullptr};
-  if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->object() != &self.object())
-    objects[1] = &rb->object();
+  if (selfRb && &selfRb->object() != &self.object()) objects[1] = &selfRb->object();
   for (SceneObject* o : objects) {
     if (!o) continue;
     const auto& comps = o->components();
@@ -453,12 +452,23 @@ void PhysicsSystem::OnFixedStep(Engine&, float dt) {
   ReadBackDynamicBodies();
 }
 
+// The body a collider was built onto is its nearest live body at or above it (the sync before the
+// step saw to that): read from the world instead of searched for up the object tree, unless a
+// handler of this step has switched that body off or on since.
+RigidBody* PhysicsSystem::CarrierOf(const Collider& c) const {
+  if (world_->IsAlive(c.collider_) && !world_->IsAlive(c.staticBody_))
+    if (auto* rb = static_cast<RigidBody*>(world_->GetBodyUserData(world_->GetBody(c.collider_)));
+        rb && rb->IsLive() && rb->enabled())
+      return rb;
+  return c.attachedRigidBody();
+}
+
 void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
   auto* self = static_cast<Collider*>(e.selfUserData);
   auto* other = static_cast<Collider*>(e.otherUserData);
   if (!self || !other || !StillTakesPart(*self) || !StillTakesPart(*other)) return;
-  RigidBody* selfRb = self->attachedRigidBody();
-  RigidBody* otherRb = other->attachedRigidBody();
+  RigidBody* selfRb = CarrierOf(*self);
+  RigidBody* otherRb = CarrierOf(*other);
   Contact contact;
   contact.collider = other;
   contact.rigidBody = otherRb;
@@ -471,7 +481,7 @@ void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
     return rb ? world_->GetVelocityBeforeStep(rb->body_) : glm::vec3(0.f);
   };
   contact.relativeVelocity = before(otherRb) - before(selfRb);
-  DeliverTo(*self, [&](Component& c) { ComponentEvents::Contact(c, contact); });
+  DeliverTo(*self, selfRb, [&](Component& c) { ComponentEvents::Contact(c, contact); });
 }
 
 void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
@@ -480,11 +490,11 @@ void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
   if (!self || !other || !StillTakesPart(*self) || !StillTakesPart(*other)) return;
   TriggerHit hit;
   hit.collider = other;
-  hit.rigidBody = other->attachedRigidBody();
+  hit.rigidBody = CarrierOf(*other);
   hit.object = &other->object();
   hit.thisCollider = self;
   hit.point = e.point;
-  DeliverTo(*self, [&](Component& c) { ComponentEvents::TriggerEntry(c, hit); });
+  DeliverTo(*self, CarrierOf(*self), [&](Component& c) { ComponentEvents::TriggerEntry(c, hit); });
 }
 
 // ---- queries ---------------------------------------------------------------------------------

@@ -58,6 +58,8 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   void OnTriggerEntry(const CollisionEvent& event) override;
   void OnTransformChanged(Transform& transform) override;
   void OnTransformGone(Transform& transform) override;
+  // The body that carries a collider in the world now (Collider::attachedRigidBody, without the search).
+  RigidBody* CarrierOf(const Collider& c) const;
   void EnableBody(RigidBody& rb);
   // Whether a collider still in the world (kept with its switched-off body) is what `def` on
   // `body` would build.
