@@ -116,7 +116,7 @@ struct FrameRecord {
   double gameSeconds = 0.0;
   double totalMs = 0.0;  // logic and physics: the frame less the bot
   double hooksMs = 0.0, physicsMs = 0.0, handlersMs = 0.0, bulletMs = 0.0, tickMs = 0.0;
-  double bulletInternalMs = 0.0, bulletOuterMs = 0.0;
+  double bulletInternalMs = 0.0, bulletOuterMs = 0.0, nearCallbackMs = 0.0;
   double collisionMs = 0.0, solverMs = 0.0;
   double updateMs = 0.0, routinesMs = 0.0, lateMs = 0.0, endMs = 0.0;
   int steps = 0, shots = 0, gatePasses = 0, triggers = 0, contacts = 0, kills = 0;
@@ -180,6 +180,10 @@ int main(int argc, char** argv) {
   // broadphase trees, and the two compared (the figures then include the extra sweeps).
   const bool sweepCheck = std::getenv("GF_BENCH_SWEEP_CHECK") != nullptr;
   physics->world().SetFastSweepCheck(sweepCheck);
+  // GF_BENCH_BARE_NARROWPHASE=1: every pair whose bounds meet goes to Bullet's own narrowphase, as
+  // in a bare Bullet world; Bullet's own stepping of that run is the bare anchor for the same game.
+  const bool bareNarrowphase = std::getenv("GF_BENCH_BARE_NARROWPHASE") != nullptr;
+  physics->world().SetNarrowphaseShortcuts(!bareNarrowphase);
   gf::bench::BulletStepClock bullet(physics->world());
   bullet.Take();
 
@@ -208,6 +212,7 @@ int main(int argc, char** argv) {
     r.handlersMs = Ms(events.seconds);
     r.bulletMs = Ms(steps.ownSeconds);
     r.tickMs = Ms(steps.tickSeconds);
+    r.nearCallbackMs = Ms(steps.nearCallbackSeconds);
     r.bulletInternalMs = Ms(steps.internalStepSeconds);
     r.bulletOuterMs = Ms(steps.outerLoopsSeconds);
     r.collisionMs = Ms(steps.collisionSeconds);
@@ -237,12 +242,13 @@ int main(int argc, char** argv) {
   const std::string result = bot.results().empty()
                                  ? "not over after " + std::to_string(limitFrames) + " frames"
                                  : gf::game::bot::ReportLine(bot.results().front());
-  std::printf("%s%s\n", result.c_str(), gf::bench::Brief() ? " (brief run: figures mean nothing)" : "");
+  std::printf("%s%s%s\n", result.c_str(), gf::bench::Brief() ? " (brief run: figures mean nothing)" : "",
+              bareNarrowphase ? " (Bullet's own narrowphase for every pair)" : "");
   if (records.empty()) return bot.results().empty() && !gf::bench::Brief() ? 1 : 0;
 
   std::vector<double> totals;
   double physicsEngine = 0.0, bulletOwn = 0.0, tick = 0.0, collision = 0.0, solver = 0.0, handlers = 0.0;
-  double bulletInternal = 0.0, bulletOuter = 0.0;
+  double bulletInternal = 0.0, bulletOuter = 0.0, nearCallback = 0.0;
   double hookTime = 0.0, update = 0.0, routines = 0.0, late = 0.0, end = 0.0, all = 0.0;
   int steps = 0, passes = 0, peakBodies = 0, peakAwake = 0;
   for (const FrameRecord& r : records) {
@@ -252,6 +258,7 @@ int main(int argc, char** argv) {
     bulletInternal += r.bulletInternalMs;
     bulletOuter += r.bulletOuterMs;
     tick += r.tickMs;
+    nearCallback += r.nearCallbackMs;
     collision += r.collisionMs;
     solver += r.solverMs;
     handlers += r.handlersMs;
@@ -301,8 +308,10 @@ int main(int argc, char** argv) {
       bulletInternal > 0.0 ? physicsEngine / bulletInternal : 0.0);
   std::printf(
       "  the engine's part        %.1f ms: its tick in the step (fast-body sweeps, touching pairs, sleep "
-      "clocks) %.1f, the rest (bodies brought in line and read back, settling, enter events) %.1f\n",
-      physicsEngine - bulletOwn, tick, physicsEngine - bulletOwn - tick);
+      "clocks) %.1f, its near callback's deciding in Bullet's narrowphase %.1f (one pair in %d timed), the "
+      "rest (bodies brought in line and read back, settling, enter events) %.1f\n",
+      physicsEngine - bulletOwn, tick, nearCallback, StepWatcher::kSampledEvery,
+      physicsEngine - bulletOwn - tick - nearCallback);
   if (sweepCheck) {
     const PhysicsWorld::FastSweepCheck check = physics->world().GetFastSweepCheck();
     std::printf(

@@ -2,6 +2,7 @@
 
 #include <LinearMath/btQuickprof.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -55,6 +56,9 @@ ZoneKind phase = ZoneKind::Other;
 Clock::time_point simulationStart, tickStart, stepStart, phaseStart;
 double tickInStep = 0.0;        // the tick's time inside the current internal step
 double tickInSimulation = 0.0;  // and inside the current stepSimulation
+Clock::time_point sampleStart;
+double sampledInSimulation = 0.0;  // the near callback's sampled own work, unscaled
+double emptySample = 0.0;          // what a span with nothing in it measures (the clock's own cost)
 BulletStepTimes times;
 btEnterProfileZoneFunc* previousEnter = nullptr;
 btLeaveProfileZoneFunc* previousLeave = nullptr;
@@ -115,6 +119,16 @@ BulletStepClock::BulletStepClock(engine::PhysicsWorld& world) : world_(world) {
   previousLeave = btGetCurrentLeaveProfileZoneFunc();
   btSetCustomEnterProfileZoneFunc(&Enter);
   btSetCustomLeaveProfileZoneFunc(&Leave);
+  // A sampled span also measures the clock's own reads; that much, scaled up, is not the engine's.
+  constexpr int kCalibration = 20000;
+  StepWatcher& self = *this;
+  sampledInSimulation = 0.0;
+  for (int i = 0; i < kCalibration; ++i) {
+    self.OnSampledEngineWorkBegin();
+    self.OnSampledEngineWorkEnd();
+  }
+  emptySample = sampledInSimulation / kCalibration;
+  sampledInSimulation = 0.0;
   world_.SetStepWatcher(this);
 }
 
@@ -127,6 +141,7 @@ BulletStepClock::~BulletStepClock() {
 void BulletStepClock::OnSimulationBegin() {
   inSimulation = true;
   tickInSimulation = 0.0;
+  sampledInSimulation = 0.0;
   simulationStart = Clock::now();
 }
 
@@ -144,8 +159,19 @@ void BulletStepClock::OnTickEnd() {
 }
 
 void BulletStepClock::OnSimulationEnd() {
-  times.ownSeconds += Seconds(simulationStart, Clock::now()) - tickInSimulation;
+  const double nearCallback = sampledInSimulation * engine::StepWatcher::kSampledEvery;
+  times.ownSeconds += Seconds(simulationStart, Clock::now()) - tickInSimulation - nearCallback;
+  times.internalStepSeconds -= nearCallback;  // it runs in the internal step's collision phase
+  times.nearCallbackSeconds += nearCallback;
   inSimulation = false;
+}
+
+void BulletStepClock::OnSampledEngineWorkBegin() {
+  sampleStart = Clock::now();
+}
+
+void BulletStepClock::OnSampledEngineWorkEnd() {
+  sampledInSimulation += std::max(0.0, Seconds(sampleStart, Clock::now()) - emptySample);
 }
 
 BulletStepTimes BulletStepClock::Take() {

@@ -4,8 +4,11 @@
 // forces cleared), less the engine's own tick that Bullet calls at the end of its internal step
 // (sleep clocks, fast-body sweeps, touching pairs). The world's step watcher marks both; the
 // profile zones Bullet's library marks (Debian builds it with them) split the internal step into
-// its phases. The engine's pair filter and its manifold records, which Bullet calls inside its
-// collision phase, are left on Bullet's side: a few instructions per pair (docs/performance.md).
+// its phases. The engine's near callback, which decides for each pair whether Bullet's narrowphase
+// need meet it, is engine work inside Bullet's collision phase: the world marks it for one pair in
+// StepWatcher::kSampledEvery, and that sample, scaled, is taken off Bullet's side. The engine's
+// pair filter and its manifold records, which Bullet also calls there, are left on Bullet's side:
+// a few instructions per pair (docs/performance.md).
 //
 // One clock per program: the zone hooks are global. Not thread-safe (the game steps on one thread).
 #include "engine/physics/physics_world.h"
@@ -17,6 +20,7 @@ struct BulletStepTimes {
   double internalStepSeconds = 0.0;  // of it, its internal step (the zone, less the tick)
   double outerLoopsSeconds = 0.0;    // of it, stepSimulation's loops around the internal step
   double tickSeconds = 0.0;          // the engine's tick inside the internal step
+  double nearCallbackSeconds = 0.0;  // the engine's own deciding in the near callback (sampled, scaled)
   double collisionSeconds = 0.0;     // broadphase and narrowphase (performDiscreteCollisionDetection)
   double solverSeconds = 0.0;        // solveConstraints
   double integrateSeconds = 0.0;     // predictUnconstraintMotion, integrateTransforms
@@ -36,6 +40,8 @@ class BulletStepClock : public engine::StepWatcher {
   void OnTickBegin() override;
   void OnTickEnd() override;
   void OnSimulationEnd() override;
+  void OnSampledEngineWorkBegin() override;
+  void OnSampledEngineWorkEnd() override;
 
  private:
   engine::PhysicsWorld& world_;

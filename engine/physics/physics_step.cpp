@@ -697,6 +697,25 @@ void NarrowphaseWhereBoundsMeet(btBroadphasePair& pair, btCollisionDispatcher& d
   const btBroadphaseProxy& a = *pair.m_pProxy0;
   const btBroadphaseProxy& b = *pair.m_pProxy1;
   auto& contacts = static_cast<ContactDispatcher&>(dispatcher);
+  // One pair in kSampledEvery tells the watcher where the engine's own deciding is (all of this
+  // but Bullet's own meeting of the pair below).
+  StepWatcher* const watched =
+      contacts.watcher && ++contacts.pairsMet % StepWatcher::kSampledEvery == 0 ? contacts.watcher : nullptr;
+  struct SampledSpan {
+    StepWatcher* watcher;
+    explicit SampledSpan(StepWatcher* w) : watcher(w) {
+      if (watcher) watcher->OnSampledEngineWorkBegin();
+    }
+    ~SampledSpan() {
+      if (watcher) watcher->OnSampledEngineWorkEnd();
+    }
+  } span(watched);
+  if (!contacts.shortcuts) {
+    if (watched) watched->OnSampledEngineWorkEnd();
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (watched) watched->OnSampledEngineWorkBegin();
+    return;
+  }
   btManifoldArray& manifolds = contacts.pairManifolds;
   if (!TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax)) {
     if (!pair.m_algorithm) return;
@@ -725,7 +744,9 @@ void NarrowphaseWhereBoundsMeet(btBroadphasePair& pair, btCollisionDispatcher& d
         return;
     }
   }
+  if (watched) watched->OnSampledEngineWorkEnd();
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  if (watched) watched->OnSampledEngineWorkBegin();
   if (convexPair && manifolds.size() == 1 && manifolds[0]->getNumContacts() > 0) {
     // Touching now: the contact's normal (from the second object towards the first) is the
     // direction that will show them apart first once they part.

@@ -759,8 +759,13 @@ void PhysicsWorld::SetContactListener(ContactListener* listener) {
   impl_->listener = listener;
 }
 
+void PhysicsWorld::SetNarrowphaseShortcuts(bool on) {
+  impl_->dispatcher->shortcuts = on;
+}
+
 void PhysicsWorld::SetStepWatcher(StepWatcher* watcher) {
   impl_->watcher = watcher;
+  impl_->dispatcher->watcher = watcher;
 }
 const LayerTable& PhysicsWorld::Layers() const {
   return impl_->layers;

@@ -55,6 +55,12 @@ class StepWatcher {
   virtual void OnTickBegin() = 0;
   virtual void OnTickEnd() = 0;
   virtual void OnSimulationEnd() = 0;
+  // The engine's own work that Bullet's narrowphase calls for each pair (deciding which pairs it
+  // need not meet) runs too often to be marked every time: it is marked for one pair in
+  // kSampledEvery, around the engine's part only (not Bullet's own meeting of the pair).
+  static constexpr int kSampledEvery = 61;
+  virtual void OnSampledEngineWorkBegin() {}
+  virtual void OnSampledEngineWorkEnd() {}
 };
 
 struct PhysicsWorldDef {
@@ -103,6 +109,10 @@ class PhysicsWorld {
   };
   void SetFastSweepCheck(bool on);
   FastSweepCheck GetFastSweepCheck() const;
+  // Benchmarks: with false, every pair whose bounds meet goes straight to Bullet's own narrowphase,
+  // as in a bare Bullet world (what the heaviest level's benchmark prices Bullet's side against).
+  // The engine's near callback otherwise passes over pairs it can show apart.
+  void SetNarrowphaseShortcuts(bool on);
 
   // --- bodies ---------------------------------------------------------------------------------
   // Invalid id (and one log line) for a bad definition: dynamic without positive mass, layer

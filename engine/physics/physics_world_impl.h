@@ -143,6 +143,9 @@ class ContactDispatcher : public btCollisionDispatcher {
   std::vector<ManifoldRecord> records;
   std::vector<TouchingPair> releasedHolds;  // pairs held by manifolds Bullet has since let go
   btManifoldArray pairManifolds;            // scratch of the near callback, kept with its room
+  StepWatcher* watcher = nullptr;           // the world's (PhysicsWorld::SetStepWatcher)
+  uint32_t pairsMet = 0;                    // near-callback calls, for the watcher's sample
+  bool shortcuts = true;                    // off: Bullet's own narrowphase for every pair
 };
 
 // A body placed by code since the last step, and the bounds it left (still bodies only).
