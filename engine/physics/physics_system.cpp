@@ -384,6 +384,8 @@ void PhysicsSystem::PlaceMovedBodies() {
         rb->syncedVersion_ = t->version();
       }
       if (world_->GetLayer(rb->body_) != o.layer()) world_->SetLayer(rb->body_, o.layer());
+      // The object's colliders are its body's (the colliders queued for it were built above).
+      continue;
     }
     colliders.clear();
     o.FindAll<Collider>(colliders);
@@ -419,17 +421,27 @@ void PhysicsSystem::ReadBackDynamicBodies() {
   const size_t movedBefore = moved_.size();
   for (const ReadBack& entry : readBack_) {
     RigidBody* rb = entry.body;
+    Transform& t = rb->transform();
+    const size_t listed = moved_.size();
+    const bool wasListed = t.changeReported();
     const Pose pose = world_->GetPose(rb->body_);
-    rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
-    rb->syncedVersion_ = rb->transform().version();
+    t.SetPositionAndRotation(pose.position, pose.rotation);
+    rb->syncedVersion_ = t.version();
+    // The write's own report (made before its children's) is the body's: nothing to place.
+    if (!wasListed && moved_.size() > listed && moved_[listed] == &t) {
+      t.ClearChanged();
+      moved_[listed] = nullptr;
+    }
   }
   // What the read-back moved (the bodies, and bodies below them, which moved with them) is physics'
   // doing, not code's: nothing of it needs placing at the next sync, so it leaves the moved list.
   // (Colliders below a body belong to it, so no fixed collider is among them.)
   for (size_t i = movedBefore; i < moved_.size(); ++i) {
-    if (RigidBody* rb = moved_[i]->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
-      rb->syncedVersion_ = moved_[i]->version();
-    moved_[i]->ClearChanged();
+    Transform* t = moved_[i];
+    if (!t) continue;  // a read-back body's own write, taken off above
+    if (RigidBody* rb = t->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
+      rb->syncedVersion_ = t->version();
+    t->ClearChanged();
   }
   moved_.resize(movedBefore);
 }

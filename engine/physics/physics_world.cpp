@@ -235,6 +235,7 @@ ColliderId PhysicsWorld::Impl::ResolveCollider(const btCollisionObject* object, 
 
 btTransform PhysicsWorld::Impl::BodyFrame(const BodySlot& body) const {
   if (!body.rigid) return body.staticPose;
+  if (body.centreOfMassLocal.isZero()) return body.rigid->getWorldTransform();  // the same, sooner
   btTransform frame = body.rigid->getWorldTransform();
   frame.setOrigin(frame.getOrigin() - quatRotate(frame.getRotation(), body.centreOfMassLocal));
   return frame;
@@ -327,9 +328,18 @@ void PhysicsWorld::Impl::NotePosed(uint32_t slot) {
   if (body.posedSinceStep) return;
   body.posedSinceStep = true;
   PosedBody posed{.body = BodyIdOf(slot)};
-  // A moving dynamic body takes along what rests on it by itself; a still one leaves it behind.
-  posed.leftBehind = body.IsStill() && BodyBounds(body, posed.min, posed.max);
+  // A moving dynamic body takes along what rests on it by itself; a still one leaves it behind,
+  // unless it is all triggers, which hold nothing up.
+  posed.leftBehind = body.IsStill() && HoldsThingsUp(body) && BodyBounds(body, posed.min, posed.max);
   posedBodies.push_back(posed);
+}
+
+bool PhysicsWorld::Impl::HoldsThingsUp(const BodySlot& body) const {
+  for (ColliderId id : body.colliders) {
+    const ColliderDef& def = colliders[id.index].def;
+    if (def.enabled && !def.trigger) return true;
+  }
+  return false;
 }
 
 void PhysicsWorld::Impl::WakeAroundPosedBodies() {
@@ -338,23 +348,28 @@ void PhysicsWorld::Impl::WakeAroundPosedBodies() {
     if (!body) continue;
     body->posedSinceStep = false;
     if (posed.leftBehind) WakeAround(posed.min, posed.max);
-    if (body->type == BodyType::Kinematic)
-      WakeAroundMovedKinematic(*body);
+    // Placed by code, a body is awake (SetPose wakes it) unless it is still.
+    if (body->type == BodyType::Kinematic || (body->IsMover() && body->rigid->isActive()))
+      WakeAroundMovedBody(*body);
     else
       WakeAroundBody(*body);
   }
   posedBodies.clear();
 }
 
-// A guard's bones follow its animation and move a little every step. What a kinematic body can
-// wake by moving is settled debris (fixed to Bullet, it never pairs with kinematic things) and
-// sleeping bodies; Bullet itself keeps awake whatever shares a pair with a kinematic body that
-// moves. So it wakes everything in its bounds grown by a margin, once, and queries again only when
-// it leaves that region or a piece has settled since: until then nothing asleep lies in it.
-void PhysicsWorld::Impl::WakeAroundMovedKinematic(BodySlot& body) {
+// A guard's bones follow its animation and move a little every step, and a guard turning writes
+// its body's rotation. What such a moving body can wake is settled debris (fixed to Bullet, it
+// never pairs with moving kinematic things nor joins a moving body's island) and sleeping bodies;
+// Bullet itself keeps awake whatever shares a pair with a kinematic body that moves or an island
+// with an awake one. So it wakes everything in its bounds grown by a margin, once, and queries
+// again only when it leaves that region or a piece has settled in it since: until then nothing
+// asleep lies in it.
+void PhysicsWorld::Impl::WakeAroundMovedBody(BodySlot& body) {
   constexpr float kMargin = 0.15f;
   btVector3 min, max;
   if (!body.enabled || !BodyBounds(body, min, max)) return;
+  if (body.hasWokeRegion && body.wokeAtSettles != settlesDone && !SettledInRegionSince(body))
+    body.wokeAtSettles = settlesDone;
   if (body.hasWokeRegion && body.wokeAtSettles == settlesDone) {
     const bool inside = body.wokeMin.x() <= min.x() && body.wokeMin.y() <= min.y() &&
                         body.wokeMin.z() <= min.z() && max.x() <= body.wokeMax.x() &&
@@ -367,6 +382,20 @@ void PhysicsWorld::Impl::WakeAroundMovedKinematic(BodySlot& body) {
   body.wokeMin = min - margin;
   body.wokeMax = max + margin;
   body.wokeAtSettles = settlesDone;
+}
+
+// Whether a piece settled in the body's woken region since it woke it (or too many settled since
+// to tell).
+bool PhysicsWorld::Impl::SettledInRegionSince(const BodySlot& body) const {
+  if (settlesDone - body.wokeAtSettles > kRecentSettles) return true;
+  for (uint64_t n = body.wokeAtSettles; n < settlesDone; ++n) {
+    const SettledBounds& piece = recentSettles[n % kRecentSettles];
+    if (piece.min.x() <= body.wokeMax.x() && piece.max.x() >= body.wokeMin.x() &&
+        piece.min.y() <= body.wokeMax.y() && piece.max.y() >= body.wokeMin.y() &&
+        piece.min.z() <= body.wokeMax.z() && piece.max.z() >= body.wokeMin.z())
+      return true;
+  }
+  return false;
 }
 
 // Something that disappears or changes may have held sleeping bodies up: wake what touches it.
@@ -726,6 +755,10 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::SetContactListener(ContactListener* listener) {
   impl_->listener = listener;
+}
+
+void PhysicsWorld::SetStepWatcher(StepWatcher* watcher) {
+  impl_->watcher = watcher;
 }
 const LayerTable& PhysicsWorld::Layers() const {
   return impl_->layers;
@@ -1089,6 +1122,15 @@ void PhysicsWorld::SetContactBookkeepingCheck(bool on) {
   check.known.clear();
   // The full read starts from what the step knows now.
   for (const KnownPair& pair : impl_->touchingSet) check.known.push_back({.a = pair.a, .b = pair.b});
+}
+
+void PhysicsWorld::SetFastSweepCheck(bool on) {
+  impl_->sweepCheck.on = on;
+  impl_->sweepCheck.figures = {};
+}
+
+PhysicsWorld::FastSweepCheck PhysicsWorld::GetFastSweepCheck() const {
+  return impl_->sweepCheck.figures;
 }
 
 PhysicsWorld::ContactBookkeepingCheck PhysicsWorld::GetContactBookkeepingCheck() const {
