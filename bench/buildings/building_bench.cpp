@@ -13,134 +13,36 @@
 //
 // Build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGF_BUILD_BENCH=ON
 //        cmake --build build/release --target building_bench && build/release/bench/buildings/building_bench
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "bench/buildings/bare_world.h"
-#include "engine/app/app.h"
-#include "engine/app/app_options.h"
-#include "engine/app/app_setup.h"
-#include "engine/core/engine.h"
+#include "bench/buildings/bench_game.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
-#include "engine/render/mesh_pack.h"
-#include "engine/render/mesh_renderer.h"
-#include "game/destruction/building_manager.h"
-#include "game/destruction/debris_settling.h"
+#include "engine/physics/rigid_body.h"
+#include "game/destruction/destructible_unit.h"
 #include "game/destruction/solid_part.h"
-#include "game/flow/event_manager.h"
-#include "game/gatefire_setup.h"
-#include "game/player/bullet.h"
-#include "game/player/object_pool.h"
-#include "tools/building_generator/convex_cut.h"
-#include "tools/building_generator/piece_seeds.h"
 
 namespace {
 
 using namespace gf;
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 0.02f;
-constexpr float kFrame = 1.f / 60.f;
-// Level 9's tower: 2,969 pieces, the closest to the 3,000 the goals are set for.
-const std::string kLevel = std::string(GF_ASSET_DIR) + "/scenes/level_9.json";
-
-// The level with every piece a body (rigidbodyChance 100), as a scene file of its own (its asset
-// paths are the asset folder's).
-std::string EveryPieceABody() {
-  std::ifstream in(kLevel);
-  nlohmann::json level = nlohmann::json::parse(in);
-  for (auto& object : level["objects"])
-    if (object.contains("components"))
-      for (auto& component : object["components"])
-        if (component["type"] == "BuildingManager") component["rigidbodyChance"] = 100;
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("gf_building_bench_" + std::to_string(getpid()) + ".json"))
-          .string();
-  std::ofstream(path) << level.dump();
-  return path;
-}
-
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-struct Figures {
-  double median = 0, max = 0;
-};
-Figures Summarise(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.back()};
-}
-
-// The game as the program sets it up, on the logo scene; the level is loaded by Load().
-struct Game {
-  std::filesystem::path settings =
-      std::filesystem::temp_directory_path() / ("gf_building_bench_" + std::to_string(getpid()) + ".db");
-  engine::Engine engine{engine::EngineConfig{.seed = 7, .assetRoot = GF_ASSET_DIR, .echoLog = false}};
-  engine::PhysicsSystem* physics = nullptr;
-
-  Game() {
-    engine::AppOptions options;
-    options.headless = true;
-    options.settingsPath = settings.string();
-    engine::AppHooks hooks;
-    hooks.setUp = [](engine::Engine& e, const engine::AppOptions&) { game::SetUpGatefire(e); };
-    std::string error;
-    if (!engine::SetUpEngine(engine, options, hooks, error)) std::fprintf(stderr, "%s\n", error.c_str());
-    physics = engine::PhysicsSystem::Of(engine);
-  }
-  ~Game() {
-    engine.scenes().ReplaceWith(std::make_unique<engine::Scene>(&engine, "empty"));
-    game::EventManager::ClearAll();
-    std::filesystem::remove(settings);
-  }
-  double Load(const std::string& path) {
-    const auto start = Clock::now();
-    engine.scenes().LoadScenePathNow(path);
-    engine.RunFrame(kFrame);
-    return MsSince(start);
-  }
-  engine::Scene& scene() { return *engine.activeScene(); }
-  std::vector<game::SolidPart*> Parts() {
-    std::vector<game::SolidPart*> parts;
-    scene().FindPath("/Tower")->FindAllInChildren(parts, true);
-    return parts;
-  }
-  Figures Steps(int n) {
-    std::vector<double> ms;
-    for (int i = 0; i < n; ++i) {
-      const auto start = Clock::now();
-      physics->OnFixedStep(engine, kStep);
-      ms.push_back(MsSince(start));
-    }
-    return Summarise(ms);
-  }
-  game::Bullet* Fire(glm::vec3 from, glm::vec3 direction, float damage) {
-    auto* bullet =
-        game::ObjectPool::instance->GetPooledObject(game::ObjectTypes::PlayerBullet)->Find<game::Bullet>();
-    bullet->ResetBullet(from, direction);
-    bullet->damage = damage;
-    bullet->rb->SetVelocity(direction * 60.f);
-    return bullet;
-  }
-};
+using bench::BenchGame;
+using bench::Clock;
+using bench::Figures;
+using bench::kFrame;
+using bench::MsSince;
+using bench::Summarise;
 
 Figures BareSteps(bench::BareWorld& world, int n) {
   std::vector<double> ms;
   for (int i = 0; i < n; ++i) {
     const auto start = Clock::now();
-    world.Step(kStep);
+    world.Step(bench::kStep);
     ms.push_back(MsSince(start));
   }
   return Summarise(ms);
@@ -180,52 +82,6 @@ void RowUs(const char* what, double oursMs, const char* anchorName, double ancho
               1e3 * anchorMs, anchorMs > 0 ? oursMs / anchorMs : 0.0, goal);
 }
 
-// A 6 x 3 x 0.3 wall at ground level beside the tower, cut into `pieces` chunks, in the building
-// layout under a building of its own.
-game::SolidPart* AddBigWall(Game& g, int pieces) {
-  engine::Scene& s = g.scene();
-  engine::SceneObject* root = s.CreateObject("BenchBuilding");
-  engine::SceneObject* parts = s.CreateObject("Parts", root);
-  s.CreateObject("AlwaysSolid", root);
-  for (const char* group : {"Glass", "Pillars", "Floors"}) s.CreateObject(group, parts);
-  engine::SceneObject* walls = s.CreateObject("Walls", parts);
-  engine::SceneObject* part = s.CreateObject("BigWall", walls);
-  part->transform().SetPosition({12.f, 1.5f, -6.f});
-  engine::SceneObject* solid = s.CreateObject("Mesh", s.CreateObject("Solid", part));
-  engine::SceneObject* group = s.CreateObject("Pieces", part);
-  const tools::Region region{{-3.f, -1.5f, -0.15f}, {3.f, 1.5f, 0.15f}, {}};
-  auto meshOf = [](engine::PolygonMesh mesh) {
-    std::string error;
-    return engine::ParseMeshPack(engine::WriteMeshPack({std::move(mesh)}, error), "bench").value()[0];
-  };
-  auto* wholeRenderer = solid->Attach<engine::MeshRenderer>();
-  wholeRenderer->mesh.asset = meshOf(tools::WholeRegion(region).mesh);
-  tools::PieceSeeds seeds(3);
-  for (tools::Cell& cell : tools::CutRegion(region, seeds.Make(region, pieces, tools::CutStyle::Chunks))) {
-    engine::SceneObject* piece = s.CreateObject("Piece", group);
-    piece->transform().SetLocalPosition(cell.centroid);
-    tools::Inset(cell, 0.01f);  // as the generator cuts
-    tools::Offset(cell.mesh, -cell.centroid);
-    piece->Attach<engine::MeshRenderer>()->mesh.asset = meshOf(std::move(cell.mesh));
-  }
-  // The level's debris settings, and the manager last: it finds its groups when it is made.
-  if (const auto* level = g.scene().FindPath("/Tower")->Find<game::DebrisSettling>()) {
-    auto* settling = root->Attach<game::DebrisSettling>();
-    settling->sleepSpeed = level->sleepSpeed;
-    settling->sleepSpinDeg = level->sleepSpinDeg;
-    settling->sleepAfter = level->sleepAfter;
-    settling->linearDamping = level->linearDamping;
-    settling->angularDamping = level->angularDamping;
-  }
-  auto* manager = root->Attach<game::BuildingManager>();
-  manager->rigidbodyChance = 100.f;
-  manager->wallsSolidHealth = 1.f;
-  manager->wallsShatteredTotalHealth = static_cast<float>(pieces);
-  manager->wallMass = 2.f;
-  g.engine.RunFrame(kFrame);  // the set-up
-  return solid->Find<game::SolidPart>();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,13 +92,13 @@ int main(int argc, char** argv) {
   // --after-hit-only: the same for the steps after one bullet frees pieces (case 3 alone).
   const bool afterHitOnly = mode == "--after-hit-only";
   std::printf("building_bench: level 9's tower, every piece a frozen body\n\n");
-  const std::string level = EveryPieceABody();
+  const std::string level = bench::EveryPieceABody();
 
   // 1. Level load, three cold loads (a fresh engine each), against adding the same shapes bare.
   std::vector<double> loads;
   double bareBuild = 0;
   for (int i = 0; i < (intactOnly || afterHitOnly ? 0 : 3); ++i) {
-    Game g;
+    BenchGame g;
     loads.push_back(g.Load(level));
     if (i == 0) {
       const auto start = Clock::now();
@@ -250,7 +106,7 @@ int main(int argc, char** argv) {
       bareBuild = MsSince(start);
     }
   }
-  Game g;
+  BenchGame g;
   g.Load(level);
   std::vector<game::DestructibleUnit*> units;
   g.scene().FindPath("/Tower")->FindAllInChildren(units, true);
@@ -287,7 +143,7 @@ int main(int argc, char** argv) {
         "bare Bullet: add the shapes, ms", bareBuild, "<= 150 ms");
 
   // 2. The intact tower, at rest.
-  const int intactSteps = afterHitOnly ? 10 : 1000;
+  const int intactSteps = afterHitOnly ? 1 : 1000;
   std::printf("  (at rest %d frames after the load)\n", restFrames);
   const Figures intact = g.Steps(intactSteps);
   bench::BareWorld bareIntact(g.scene());
@@ -331,7 +187,7 @@ int main(int argc, char** argv) {
   }
 
   // 4. One hit releasing a 300-piece part.
-  game::SolidPart* wall = AddBigWall(g, 300);
+  game::SolidPart* wall = bench::AddBigWall(g, 300);
   for (int i = 0; i < 10; ++i) g.engine.RunFrame(kFrame);
   g.Fire({12.f, 1.5f, -2.f}, {0.f, 0.f, -1.f}, 1000.f);
   std::vector<double> frames;

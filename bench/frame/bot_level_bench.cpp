@@ -10,7 +10,8 @@
 // A frame's logic and physics is the whole frame less the bot (it stands in for the player's
 // finger). The engine's physics is the physics system's fixed step (bringing bodies in line with
 // their objects, the step, the enter events, reading bodies back) less the game's contact and
-// trigger handlers; Bullet's own time is read from its profile zones (bullet_step_clock.h).
+// trigger handlers; Bullet's own time is its whole stepSimulation less the engine's tick inside it
+// (bullet_step_clock.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +116,7 @@ struct FrameRecord {
   double gameSeconds = 0.0;
   double totalMs = 0.0;  // logic and physics: the frame less the bot
   double hooksMs = 0.0, physicsMs = 0.0, handlersMs = 0.0, bulletMs = 0.0, tickMs = 0.0;
+  double bulletInternalMs = 0.0, bulletOuterMs = 0.0;
   double collisionMs = 0.0, solverMs = 0.0;
   double updateMs = 0.0, routinesMs = 0.0, lateMs = 0.0, endMs = 0.0;
   int steps = 0, shots = 0, gatePasses = 0, triggers = 0, contacts = 0, kills = 0;
@@ -174,7 +176,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   TimedEvents events(*physics, *scene);
-  gf::bench::BulletStepClock bullet;
+  // GF_BENCH_SWEEP_CHECK=1: every fast body swept through its own pairs is also swept through the
+  // broadphase trees, and the two compared (the figures then include the extra sweeps).
+  const bool sweepCheck = std::getenv("GF_BENCH_SWEEP_CHECK") != nullptr;
+  physics->world().SetFastSweepCheck(sweepCheck);
+  gf::bench::BulletStepClock bullet(physics->world());
   bullet.Take();
 
   std::vector<FrameRecord> records;
@@ -202,6 +208,8 @@ int main(int argc, char** argv) {
     r.handlersMs = Ms(events.seconds);
     r.bulletMs = Ms(steps.ownSeconds);
     r.tickMs = Ms(steps.tickSeconds);
+    r.bulletInternalMs = Ms(steps.internalStepSeconds);
+    r.bulletOuterMs = Ms(steps.outerLoopsSeconds);
     r.collisionMs = Ms(steps.collisionSeconds);
     r.solverMs = Ms(steps.solverSeconds);
     r.updateMs = Ms(cost.updateSeconds);
@@ -234,12 +242,15 @@ int main(int argc, char** argv) {
 
   std::vector<double> totals;
   double physicsEngine = 0.0, bulletOwn = 0.0, tick = 0.0, collision = 0.0, solver = 0.0, handlers = 0.0;
+  double bulletInternal = 0.0, bulletOuter = 0.0;
   double hookTime = 0.0, update = 0.0, routines = 0.0, late = 0.0, end = 0.0, all = 0.0;
   int steps = 0, passes = 0, peakBodies = 0, peakAwake = 0;
   for (const FrameRecord& r : records) {
     totals.push_back(r.totalMs);
     physicsEngine += r.physicsMs - r.handlersMs;
     bulletOwn += r.bulletMs;
+    bulletInternal += r.bulletInternalMs;
+    bulletOuter += r.bulletOuterMs;
     tick += r.tickMs;
     collision += r.collisionMs;
     solver += r.solverMs;
@@ -276,13 +287,30 @@ int main(int argc, char** argv) {
       100 * physicsEngine / all, 100 * handlers / all, 100 * hookTime / all, 100 * update / all,
       100 * routines / all, 100 * late / all, 100 * end / all);
   std::printf(
-      "physics of the run        engine %.1f ms   Bullet's own stepping %.1f ms (collision %.1f, solver %.1f)"
-      "   engine / Bullet %.2f (goal <= %.2f)\n",
-      physicsEngine, bulletOwn, collision, solver, share, kShareGoal);
+      "physics of the run        engine %.1f ms   Bullet's own stepping %.1f ms   engine / Bullet %.2f (goal "
+      "<= "
+      "%.2f)\n",
+      physicsEngine, bulletOwn, share, kShareGoal);
+  std::printf(
+      "  Bullet's own stepping    %.1f ms: its internal step %.1f (collision %.1f, solver %.1f), its loops "
+      "around it in stepSimulation %.1f (kinematic state, gravity, motion states, forces cleared)\n",
+      bulletOwn, bulletInternal, collision, solver, bulletOuter);
+  std::printf(
+      "                           (the internal step alone as the anchor, its outer loops billed to the "
+      "engine: %.2f)\n",
+      bulletInternal > 0.0 ? physicsEngine / bulletInternal : 0.0);
   std::printf(
       "  the engine's part        %.1f ms: its tick in the step (fast-body sweeps, touching pairs, sleep "
       "clocks) %.1f, the rest (bodies brought in line and read back, settling, enter events) %.1f\n",
       physicsEngine - bulletOwn, tick, physicsEngine - bulletOwn - tick);
+  if (sweepCheck) {
+    const PhysicsWorld::FastSweepCheck check = physics->world().GetFastSweepCheck();
+    std::printf(
+        "fast-body sweeps          %d bodies swept, %d of them through their own pairs, %d of those "
+        "differing from a sweep through the broadphase trees, %d meeting two solids at once and taking "
+        "the other first\n",
+        check.fastBodies, check.sweeps, check.mismatches, check.ties);
+  }
   std::printf("worst frame               %s\n", Describe(*worst).c_str());
   std::vector<FrameRecord> dearest(records);
   std::sort(dearest.begin(), dearest.end(),

@@ -10,18 +10,51 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Zone {
+// What a zone's name stands for. Bullet passes the same string literal each time, so a name is
+// compared as text once and by its address after that.
+enum class ZoneKind { Other, Step, Collision, Solver, Integrate, Islands };
+
+struct KnownName {
   const char* name;
-  Clock::time_point start;
+  ZoneKind kind;
 };
 
-// Zones nest a few deep (the step, its phases, the solver's and the broadphase's own parts, the
-// sweeps inside the tick callback).
-constexpr int kMaxDepth = 64;
-Zone stack[kMaxDepth];
+ZoneKind KindOfText(const char* name) {
+  static constexpr KnownName kNames[] = {
+      {"internalSingleStepSimulation", ZoneKind::Step},
+      {"performDiscreteCollisionDetection", ZoneKind::Collision},
+      {"solveConstraints", ZoneKind::Solver},
+      {"predictUnconstraintMotion", ZoneKind::Integrate},
+      {"integrateTransforms", ZoneKind::Integrate},
+      {"calculateSimulationIslands", ZoneKind::Islands},
+      {"updateActivationState", ZoneKind::Islands},
+  };
+  for (const KnownName& known : kNames)
+    if (std::strcmp(name, known.name) == 0) return known.kind;
+  return ZoneKind::Other;
+}
+
+constexpr int kCachedNames = 64;
+KnownName cache[kCachedNames];
+int cached = 0;
+
+ZoneKind KindOf(const char* name) {
+  for (int i = 0; i < cached; ++i)
+    if (cache[i].name == name) return cache[i].kind;
+  const ZoneKind kind = KindOfText(name);
+  if (cached < kCachedNames) cache[cached++] = {name, kind};
+  return kind;
+}
+
+// Only the internal step and its phases are timed; the zones below them (and Bullet's queries
+// that the engine's tick makes) are only counted in and out, so the clock costs little where it
+// does not look.
 int depth = 0;
-int stepDepth = -1;  // where "internalSingleStepSimulation" sits on the stack, -1 outside a step
-Clock::time_point activationEnd;
+bool inSimulation = false, inTick = false, inStep = false;
+ZoneKind phase = ZoneKind::Other;
+Clock::time_point simulationStart, tickStart, stepStart, phaseStart;
+double tickInStep = 0.0;        // the tick's time inside the current internal step
+double tickInSimulation = 0.0;  // and inside the current stepSimulation
 BulletStepTimes times;
 btEnterProfileZoneFunc* previousEnter = nullptr;
 btLeaveProfileZoneFunc* previousLeave = nullptr;
@@ -30,68 +63,94 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-bool Is(const char* name, const char* what) {
-  return name == what || std::strcmp(name, what) == 0;
-}
-
 void Enter(const char* name) {
-  if (depth < kMaxDepth) {
-    stack[depth] = {name, Clock::now()};
-    if (stepDepth < 0 && Is(name, "internalSingleStepSimulation")) {
-      stepDepth = depth;
-      activationEnd = stack[depth].start;
-    }
+  const int at = depth++;
+  if (!inSimulation || inTick || at > 1) return;
+  const ZoneKind kind = KindOf(name);
+  if (at == 0 && kind == ZoneKind::Step) {
+    inStep = true;
+    stepStart = Clock::now();
+    tickInStep = 0.0;
+  } else if (at == 1 && inStep) {
+    phase = kind;
+    if (kind != ZoneKind::Other) phaseStart = Clock::now();
   }
-  ++depth;
 }
 
 void Leave() {
   if (depth == 0) return;
-  --depth;
-  if (depth >= kMaxDepth) return;
-  const Zone& zone = stack[depth];
+  const int at = --depth;
+  if (!inSimulation || inTick || at > 1 || !inStep) return;
   const Clock::time_point now = Clock::now();
-  if (depth == stepDepth) {
-    const double all = Seconds(zone.start, now);
-    const double tick = Seconds(activationEnd, now);
-    times.ownSeconds += all - tick;
-    times.tickSeconds += tick;
+  if (at == 0) {
+    times.internalStepSeconds += Seconds(stepStart, now) - tickInStep;
     ++times.steps;
-    stepDepth = -1;
+    inStep = false;
     return;
   }
-  if (stepDepth < 0 || depth != stepDepth + 1) return;  // only the step's own phases
-  const double seconds = Seconds(zone.start, now);
-  if (Is(zone.name, "performDiscreteCollisionDetection"))
-    times.collisionSeconds += seconds;
-  else if (Is(zone.name, "solveConstraints"))
-    times.solverSeconds += seconds;
-  else if (Is(zone.name, "predictUnconstraintMotion") || Is(zone.name, "integrateTransforms"))
-    times.integrateSeconds += seconds;
-  else if (Is(zone.name, "calculateSimulationIslands"))
-    times.islandsSeconds += seconds;
-  else if (Is(zone.name, "updateActivationState")) {
-    times.islandsSeconds += seconds;
-    activationEnd = now;  // what follows in the step is the engine's tick callback
+  const double seconds = Seconds(phaseStart, now);
+  switch (phase) {
+    case ZoneKind::Collision:
+      times.collisionSeconds += seconds;
+      break;
+    case ZoneKind::Solver:
+      times.solverSeconds += seconds;
+      break;
+    case ZoneKind::Integrate:
+      times.integrateSeconds += seconds;
+      break;
+    case ZoneKind::Islands:
+      times.islandsSeconds += seconds;
+      break;
+    default:
+      break;
   }
+  phase = ZoneKind::Other;
 }
 
 }  // namespace
 
-BulletStepClock::BulletStepClock() {
+BulletStepClock::BulletStepClock(engine::PhysicsWorld& world) : world_(world) {
   previousEnter = btGetCurrentEnterProfileZoneFunc();
   previousLeave = btGetCurrentLeaveProfileZoneFunc();
   btSetCustomEnterProfileZoneFunc(&Enter);
   btSetCustomLeaveProfileZoneFunc(&Leave);
+  world_.SetStepWatcher(this);
 }
 
 BulletStepClock::~BulletStepClock() {
+  world_.SetStepWatcher(nullptr);
   btSetCustomEnterProfileZoneFunc(previousEnter);
   btSetCustomLeaveProfileZoneFunc(previousLeave);
 }
 
+void BulletStepClock::OnSimulationBegin() {
+  inSimulation = true;
+  tickInSimulation = 0.0;
+  simulationStart = Clock::now();
+}
+
+void BulletStepClock::OnTickBegin() {
+  inTick = true;
+  tickStart = Clock::now();
+}
+
+void BulletStepClock::OnTickEnd() {
+  const double seconds = Seconds(tickStart, Clock::now());
+  times.tickSeconds += seconds;
+  tickInStep += seconds;
+  tickInSimulation += seconds;
+  inTick = false;
+}
+
+void BulletStepClock::OnSimulationEnd() {
+  times.ownSeconds += Seconds(simulationStart, Clock::now()) - tickInSimulation;
+  inSimulation = false;
+}
+
 BulletStepTimes BulletStepClock::Take() {
-  const BulletStepTimes out = times;
+  BulletStepTimes out = times;
+  out.outerLoopsSeconds = out.ownSeconds - out.internalStepSeconds;
   times = {};
   return out;
 }

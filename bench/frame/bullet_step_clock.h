@@ -1,33 +1,44 @@
 #pragma once
-// The time Bullet spends on its own stepping, read from the profile zones Bullet's library marks
-// (its build has them on; we install the enter and leave hooks). One internal step is the zone
-// "internalSingleStepSimulation"; the engine's tick callback runs at its very end, after
-// "updateActivationState", so the step's own time is the zone less that tail. What Bullet does
-// outside the zone in stepSimulation (gravity, forces cleared, motion states) is a few loops over
-// the moving bodies and is left on the engine's side of the ledger.
+// The time Bullet spends on its own stepping: everything its stepSimulation does for the world's
+// bodies (kinematic state saved, gravity applied, the internal step, motion states synchronised,
+// forces cleared), less the engine's own tick that Bullet calls at the end of its internal step
+// (sleep clocks, fast-body sweeps, touching pairs). The world's step watcher marks both; the
+// profile zones Bullet's library marks (Debian builds it with them) split the internal step into
+// its phases. The engine's pair filter and its manifold records, which Bullet calls inside its
+// collision phase, are left on Bullet's side: a few instructions per pair (docs/performance.md).
 //
-// One clock per program: the hooks are global. Not thread-safe (the game steps on one thread).
-#include <cstdint>
+// One clock per program: the zone hooks are global. Not thread-safe (the game steps on one thread).
+#include "engine/physics/physics_world.h"
 
 namespace gf::bench {
 
 struct BulletStepTimes {
-  double ownSeconds = 0.0;        // Bullet's own work in its internal steps
-  double tickSeconds = 0.0;       // the engine's tick callback (its sweeps and touching pairs)
-  double collisionSeconds = 0.0;  // broadphase and narrowphase (performDiscreteCollisionDetection)
-  double solverSeconds = 0.0;     // solveConstraints
-  double integrateSeconds = 0.0;  // predictUnconstraintMotion, integrateTransforms
-  double islandsSeconds = 0.0;    // calculateSimulationIslands, updateActivationState
+  double ownSeconds = 0.0;           // Bullet's own work: its whole stepSimulation less the tick
+  double internalStepSeconds = 0.0;  // of it, its internal step (the zone, less the tick)
+  double outerLoopsSeconds = 0.0;    // of it, stepSimulation's loops around the internal step
+  double tickSeconds = 0.0;          // the engine's tick inside the internal step
+  double collisionSeconds = 0.0;     // broadphase and narrowphase (performDiscreteCollisionDetection)
+  double solverSeconds = 0.0;        // solveConstraints
+  double integrateSeconds = 0.0;     // predictUnconstraintMotion, integrateTransforms
+  double islandsSeconds = 0.0;       // calculateSimulationIslands, updateActivationState
   int steps = 0;
 };
 
-class BulletStepClock {
+class BulletStepClock : public engine::StepWatcher {
  public:
-  BulletStepClock();   // installs the hooks
-  ~BulletStepClock();  // puts back the ones that were there
+  explicit BulletStepClock(engine::PhysicsWorld& world);  // watches the world, installs the hooks
+  ~BulletStepClock() override;                            // and puts back what was there
 
   // What was measured since the last call, and starts again from zero.
   BulletStepTimes Take();
+
+  void OnSimulationBegin() override;
+  void OnTickBegin() override;
+  void OnTickEnd() override;
+  void OnSimulationEnd() override;
+
+ private:
+  engine::PhysicsWorld& world_;
 };
 
 }  // namespace gf::bench

@@ -14,6 +14,7 @@
 //
 //   build/release/bench/frame/level_frame_bench
 //   GF_BENCH_SCENE=4 build/release/bench/frame/level_frame_bench   # another build index or file
+//   GF_BENCH_WARMUP=3600 build/release/bench/frame/level_frame_bench   # a minute of play first
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -42,7 +43,12 @@ namespace {
 using namespace gf::engine;
 
 constexpr float kFrameSeconds = 1.f / 60.f;
-const int kWarmUpFrames = gf::bench::Frames(900);  // 15 s: volleys have come back to the pool many times
+// 15 s: volleys have come back to the pool many times. GF_BENCH_WARMUP=N frames for a longer one
+// (what is left allocating after 15 s is first uses: an effect copy's first tint, a list's new most).
+const int kWarmUpFrames = [] {
+  const char* frames = std::getenv("GF_BENCH_WARMUP");
+  return frames ? std::max(1, std::atoi(frames)) : gf::bench::Frames(900);
+}();
 constexpr double kBudgetMs = 4.0;
 
 // One volley every 12 frames: press in the middle of the screen, release 4 frames later.

@@ -1,4 +1,6 @@
 // The fixed step: forces, attached objects, Bullet's step, and the enter events of the step.
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -15,8 +17,10 @@ constexpr float kTouchDistance = 0.f;
 
 void OnInternalTick(btDynamicsWorld* world, btScalar dt) {
   auto* impl = static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo());
+  if (impl->watcher) impl->watcher->OnTickBegin();
   impl->AdvanceSleepClocks(dt);
   impl->CollectTouchingPairs();
+  if (impl->watcher) impl->watcher->OnTickEnd();
 }
 
 TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, const btVector3& point,
@@ -31,7 +35,20 @@ TouchingPair MakePair(ColliderId a, ColliderId b, bool trigger, bool touching, c
   return pair;
 }
 
-// Collects every trigger a swept convex shape passes through.
+// How far a clamped body is let into what it hit, so the next step sees a real contact (distance
+// below 0) and the solver stops it there.
+constexpr float kClampPenetration = 0.01f;
+
+// A sweep through the broadphase trees costs about as much as reading this many of Bullet's pairs.
+constexpr int kPairsPerFastBody = 256;
+
+// Fewer new still objects than this never trigger a rebuild of their broadphase tree.
+constexpr int kMinTreeRebuild = 256;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
+constexpr int kTreeBottomUpBelow = 32;
+
+}  // namespace
+
 // A fast body's sweep from where it was to where the step put it: the first solid it runs into
 // (ignoring what it slides along or leaves), and every trigger on the way, each with the point
 // where the swept collider's centre was as it met it.
@@ -96,30 +113,72 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
   }
 };
 
-// How far a clamped body is let into what it hit, so the next step sees a real contact (distance
-// below 0) and the solver stops it there.
-constexpr float kClampPenetration = 0.01f;
+namespace {
 
-// Fewer new still objects than this never trigger a rebuild of their broadphase tree.
-constexpr int kMinTreeRebuild = 256;
-// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
-constexpr int kTreeBottomUpBelow = 32;
+// The ray Bullet's convex sweep walks its broadphase trees with, widened by the swept shape's box
+// (turning included), and its test of an object's bounds: the same sums, so it reaches exactly the
+// objects Bullet's own walk would.
+struct SweepRay {
+  SweepRay(const btConvexShape* shape, const btTransform& from, const btTransform& to)
+      : SweepRay(SweptBox(shape, from, to), from, to) {}
+  // The shape's box (turning included) depends on the turn alone, not on how far the shape goes.
+  static std::pair<btVector3, btVector3> SweptBox(const btConvexShape* shape, const btTransform& from,
+                                                  const btTransform& to) {
+    btVector3 linear, angular, min, max;
+    btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    shape->calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
+    return {min, max};
+  }
+  SweepRay(const std::pair<btVector3, btVector3>& box, const btTransform& from, const btTransform& to)
+      : from(from.getOrigin()), boxMin(box.first), boxMax(box.second) {
+    const btVector3 way = to.getOrigin() - from.getOrigin();
+    const btVector3 direction = way.fuzzyZero() ? btVector3(0, 0, 0) : way.normalized();
+    for (int i = 0; i < 3; ++i) {
+      inverse[i] = direction[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / direction[i];
+      signs[i] = inverse[i] < 0.f;
+    }
+    length = direction.dot(way);
+  }
+  bool Reaches(const btDbvtProxy& proxy) const {
+    if (!proxy.leaf) return false;
+    const btVector3 bounds[2] = {proxy.leaf->volume.Mins() - boxMax, proxy.leaf->volume.Maxs() - boxMin};
+    btScalar tmin = 1.f;
+    return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, length);
+  }
+  btVector3 from;
+  btVector3 boxMin, boxMax;
+  btVector3 inverse;
+  unsigned int signs[3];
+  btScalar length;
+};
 
 }  // namespace
 
 const std::vector<BodySlot*>& PhysicsWorld::Impl::MovingBodies() {
-  movingScratch.clear();
-  const btAlignedObjectArray<btRigidBody*>& rigids = world->getNonStaticRigidBodies();
-  for (int i = 0; i < rigids.size(); ++i) {
-    const int slot = rigids[i]->getUserIndex();
-    // A body switched off stays in Bullet's list but is no moving body of ours.
-    if (slot >= 0 && bodies[slot].alive && bodies[slot].enabled) movingScratch.push_back(&bodies[slot]);
-  }
+  FindMovingBodies(movingScratch);
   return movingScratch;
 }
 
+void PhysicsWorld::Impl::FindMovingBodies(std::vector<BodySlot*>& out) {
+  out.clear();
+  const btAlignedObjectArray<btRigidBody*>& rigids = world->getNonStaticRigidBodies();
+  for (int i = 0; i < rigids.size(); ++i) {
+    // A body switched off stays in Bullet's list but is no moving body of ours. It is out of the
+    // simulation, which Bullet's own object tells without a look at our slot (pooled copies
+    // waiting are many).
+    if (rigids[i]->getActivationState() == DISABLE_SIMULATION) {
+      assert(rigids[i]->getUserIndex() < 0 || !bodies[rigids[i]->getUserIndex()].enabled);
+      continue;
+    }
+    const int slot = rigids[i]->getUserIndex();
+    if (slot >= 0 && bodies[slot].alive && bodies[slot].enabled) out.push_back(&bodies[slot]);
+  }
+}
+
 void PhysicsWorld::Impl::AdvanceSleepClocks(float dt) {
-  for (BodySlot* body : MovingBodies()) {
+  for (BodySlot* body : stepMovers) {
     btRigidBody& rigid = *body->rigid;
     if (!body->IsMover()) continue;
     const int state = rigid.getActivationState();
@@ -141,12 +200,12 @@ void PhysicsWorld::Impl::SettleStillDebris() {
     BodySlot& body = bodies[slot];
     if (!body.alive || !body.IsMover() || !body.sleep.settle) continue;
     body.settled = true;
+    // Where it settled, for the moving bodies' woken regions (WakeAroundMovedBody).
+    btVector3 min, max;
+    body.rigid->getAabb(min, max);
+    recentSettles[settlesDone % kRecentSettles] = {min, max};
     ++settlesDone;
-    const btTransform frame = BodyFrame(body);
-    RemoveFromWorld(body);
-    ApplyBodyType(body);
-    ConfigureAttached(body, slot);
-    AddToWorld(body, slot, frame);
+    SwitchMotion(body, slot);
   }
   toSettle.clear();
 }
@@ -158,11 +217,7 @@ void PhysicsWorld::Impl::Unsettle(uint32_t slot) {
   body.unsettleQueued = false;
   if (!body.alive || !body.settled) return;
   body.settled = false;
-  const btTransform frame = BodyFrame(body);
-  RemoveFromWorld(body);
-  ApplyBodyType(body);
-  ConfigureAttached(body, slot);
-  AddToWorld(body, slot, frame);
+  SwitchMotion(body, slot);
 
   // What is found goes on a kept stack shared by the nested calls: each call's finds lie past its
   // caller's, and are taken off again when it is done.
@@ -232,8 +287,10 @@ void PhysicsWorld::Impl::PrepareStep() {
   }
   bodiesWithForces.clear();
 
-  // Only bodies Bullet moves: static (and fully frozen) ones keep their frames and objects.
-  for (BodySlot* bodyPtr : MovingBodies()) {
+  // Only bodies Bullet moves: static (and fully frozen) ones keep their frames and objects. The
+  // list serves the whole step: nothing is added or removed until Bullet is done with it.
+  FindMovingBodies(stepMovers);
+  for (BodySlot* bodyPtr : stepMovers) {
     BodySlot& body = *bodyPtr;
     body.previous = body.rigid->getWorldTransform();
     const bool awake = body.rigid->isActive();
@@ -265,7 +322,9 @@ void PhysicsWorld::Step(float dt) {
   impl_->PrepareStep();
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.
+  if (impl_->watcher) impl_->watcher->OnSimulationBegin();
   impl_->world->stepSimulation(dt, 0);
+  if (impl_->watcher) impl_->watcher->OnSimulationEnd();
   impl_->KeepStillTreeBalanced();
   impl_->SettleStillDebris();
   impl_->UnsettleStruckDebris(impl_->newPairs);
@@ -292,32 +351,47 @@ void PhysicsWorld::Impl::KeepStillTreeBalanced() {
 // thin: sweep its colliders from where they were, pull the body back to the first solid they hit,
 // and note the triggers they crossed on the way there. (Bullet's continuous collision ignores
 // objects without contact response, so a fast body could otherwise jump over a trigger.)
+//
+// What a sweep can meet is already known: Bullet bounds each moving body by where it starts and
+// where its velocity takes it, and keeps a pair for everything whose bounds meet those. So a body
+// whose way lies inside its own bounds is swept against its pairs alone (gathered for all fast
+// bodies in one pass over Bullet's pairs) instead of walking the broadphase trees with each sweep;
+// one that the solver sent elsewhere, or a step with many pairs for few fast bodies, walks the
+// trees as before.
 void PhysicsWorld::Impl::SweepFastBodies() {
   sweptTriggerPairs.clear();
+  fastBodies.clear();
+  int insideBounds = 0;
+  for (BodySlot* body : stepMovers) {
+    if (body->type != BodyType::Dynamic || body->sweepThreshold <= 0.f) continue;
+    const btVector3 motion = body->rigid->getWorldTransform().getOrigin() - body->previous.getOrigin();
+    if (motion.length() <= body->sweepThreshold) continue;
+    FastBody& fast = fastBodies.emplace_back(FastBody{.body = body});
+    fast.wayInsideBounds = WayInsideOwnBounds(fast, body->previous, body->rigid->getWorldTransform());
+    insideBounds += fast.wayInsideBounds;
+  }
+  if (fastBodies.empty()) return;
+  const int pairCount = world->getPairCache()->getNumOverlappingPairs();
+  const bool throughPairs = insideBounds > 0 && pairCount <= kPairsPerFastBody * insideBounds;
+  if (throughPairs) GatherFastBodyPairs();
+
   FastSweepCallback callback;
   callback.impl = this;
   callback.triggers = &sweptTriggerPairs;
-  const auto sweepColliders = [&](BodySlot& body, const btTransform& from, const btTransform& to) {
-    for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
-      const ColliderSlot& collider = colliders[body.compoundChildren[child]];
-      if (!collider.shape->isConvex()) continue;
-      const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
-                                              : btTransform::getIdentity();
-      callback.solid = ColliderIdOf(body.compoundChildren[child]);
-      callback.from = (from * local).getOrigin();
-      callback.to = (to * local).getOrigin();
-      if (callback.triggersOnly) callback.m_closestHitFraction = 1.f;
-      world->convexSweepTest(static_cast<const btConvexShape*>(collider.shape.get()), from * local,
-                             to * local, callback);
-    }
-  };
-  for (BodySlot* bodyPtr : MovingBodies()) {
-    BodySlot& body = *bodyPtr;
-    if (body.type != BodyType::Dynamic || body.sweepThreshold <= 0.f) continue;
+  // Bodies clamped this step whose bounds changed: the pairs gathered before lack their new ones,
+  // so every later sweep tries them too.
+  reBoundedProxies.clear();
+  for (const FastBody& fast : fastBodies) {
+    BodySlot& body = *fast.body;
     const btTransform now = body.rigid->getWorldTransform();
     const btVector3 motion = now.getOrigin() - body.previous.getOrigin();
     const float distance = motion.length();
-    if (distance <= body.sweepThreshold) continue;
+    const bool ownPairs = throughPairs && fast.wayInsideBounds;
+    const SweepCandidates candidates{.proxies = ownPairs ? fastPairs.data() + fast.firstPair : nullptr,
+                                     .count = ownPairs ? fast.pairCount : 0,
+                                     .walkTrees = !ownPairs,
+                                     .sweptBox = fast.hasSweptBox ? &fast.sweptBox : nullptr,
+                                     .reBounded = &reBoundedProxies};
     callback.self = body.rigid.get();
     callback.motion = motion;
     callback.triggersOnly = false;
@@ -326,7 +400,11 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     callback.hitObject = nullptr;
     callback.halfThickness = body.sweepThreshold;
     const size_t firstTrigger = sweptTriggerPairs.size();
-    sweepColliders(body, body.previous, now);
+    if (sweepCheck.on) {
+      ++sweepCheck.figures.fastBodies;
+      if (ownPairs) CheckSweepThroughPairs(body, now, callback, candidates);
+    }
+    SweepColliders(body, body.previous, now, callback, candidates);
     if (callback.m_closestHitFraction >= 1.f) continue;  // nothing solid on the way: its triggers stand
     // It ran into something: pulled back to it, the triggers are those on the shorter way, swept
     // again (once in a bullet's life: the step it strikes).
@@ -340,11 +418,177 @@ void PhysicsWorld::Impl::SweepFastBodies() {
     body.rigid->setWorldTransform(clamped);
     body.rigid->setInterpolationWorldTransform(clamped);
     MeetAtTheSweptHit(body, callback.hitObject, callback.hitNormal);
+    // Re-bounded inside the bounds it had, it makes no new pairs.
+    const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
+    const btDbvtVolume boundsBefore = proxy && proxy->leaf ? proxy->leaf->volume : btDbvtVolume{};
     world->updateSingleAabb(body.rigid.get());
+    if (proxy && proxy->leaf && NotEqual(boundsBefore, proxy->leaf->volume))
+      reBoundedProxies.push_back(body.rigid->getBroadphaseHandle());
     // Stopped within its own half thickness: its contacts show what it touches.
     if (travelled <= body.sweepThreshold) continue;
+    // The shorter way lies inside the first, so the same pairs hold what it can cross.
     callback.triggersOnly = true;
-    sweepColliders(body, body.previous, clamped);
+    SweepColliders(body, body.previous, clamped, callback, candidates);
+  }
+}
+
+void PhysicsWorld::Impl::SweepColliders(BodySlot& body, const btTransform& from, const btTransform& to,
+                                        FastSweepCallback& callback, const SweepCandidates& candidates) {
+  for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+    const ColliderSlot& collider = colliders[body.compoundChildren[child]];
+    if (!collider.shape->isConvex()) continue;
+    const auto* shape = static_cast<const btConvexShape*>(collider.shape.get());
+    const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                            : btTransform::getIdentity();
+    const btTransform childFrom = from * local, childTo = to * local;
+    callback.solid = ColliderIdOf(body.compoundChildren[child]);
+    callback.from = childFrom.getOrigin();
+    callback.to = childTo.getOrigin();
+    if (callback.triggersOnly) callback.m_closestHitFraction = 1.f;
+    if (candidates.walkTrees) {
+      world->convexSweepTest(shape, childFrom, childTo, callback);
+      continue;
+    }
+    // What Bullet's own sweep does with each object its walk reaches, and what its walk reaches:
+    // the objects whose bounds its ray, widened by the shape's box, passes through.
+    const SweepRay ray = candidates.sweptBox && body.compoundChildren.size() == 1
+                             ? SweepRay(*candidates.sweptBox, childFrom, childTo)
+                             : SweepRay(shape, childFrom, childTo);
+    const auto query = [&](btCollisionObject* object) {
+      const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
+      if (callback.m_closestHitFraction == 0.f || !ray.Reaches(*proxy)) return;
+      if (!callback.needsCollision(object->getBroadphaseHandle())) return;
+      btCollisionWorld::objectQuerySingle(shape, childFrom, childTo, object, object->getCollisionShape(),
+                                          object->getWorldTransform(), callback, 0.f);
+    };
+    for (int i = 0; i < candidates.count; ++i)
+      query(static_cast<btCollisionObject*>(candidates.proxies[i]->m_clientObject));
+    if (!candidates.reBounded) continue;
+    for (btBroadphaseProxy* moved : *candidates.reBounded)
+      if (std::find(candidates.proxies, candidates.proxies + candidates.count, moved) ==
+          candidates.proxies + candidates.count)
+        query(static_cast<btCollisionObject*>(moved->m_clientObject));
+  }
+}
+
+// Both ways for one body, each from the same start: the hit and the triggers crossed must agree.
+void PhysicsWorld::Impl::CheckSweepThroughPairs(BodySlot& body, const btTransform& now,
+                                                const FastSweepCallback& start,
+                                                const SweepCandidates& candidates) {
+  FastSweepCallback byTrees = start, byPairs = start;
+  sweepCheck.byTrees.clear();
+  sweepCheck.byPairs.clear();
+  byTrees.triggers = &sweepCheck.byTrees;
+  byPairs.triggers = &sweepCheck.byPairs;
+  SweepColliders(body, body.previous, now, byTrees, {.walkTrees = true});
+  SweepColliders(body, body.previous, now, byPairs, candidates);
+  ++sweepCheck.figures.sweeps;
+  const auto order = [](const TouchingPair& x, const TouchingPair& y) {
+    return x.SameAs(y) ? x.point.x() < y.point.x() : x < y;
+  };
+  std::sort(sweepCheck.byTrees.begin(), sweepCheck.byTrees.end(), order);
+  std::sort(sweepCheck.byPairs.begin(), sweepCheck.byPairs.end(), order);
+  const bool sameFraction = byTrees.m_closestHitFraction == byPairs.m_closestHitFraction;
+  if (sameFraction && byTrees.hitObject != byPairs.hitObject && byTrees.hitObject && byPairs.hitObject) {
+    ++sweepCheck.figures.ties;  // met two solids at once: either is the first, as the order found them
+    return;
+  }
+  bool same =
+      sameFraction && byTrees.hitObject == byPairs.hitObject && byTrees.hitNormal == byPairs.hitNormal;
+  // Triggers met before a solid are dropped and swept for again on the shorter way, and which of
+  // them a sweep met first depends on the order it came upon things.
+  const bool triggersStand = byTrees.m_closestHitFraction >= 1.f;
+  same = same && (!triggersStand || sweepCheck.byTrees.size() == sweepCheck.byPairs.size());
+  for (size_t i = 0; same && triggersStand && i < sweepCheck.byTrees.size(); ++i)
+    same = sweepCheck.byTrees[i].SameAs(sweepCheck.byPairs[i]) &&
+           sweepCheck.byTrees[i].point == sweepCheck.byPairs[i].point;
+  if (!same) ++sweepCheck.figures.mismatches;
+}
+
+// Every collider's way inside the bounds Bullet paired the body with this step: the whole region
+// Bullet's own walk would search (the ray widened by the shape's box, turning included). Then every
+// object that walk could reach shares bounds with the body, and so a pair.
+bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& from,
+                                            const btTransform& to) const {
+  const BodySlot& body = *fast.body;
+  const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) return false;
+  const btVector3& boundsMin = proxy->leaf->volume.Mins();
+  const btVector3& boundsMax = proxy->leaf->volume.Maxs();
+  for (size_t child = 0; child < body.compoundChildren.size(); ++child) {
+    const ColliderSlot& collider = colliders[body.compoundChildren[child]];
+    if (!collider.shape->isConvex()) continue;
+    const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
+                                            : btTransform::getIdentity();
+    const btTransform start = from * local, end = to * local;
+    const auto box = SweepRay::SweptBox(static_cast<const btConvexShape*>(collider.shape.get()), start, end);
+    if (body.compoundChildren.size() == 1) {
+      fast.sweptBox = box;
+      fast.hasSweptBox = true;
+    }
+    const SweepRay ray(box, start, end);
+    btVector3 min = start.getOrigin(), max = start.getOrigin();
+    min.setMin(end.getOrigin());
+    max.setMax(end.getOrigin());
+    min += ray.boxMin;
+    max += ray.boxMax;
+    if (min.x() < boundsMin.x() || min.y() < boundsMin.y() || min.z() < boundsMin.z() ||
+        max.x() > boundsMax.x() || max.y() > boundsMax.y() || max.z() > boundsMax.z())
+      return false;
+  }
+  return true;
+}
+
+// One pass over Bullet's pairs: for each fast body, the other side of each of its pairs, in the
+// order Bullet keeps them.
+void PhysicsWorld::Impl::GatherFastBodyPairs() {
+  // The fast bodies' broadphase handles in a small open-addressed table, kept sparse: most pairs
+  // hold no fast body, and a miss ends at the first empty place.
+  int bits = 8;
+  while ((size_t{1} << bits) < 8 * fastBodies.size()) ++bits;
+  const size_t capacity = size_t{1} << bits;
+  fastLookup.assign(capacity, {});
+  const auto slotOf = [&](const btBroadphaseProxy* proxy) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(proxy) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  };
+  for (size_t i = 0; i < fastBodies.size(); ++i) {
+    const btBroadphaseProxy* proxy = fastBodies[i].body->rigid->getBroadphaseHandle();
+    if (!proxy || !fastBodies[i].wayInsideBounds) continue;
+    size_t slot = slotOf(proxy);
+    while (fastLookup[slot].proxy) slot = (slot + 1) & (capacity - 1);
+    fastLookup[slot] = {proxy, static_cast<int>(i)};
+  }
+  const auto find = [&](const btBroadphaseProxy* proxy) {
+    for (size_t slot = slotOf(proxy);; slot = (slot + 1) & (capacity - 1)) {
+      if (fastLookup[slot].proxy == proxy) return fastLookup[slot].fast;
+      if (!fastLookup[slot].proxy) return -1;
+    }
+  };
+  // Counted first, then placed: each body's pairs in one run, without sorting.
+  const btBroadphasePairArray& pairs = world->getPairCache()->getOverlappingPairArray();
+  fastPairOwners.clear();
+  for (int p = 0; p < pairs.size(); ++p) {
+    const int a = find(pairs[p].m_pProxy0), b = find(pairs[p].m_pProxy1);
+    if (a >= 0) {
+      ++fastBodies[a].pairCount;
+      fastPairOwners.push_back({a, p, true});
+    }
+    if (b >= 0) {
+      ++fastBodies[b].pairCount;
+      fastPairOwners.push_back({b, p, false});
+    }
+  }
+  int next = 0;
+  for (FastBody& fast : fastBodies) {
+    fast.firstPair = next;
+    next += fast.pairCount;
+    fast.pairCount = 0;
+  }
+  fastPairs.resize(next);
+  for (const FastPairOwner& owner : fastPairOwners) {
+    FastBody& fast = fastBodies[owner.fast];
+    const btBroadphasePair& pair = pairs[owner.pair];
+    fastPairs[fast.firstPair + fast.pairCount++] = owner.otherIsSecond ? pair.m_pProxy1 : pair.m_pProxy0;
   }
 }
 
@@ -360,6 +604,141 @@ void PhysicsWorld::Impl::MeetAtTheSweptHit(BodySlot& body, const btCollisionObje
   const btVector3 velocity = body.rigid->getLinearVelocity();
   const float into = velocity.dot(normal);
   if (into < 0.f) body.rigid->setLinearVelocity(velocity - normal * into);
+}
+
+namespace {
+
+// How far apart two convex objects' cores (their shapes without the margin) are at least, along
+// `axis` (unit, from a towards b): the gap between a's farthest point that way and b's nearest.
+btScalar CoreGapAlong(const btCollisionObject& a, const btCollisionObject& b, const btVector3& axis) {
+  const auto& shapeA = static_cast<const btConvexShape&>(*a.getCollisionShape());
+  const auto& shapeB = static_cast<const btConvexShape&>(*b.getCollisionShape());
+  const btTransform& ta = a.getWorldTransform();
+  const btTransform& tb = b.getWorldTransform();
+  const btVector3 farA = ta(shapeA.localGetSupportVertexWithoutMarginNonVirtual(axis * ta.getBasis()));
+  const btVector3 nearB = tb(shapeB.localGetSupportVertexWithoutMarginNonVirtual(-axis * tb.getBasis()));
+  return axis.dot(nearB - farA);
+}
+
+// Whether Bullet's convex-convex narrowphase would certainly find no point for the manifold's
+// two objects: their cores are apart along the manifold's last separating direction, or along the
+// line between their centres, by more than any distance at which its distance test (margins
+// counted in twice, as Bullet's GJK does, and the contact threshold) could keep a point. Remembers
+// the direction that showed it.
+// The core gap beyond which Bullet's convex-convex test keeps no point, for a manifold's breaking
+// threshold.
+btScalar ReachOf(const btCollisionObject& a, const btCollisionObject& b, btScalar breakingThreshold) {
+  constexpr btScalar kSafety = 1e-3f;
+  const auto& shapeA = static_cast<const btConvexShape&>(*a.getCollisionShape());
+  const auto& shapeB = static_cast<const btConvexShape&>(*b.getCollisionShape());
+  return 2.f * (shapeA.getMarginNonVirtual() + shapeB.getMarginNonVirtual()) + breakingThreshold + kSafety;
+}
+
+// Along the line between the centres, if that shows them apart (zero axis otherwise).
+btVector3 ApartBetweenCentres(const btCollisionObject& a, const btCollisionObject& b, btScalar reach) {
+  const btVector3 between = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+  if (between.length2() < SIMD_EPSILON) return btVector3(0, 0, 0);
+  const btVector3 axis = between.normalized();
+  return CoreGapAlong(a, b, axis) > reach ? axis : btVector3(0, 0, 0);
+}
+
+bool CertainlyApart(btPersistentManifold& manifold, ManifoldRecord& record) {
+  const btCollisionObject& a = *manifold.getBody0();
+  const btCollisionObject& b = *manifold.getBody1();
+  const btScalar reach = ReachOf(a, b, manifold.getContactBreakingThreshold());
+  if (!record.apartAxis.isZero() && CoreGapAlong(a, b, record.apartAxis) > reach) return true;
+  const btVector3 axis = ApartBetweenCentres(a, b, reach);
+  if (axis.isZero()) return false;
+  record.apartAxis = axis;
+  return true;
+}
+
+// A pair the narrowphase has not met yet: the threshold its manifold would get (Bullet's, relative
+// to the shapes' sizes).
+bool NewPairCertainlyApart(const btCollisionObject& a, const btCollisionObject& b) {
+  const btScalar breaking =
+      std::min(a.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+               b.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+  return !ApartBetweenCentres(a, b, ReachOf(a, b, breaking)).isZero();
+}
+
+// A trigger touched by a convex body whose core is still inside it: its manifold's points only
+// say that it is touched, and they may stand as they are (Bullet would find the penetration again,
+// at the cost of a depth search, to add one more). Goes on to Bullet's narrowphase as the two part.
+bool TriggerStillEntered(const btPersistentManifold& manifold) {
+  const btCollisionObject& a = *manifold.getBody0();
+  const btCollisionObject& b = *manifold.getBody1();
+  if (a.hasContactResponse() && b.hasContactResponse()) return false;
+  // Entered: a point has reached the trigger (until then a point is only near it).
+  bool entered = false;
+  for (int i = 0; i < manifold.getNumContacts(); ++i)
+    entered = entered || manifold.getContactPoint(i).getDistance() <= 0.f;
+  if (!entered) return false;
+  btGjkEpaSolver2::sResults results;
+  const btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+  return !btGjkEpaSolver2::Distance(
+      static_cast<const btConvexShape*>(a.getCollisionShape()), a.getWorldTransform(),
+      static_cast<const btConvexShape*>(b.getCollisionShape()), b.getWorldTransform(),
+      guess.fuzzyZero() ? btVector3(1, 0, 0) : guess, results);
+}
+
+// Bullet's own near callback, for the pairs that may touch:
+// - the pair's bounds (each object's shape bounds grown by the contact threshold, as the step last
+//   put them) must meet: two objects whose bounds are apart are farther apart than any distance
+//   Bullet keeps a contact point for, so the narrowphase would only find that out and drop the
+//   points, which are dropped here without it;
+// - two convex objects without contact points are first tested along a direction that showed
+//   them apart before (a pile of debris holds several such pairs per piece for each that touches):
+//   the pair ends as Bullet's narrowphase would leave it, without points;
+// - a trigger entered by a convex body keeps its points while the body's core is inside it (a
+//   released piece starts inside its part's trigger box).
+void NarrowphaseWhereBoundsMeet(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+  const btBroadphaseProxy& a = *pair.m_pProxy0;
+  const btBroadphaseProxy& b = *pair.m_pProxy1;
+  auto& contacts = static_cast<ContactDispatcher&>(dispatcher);
+  btManifoldArray& manifolds = contacts.pairManifolds;
+  if (!TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax)) {
+    if (!pair.m_algorithm) return;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+      if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+    return;
+  }
+  const auto* objectA = static_cast<const btCollisionObject*>(a.m_clientObject);
+  const auto* objectB = static_cast<const btCollisionObject*>(b.m_clientObject);
+  // Bullet's own first test: two things asleep or fixed (a guard asleep on its platform, its hit
+  // box in the floor) are not met at all, so nothing below needs finding out for them.
+  if (!dispatcher.needsCollision(objectA, objectB)) return;
+  const bool convex = objectA->getCollisionShape()->isConvex() && objectB->getCollisionShape()->isConvex();
+  // A new pair shown apart is met later, once it may touch (its manifold is made then).
+  if (convex && !pair.m_algorithm && NewPairCertainlyApart(*objectA, *objectB)) return;
+  const bool convexPair = convex && pair.m_algorithm;
+  if (convexPair) {
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    if (manifolds.size() == 1) {
+      btPersistentManifold& manifold = *manifolds[0];
+      if (manifold.getNumContacts() == 0 ? CertainlyApart(manifold, contacts.records[manifold.m_index1a])
+                                         : TriggerStillEntered(manifold))
+        return;
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  if (convexPair && manifolds.size() == 1 && manifolds[0]->getNumContacts() > 0) {
+    // Touching now: the contact's normal (from the second object towards the first) is the
+    // direction that will show them apart first once they part.
+    btPersistentManifold& manifold = *manifolds[0];
+    contacts.records[manifold.m_index1a].apartAxis = -manifold.getContactPoint(0).m_normalWorldOnB;
+  }
+}
+
+}  // namespace
+
+ContactDispatcher::ContactDispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration) {
+  setNearCallback(&NarrowphaseWhereBoundsMeet);
 }
 
 btPersistentManifold* ContactDispatcher::getNewManifold(const btCollisionObject* b0,

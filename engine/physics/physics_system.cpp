@@ -38,10 +38,9 @@ bool StillTakesPart(const Collider& c) {
 // Calls a hook on every component of the collider's object, and of its body's object when the
 // body sits higher up.
 template <class Fn>
-void DeliverTo(Collider& self, Fn&& deliver) {
+void DeliverTo(Collider& self, RigidBody* selfRb, Fn&& deliver) {
   SceneObject* objects[2] = {&self.object(), nullptr};
-  if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->object() != &self.object())
-    objects[1] = &rb->object();
+  if (selfRb && &selfRb->object() != &self.object()) objects[1] = &selfRb->object();
   for (SceneObject* o : objects) {
     if (!o) continue;
     const auto& comps = o->components();
@@ -89,6 +88,7 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
                .spinDeg = std::max(rb.sleepSpinDeg, 0.f),
                .after = rb.sleepAfter,
                .settle = rb.settleWhenStill};
+  def.family = rb.family_;
   def.userData = &rb;
   if (world_->IsAlive(rb.body_)) RemoveBody(rb);
   rb.body_ = world_->CreateBody(def);
@@ -110,6 +110,7 @@ void PhysicsSystem::EnableBody(RigidBody& rb) {
   if (const auto freeze = static_cast<uint8_t>(rb.constraints & Freeze::All); world_->GetFreeze(id) != freeze)
     world_->SetFreeze(id, freeze);
   world_->SetLayer(id, rb.object().layer());
+  world_->SetFamily(id, rb.family_);
   world_->SetDamping(id, std::clamp(rb.linearDamping, 0.f, 1.f), std::clamp(rb.angularDamping, 0.f, 1.f));
   SleepDef sleep{.speed = std::max(rb.sleepSpeed, 0.f),
                  .spinDeg = std::max(rb.sleepSpinDeg, 0.f),
@@ -130,6 +131,7 @@ void PhysicsSystem::DeactivateBody(RigidBody& rb) {
   // The whole object going inactive (a copy back in its pool): the body waits, off, in the world.
   if (world_->IsAlive(rb.body_) && !rb.object().IsActiveInTree() && !world_->HasJoints(rb.body_)) {
     world_->SetBodyEnabled(rb.body_, false);
+    if (!buildWhenOff_.empty()) BuildCollidersWaitingForOff(false);
     return;
   }
   RemoveBody(rb);
@@ -156,6 +158,7 @@ void PhysicsSystem::RemoveBody(RigidBody& rb) {
 }
 
 void PhysicsSystem::QueueCollider(Collider& c) {
+  if (!buildWhenOff_.empty()) std::erase(buildWhenOff_, &c);
   if (c.queued_) return;
   c.queued_ = true;
   c.queueIndex_ = queue_.size();
@@ -183,6 +186,19 @@ void PhysicsSystem::DropCollider(Collider& c) {
   c.staticBody_ = {};
 }
 
+// The body that keeps a collider, switched off, while their objects are inactive: the nearest
+// body at or above it whose object is going inactive too (so its body waits in the world, off).
+RigidBody* PhysicsSystem::KeeperWhileOff(const Collider& c) const {
+  for (const Transform* t = &c.transform(); t; t = t->parent()) {
+    RigidBody* rb = t->object().Find<RigidBody>();
+    if (!rb) continue;
+    const bool kept = rb->enabled() && !rb->isDestroyed() && world_->IsAlive(rb->body_) &&
+                      !rb->object().IsActiveInTree() && !world_->HasJoints(rb->body_);
+    return kept ? rb : nullptr;
+  }
+  return nullptr;
+}
+
 void PhysicsSystem::DeactivateCollider(Collider& c) {
   // Carried by a body whose object is going inactive with it: it stays with that body, off.
   if (world_->IsAlive(c.collider_) && !world_->IsAlive(c.staticBody_)) {
@@ -193,10 +209,42 @@ void PhysicsSystem::DeactivateCollider(Collider& c) {
       return;
     }
   }
+  // Not built yet, on a body that stays in the world while off (a building's pieces, hidden at
+  // set-up until their part breaks): built now, so that showing them later only switches the body
+  // on, with nothing to make. Never inside a step, which must not change the world's shapes.
+  // Its body is switched off right after it (on the same object) or was before (higher up): made
+  // onto a body that is off, it wakes nothing around it.
+  if (c.queued_ && !inStep_ && !world_->IsAlive(c.collider_)) {
+    if (RigidBody* keeper = KeeperWhileOff(c)) {
+      queue_[c.queueIndex_] = nullptr;
+      c.queued_ = false;
+      if (world_->IsBodyEnabled(keeper->body_))
+        buildWhenOff_.push_back(&c);
+      else
+        BuildCollider(c, keeper);
+      return;
+    }
+  }
   RemoveCollider(c);
 }
 
+// Those whose bodies are still on wait for them, unless `evenIfOn` (the next sync builds the
+// rest, should a body not have gone off after all). A collider switched on again meanwhile is
+// queued instead, one destroyed is taken off the list (RemoveCollider).
+void PhysicsSystem::BuildCollidersWaitingForOff(bool evenIfOn) {
+  waitingScratch_.swap(buildWhenOff_);
+  for (Collider* c : waitingScratch_) {
+    RigidBody* keeper = KeeperWhileOff(*c);
+    if (keeper && (evenIfOn || !world_->IsBodyEnabled(keeper->body_)))
+      BuildCollider(*c, keeper);
+    else if (keeper)
+      buildWhenOff_.push_back(c);
+  }
+  waitingScratch_.clear();
+}
+
 void PhysicsSystem::RemoveCollider(Collider& c) {
+  if (!buildWhenOff_.empty()) std::erase(buildWhenOff_, &c);
   DropCollider(c);
   if (c.queued_) queue_[c.queueIndex_] = nullptr;
   c.queued_ = false;
@@ -239,8 +287,24 @@ void PhysicsSystem::DropCollidersGoneWhileOff() {
   idScratch_.clear();
 }
 
-void PhysicsSystem::BuildCollider(Collider& c) {
-  ColliderDef def;
+namespace {
+// Empties a definition for the next collider, keeping its lists' room.
+void ResetKeepingRoom(ColliderDef& def) {
+  std::vector<glm::vec3> points = std::move(def.points);
+  std::vector<uint32_t> indices = std::move(def.indices);
+  points.clear();
+  indices.clear();
+  def = ColliderDef{};
+  def.points = std::move(points);
+  def.indices = std::move(indices);
+}
+}  // namespace
+
+void PhysicsSystem::BuildCollider(Collider& c, RigidBody* rb) {
+  // Described into a kept definition: a collider coming back with its body is compared, not made,
+  // and its mesh's points are copied into room that is already there.
+  ColliderDef& def = describing_;
+  ResetKeepingRoom(def);
   if (!c.DescribeShape(def)) {
     DropCollider(c);
     if (const std::string problem = c.ShapeProblem(); !problem.empty())
@@ -252,7 +316,6 @@ void PhysicsSystem::BuildCollider(Collider& c) {
   def.userData = &c;
   Transform& ct = c.transform();
   ScaleShape(def, ct.worldScale());
-  RigidBody* rb = c.attachedRigidBody();
   if (rb && world_->IsAlive(rb->body_)) {
     if (def.shape == ShapeKind::TriangleMesh && !rb->kinematic) {
       c.engine().log().Write("physics: " + c.object().Path() +
@@ -260,13 +323,17 @@ void PhysicsSystem::BuildCollider(Collider& c) {
       def.shape = ShapeKind::ConvexHull;
       def.indices.clear();
     }
-    // Placed relative to the body's object, whose scale does not apply to bodies.
+    // Placed relative to the body's object, whose scale does not apply to bodies. On the body's
+    // own object it sits at the body's origin exactly, wherever the body has gone meanwhile (a
+    // pooled bullet's collider comes back with its body unchanged, not rebuilt for a rounding).
     const Transform& bt = rb->transform();
-    const glm::quat inv = glm::inverse(bt.rotation());
-    const glm::vec3 relPos = inv * (ct.position() - bt.position());
-    const glm::quat relRot = glm::normalize(inv * ct.rotation());
-    def.center = relPos + relRot * def.center;
-    def.rotation = relRot * def.rotation;
+    if (&bt != &ct) {
+      const glm::quat inv = glm::inverse(bt.rotation());
+      const glm::vec3 relPos = inv * (ct.position() - bt.position());
+      const glm::quat relRot = glm::normalize(inv * ct.rotation());
+      def.center = relPos + relRot * def.center;
+      def.rotation = relRot * def.rotation;
+    }
     if (KeepsShape(c, rb->body_, def)) return;  // back with its body, unchanged
     DropCollider(c);
     c.collider_ = world_->AddCollider(rb->body_, def);
@@ -286,13 +353,14 @@ void PhysicsSystem::BuildCollider(Collider& c) {
 
 void PhysicsSystem::Sync() {
   if (inStep_) return;
+  if (!buildWhenOff_.empty()) BuildCollidersWaitingForOff(true);
   if (!queue_.empty()) {
     // Built from a list of its own (kept, with its storage, for the next sync): building may queue more.
     building_.swap(queue_);
     for (Collider* c : building_) {
       if (!c) continue;
       c->queued_ = false;
-      if (c->IsLive()) BuildCollider(*c);
+      if (c->IsLive()) BuildCollider(*c, c->attachedRigidBody());
     }
     building_.clear();
   }
@@ -316,6 +384,8 @@ void PhysicsSystem::PlaceMovedBodies() {
         rb->syncedVersion_ = t->version();
       }
       if (world_->GetLayer(rb->body_) != o.layer()) world_->SetLayer(rb->body_, o.layer());
+      // The object's colliders are its body's (the colliders queued for it were built above).
+      continue;
     }
     colliders.clear();
     o.FindAll<Collider>(colliders);
@@ -351,17 +421,27 @@ void PhysicsSystem::ReadBackDynamicBodies() {
   const size_t movedBefore = moved_.size();
   for (const ReadBack& entry : readBack_) {
     RigidBody* rb = entry.body;
+    Transform& t = rb->transform();
+    const size_t listed = moved_.size();
+    const bool wasListed = t.changeReported();
     const Pose pose = world_->GetPose(rb->body_);
-    rb->transform().SetPositionAndRotation(pose.position, pose.rotation);
-    rb->syncedVersion_ = rb->transform().version();
+    t.SetPositionAndRotation(pose.position, pose.rotation);
+    rb->syncedVersion_ = t.version();
+    // The write's own report (made before its children's) is the body's: nothing to place.
+    if (!wasListed && moved_.size() > listed && moved_[listed] == &t) {
+      t.ClearChanged();
+      moved_[listed] = nullptr;
+    }
   }
   // What the read-back moved (the bodies, and bodies below them, which moved with them) is physics'
   // doing, not code's: nothing of it needs placing at the next sync, so it leaves the moved list.
   // (Colliders below a body belong to it, so no fixed collider is among them.)
   for (size_t i = movedBefore; i < moved_.size(); ++i) {
-    if (RigidBody* rb = moved_[i]->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
-      rb->syncedVersion_ = moved_[i]->version();
-    moved_[i]->ClearChanged();
+    Transform* t = moved_[i];
+    if (!t) continue;  // a read-back body's own write, taken off above
+    if (RigidBody* rb = t->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
+      rb->syncedVersion_ = t->version();
+    t->ClearChanged();
   }
   moved_.resize(movedBefore);
 }
@@ -374,12 +454,23 @@ void PhysicsSystem::OnFixedStep(Engine&, float dt) {
   ReadBackDynamicBodies();
 }
 
+// The body a collider was built onto is its nearest live body at or above it (the sync before the
+// step saw to that): read from the world instead of searched for up the object tree, unless a
+// handler of this step has switched that body off or on since.
+RigidBody* PhysicsSystem::CarrierOf(const Collider& c) const {
+  if (world_->IsAlive(c.collider_) && !world_->IsAlive(c.staticBody_))
+    if (auto* rb = static_cast<RigidBody*>(world_->GetBodyUserData(world_->GetBody(c.collider_)));
+        rb && rb->IsLive() && rb->enabled())
+      return rb;
+  return c.attachedRigidBody();
+}
+
 void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
   auto* self = static_cast<Collider*>(e.selfUserData);
   auto* other = static_cast<Collider*>(e.otherUserData);
   if (!self || !other || !StillTakesPart(*self) || !StillTakesPart(*other)) return;
-  RigidBody* selfRb = self->attachedRigidBody();
-  RigidBody* otherRb = other->attachedRigidBody();
+  RigidBody* selfRb = CarrierOf(*self);
+  RigidBody* otherRb = CarrierOf(*other);
   Contact contact;
   contact.collider = other;
   contact.rigidBody = otherRb;
@@ -392,7 +483,7 @@ void PhysicsSystem::OnContactEnter(const CollisionEvent& e) {
     return rb ? world_->GetVelocityBeforeStep(rb->body_) : glm::vec3(0.f);
   };
   contact.relativeVelocity = before(otherRb) - before(selfRb);
-  DeliverTo(*self, [&](Component& c) { ComponentEvents::Contact(c, contact); });
+  DeliverTo(*self, selfRb, [&](Component& c) { ComponentEvents::Contact(c, contact); });
 }
 
 void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
@@ -401,11 +492,11 @@ void PhysicsSystem::OnTriggerEntry(const CollisionEvent& e) {
   if (!self || !other || !StillTakesPart(*self) || !StillTakesPart(*other)) return;
   TriggerHit hit;
   hit.collider = other;
-  hit.rigidBody = other->attachedRigidBody();
+  hit.rigidBody = CarrierOf(*other);
   hit.object = &other->object();
   hit.thisCollider = self;
   hit.point = e.point;
-  DeliverTo(*self, [&](Component& c) { ComponentEvents::TriggerEntry(c, hit); });
+  DeliverTo(*self, CarrierOf(*self), [&](Component& c) { ComponentEvents::TriggerEntry(c, hit); });
 }
 
 // ---- queries ---------------------------------------------------------------------------------

@@ -58,12 +58,18 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   void OnTriggerEntry(const CollisionEvent& event) override;
   void OnTransformChanged(Transform& transform) override;
   void OnTransformGone(Transform& transform) override;
+  // The body that carries a collider in the world now (Collider::attachedRigidBody, without the search).
+  RigidBody* CarrierOf(const Collider& c) const;
   void EnableBody(RigidBody& rb);
   // Whether a collider still in the world (kept with its switched-off body) is what `def` on
   // `body` would build.
   bool KeepsShape(const Collider& c, BodyId body, const ColliderDef& def) const;
   void DropCollidersGoneWhileOff();
-  void BuildCollider(Collider& c);
+  RigidBody* KeeperWhileOff(const Collider& c) const;
+  // Builds the colliders waiting for their bodies to be switched off (DeactivateCollider).
+  void BuildCollidersWaitingForOff(bool evenIfOn);
+  // Builds (or keeps) the collider on `rb`'s body, or as static geometry of its own without one.
+  void BuildCollider(Collider& c, RigidBody* rb);
   void DropCollider(Collider& c);
   void Unwatch(Transform& t);
   void PlaceMovedBodies();
@@ -85,7 +91,10 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   std::vector<ColliderId> overlapScratch_;  // the world's answer to an overlap query
   std::vector<Collider*> colliderScratch_;
   std::vector<Collider*> placeScratch_;
-  std::vector<Collider*> building_;  // the queue being built by Sync
+  std::vector<Collider*> building_;      // the queue being built by Sync
+  ColliderDef describing_;               // BuildCollider's definition, kept with its room
+  std::vector<Collider*> buildWhenOff_;  // to build onto their bodies once those are off
+  std::vector<Collider*> waitingScratch_;
   bool inStep_ = false;
 };
 

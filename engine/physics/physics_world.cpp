@@ -52,6 +52,18 @@ std::string Describe(const ColliderDef& def) {
   return "collider";
 }
 
+// A few corners, each listed once (a building's piece): the hull of the points is the shape Bullet
+// collides with whichever they are, and computing which of them are its corners is most of what
+// making a piece's collider costs; a support search over a few inner points costs less. A mesh
+// that lists corners once per face (as modelling tools write them) or has many gets its hull.
+bool FewUniqueCorners(const std::vector<glm::vec3>& points) {
+  constexpr size_t kFew = 64;
+  if (points.size() > kFew) return false;
+  for (size_t i = 1; i < points.size(); ++i)
+    if (std::find(points.begin(), points.begin() + i, points[i]) != points.begin() + i) return false;
+  return true;
+}
+
 // Builds the collider's Bullet shape, centred, and its frame in the body. False (with `error`) for
 // a definition Bullet cannot use.
 bool BuildShape(ColliderSlot& slot, std::string& error) {
@@ -94,7 +106,7 @@ bool BuildShape(ColliderSlot& slot, std::string& error) {
       auto hull = std::make_unique<btConvexHullShape>();
       for (glm::vec3 p : def.points) hull->addPoint(ToBt(p - centre), false);
       hull->recalcLocalAabb();
-      hull->optimizeConvexHull();
+      if (!FewUniqueCorners(def.points)) hull->optimizeConvexHull();
       // Hull margins grow the shape outwards: keep them small against small pieces.
       hull->setMargin(std::min(0.01f, 0.1f * std::max(extent.x, std::max(extent.y, extent.z))));
       slot.shape = std::move(hull);
@@ -202,6 +214,7 @@ bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* a, const btCollisio
   const BodySlot& A = bodies[bodyA];
   const BodySlot& B = bodies[bodyB];
   if (!layers.Collides(A.layer, B.layer)) return false;
+  if ((triggerA || triggerB) && A.family != 0 && A.family == B.family) return false;
   if (A.IsMover() || B.IsMover()) return true;
   // Neither moves by itself (static, held or kinematic): only a kinematic body meeting a trigger (or
   // a kinematic trigger) counts. Held pieces of a building never pair with each other.
@@ -222,6 +235,7 @@ ColliderId PhysicsWorld::Impl::ResolveCollider(const btCollisionObject* object, 
 
 btTransform PhysicsWorld::Impl::BodyFrame(const BodySlot& body) const {
   if (!body.rigid) return body.staticPose;
+  if (body.centreOfMassLocal.isZero()) return body.rigid->getWorldTransform();  // the same, sooner
   btTransform frame = body.rigid->getWorldTransform();
   frame.setOrigin(frame.getOrigin() - quatRotate(frame.getRotation(), body.centreOfMassLocal));
   return frame;
@@ -314,9 +328,18 @@ void PhysicsWorld::Impl::NotePosed(uint32_t slot) {
   if (body.posedSinceStep) return;
   body.posedSinceStep = true;
   PosedBody posed{.body = BodyIdOf(slot)};
-  // A moving dynamic body takes along what rests on it by itself; a still one leaves it behind.
-  posed.leftBehind = body.IsStill() && BodyBounds(body, posed.min, posed.max);
+  // A moving dynamic body takes along what rests on it by itself; a still one leaves it behind,
+  // unless it is all triggers, which hold nothing up.
+  posed.leftBehind = body.IsStill() && HoldsThingsUp(body) && BodyBounds(body, posed.min, posed.max);
   posedBodies.push_back(posed);
+}
+
+bool PhysicsWorld::Impl::HoldsThingsUp(const BodySlot& body) const {
+  for (ColliderId id : body.colliders) {
+    const ColliderDef& def = colliders[id.index].def;
+    if (def.enabled && !def.trigger) return true;
+  }
+  return false;
 }
 
 void PhysicsWorld::Impl::WakeAroundPosedBodies() {
@@ -325,23 +348,28 @@ void PhysicsWorld::Impl::WakeAroundPosedBodies() {
     if (!body) continue;
     body->posedSinceStep = false;
     if (posed.leftBehind) WakeAround(posed.min, posed.max);
-    if (body->type == BodyType::Kinematic)
-      WakeAroundMovedKinematic(*body);
+    // Placed by code, a body is awake (SetPose wakes it) unless it is still.
+    if (body->type == BodyType::Kinematic || (body->IsMover() && body->rigid->isActive()))
+      WakeAroundMovedBody(*body);
     else
       WakeAroundBody(*body);
   }
   posedBodies.clear();
 }
 
-// A guard's bones follow its animation and move a little every step. What a kinematic body can
-// wake by moving is settled debris (fixed to Bullet, it never pairs with kinematic things) and
-// sleeping bodies; Bullet itself keeps awake whatever shares a pair with a kinematic body that
-// moves. So it wakes everything in its bounds grown by a margin, once, and queries again only when
-// it leaves that region or a piece has settled since: until then nothing asleep lies in it.
-void PhysicsWorld::Impl::WakeAroundMovedKinematic(BodySlot& body) {
+// A guard's bones follow its animation and move a little every step, and a guard turning writes
+// its body's rotation. What such a moving body can wake is settled debris (fixed to Bullet, it
+// never pairs with moving kinematic things nor joins a moving body's island) and sleeping bodies;
+// Bullet itself keeps awake whatever shares a pair with a kinematic body that moves or an island
+// with an awake one. So it wakes everything in its bounds grown by a margin, once, and queries
+// again only when it leaves that region or a piece has settled in it since: until then nothing
+// asleep lies in it.
+void PhysicsWorld::Impl::WakeAroundMovedBody(BodySlot& body) {
   constexpr float kMargin = 0.15f;
   btVector3 min, max;
   if (!body.enabled || !BodyBounds(body, min, max)) return;
+  if (body.hasWokeRegion && body.wokeAtSettles != settlesDone && !SettledInRegionSince(body))
+    body.wokeAtSettles = settlesDone;
   if (body.hasWokeRegion && body.wokeAtSettles == settlesDone) {
     const bool inside = body.wokeMin.x() <= min.x() && body.wokeMin.y() <= min.y() &&
                         body.wokeMin.z() <= min.z() && max.x() <= body.wokeMax.x() &&
@@ -354,6 +382,20 @@ void PhysicsWorld::Impl::WakeAroundMovedKinematic(BodySlot& body) {
   body.wokeMin = min - margin;
   body.wokeMax = max + margin;
   body.wokeAtSettles = settlesDone;
+}
+
+// Whether a piece settled in the body's woken region since it woke it (or too many settled since
+// to tell).
+bool PhysicsWorld::Impl::SettledInRegionSince(const BodySlot& body) const {
+  if (settlesDone - body.wokeAtSettles > kRecentSettles) return true;
+  for (uint64_t n = body.wokeAtSettles; n < settlesDone; ++n) {
+    const SettledBounds& piece = recentSettles[n % kRecentSettles];
+    if (piece.min.x() <= body.wokeMax.x() && piece.max.x() >= body.wokeMin.x() &&
+        piece.min.y() <= body.wokeMax.y() && piece.max.y() >= body.wokeMin.y() &&
+        piece.min.z() <= body.wokeMax.z() && piece.max.z() >= body.wokeMin.z())
+      return true;
+  }
+  return false;
 }
 
 // Something that disappears or changes may have held sleeping bodies up: wake what touches it.
@@ -426,16 +468,47 @@ void PhysicsWorld::Impl::RefilterBody(uint32_t slot) {
 void PhysicsWorld::Impl::RetypeBody(uint32_t slot) {
   BodySlot& body = bodies[slot];
   WakeAroundBody(body);
-  const btTransform frame = BodyFrame(body);
-  RemoveFromWorld(body);
-  ApplyBodyType(body);
-  ConfigureAttached(body, slot);
-  AddToWorld(body, slot, frame);
+  SwitchMotion(body, slot);
   WakeAroundBody(body);
 }
 
+void PhysicsWorld::Impl::SwitchMotion(BodySlot& body, uint32_t slot) {
+  if (!body.rigid || !body.rigid->isInWorld()) {
+    const btTransform frame = BodyFrame(body);
+    RemoveFromWorld(body);
+    ApplyBodyType(body);
+    ConfigureAttached(body, slot);
+    AddToWorld(body, slot, frame);
+    return;
+  }
+  btRigidBody& rigid = *body.rigid;
+  // Which pairs may exist depends on the motion (held pieces never pair with each other).
+  ForEachObjectInWorld(body, [&](btCollisionObject& object) { DropPairsOf(object); });
+  const bool wasMoving = !rigid.isStaticObject();
+  ApplyBodyType(body);
+  ConfigureAttached(body, slot);
+  if (const bool moving = !rigid.isStaticObject(); moving != wasMoving) world->SetMoving(rigid, moving);
+  ApplyMotionSettings(body);
+  RefreshJointsOf(slot);
+  if (!body.enabled) ApplyEnabledState(body);
+  PlaceInStepLists(body);
+  if (body.IsStill()) treeInserts.added += 1 + static_cast<int>(body.colliders.size());
+  LookForPairsAgain(body);
+}
+
+// The broadphase looks for pairs only where bounds change: make it look where the body stands.
+void PhysicsWorld::Impl::LookForPairsAgain(BodySlot& body) {
+  ForEachObjectInWorld(body, [&](btCollisionObject& object) {
+    world->updateSingleAabb(&object);
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
+  });
+}
+
 void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
-  sortedChildrenBefore.swap(body.compoundChildren);
+  // Copied, not swapped: each body keeps its own list's room (a bullet made kinematic and dynamic
+  // again at every hit sorts its collider each time).
+  sortedChildrenBefore.assign(body.compoundChildren.begin(), body.compoundChildren.end());
   body.compoundChildren.clear();
   body.hasAttached = false;
   for (ColliderId id : body.colliders) {
@@ -569,10 +642,13 @@ void PhysicsWorld::Impl::ConfigureAttached(BodySlot& body, uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTransform& frame) {
+  // Only what stays still reaches the broadphase's tree of still objects: a released piece moves
+  // in the other tree until it comes to rest (and is counted when it settles, as held).
+  const int stillObjects = body.IsStill() ? 1 : 0;
   if (body.rigid) {
     SetBodyFrame(body, frame);
     world->AddBody(*body.rigid);
-    ++treeInserts.added;
+    treeInserts.added += stillObjects;
     ApplyMotionSettings(body);  // adding a body resets its gravity
     RefreshJointsOf(slot);
   } else {
@@ -585,7 +661,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
     world->AddObject(object);
-    ++treeInserts.added;
+    treeInserts.added += stillObjects;
   }
   if (!body.enabled) ApplyEnabledState(body);  // the type's activation state would start it up again
   PlaceInStepLists(body);
@@ -680,6 +756,10 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::SetContactListener(ContactListener* listener) {
   impl_->listener = listener;
 }
+
+void PhysicsWorld::SetStepWatcher(StepWatcher* watcher) {
+  impl_->watcher = watcher;
+}
 const LayerTable& PhysicsWorld::Layers() const {
   return impl_->layers;
 }
@@ -712,6 +792,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.linearDamping = def.linearDamping;
   body.angularDamping = def.angularDamping;
   body.sleep = def.sleep;
+  body.family = def.family;
   body.settled = false;
   body.unsettleQueued = false;
   body.enabled = true;
@@ -950,6 +1031,19 @@ void PhysicsWorld::SetFreeze(BodyId id, uint8_t freezeFlags) {
   impl_->Wake(*body);
 }
 
+void PhysicsWorld::SetFamily(BodyId id, uint32_t family) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->family == family) return;
+  body->family = family;
+  // A body that is off has no pairs, and switched on the broadphase looks for them anew.
+  if (!body->enabled || !body->rigid || !body->rigid->isInWorld()) {
+    if (!body->rigid) impl_->RefilterBody(id.index);
+    return;
+  }
+  impl_->ForEachObjectInWorld(*body, [&](btCollisionObject& object) { impl_->DropPairsOf(object); });
+  impl_->LookForPairsAgain(*body);
+}
+
 int PhysicsWorld::GetLayer(BodyId id) const {
   const BodySlot* body = impl_->FindBody(id);
   return body ? body->layer : 0;
@@ -1028,6 +1122,15 @@ void PhysicsWorld::SetContactBookkeepingCheck(bool on) {
   check.known.clear();
   // The full read starts from what the step knows now.
   for (const KnownPair& pair : impl_->touchingSet) check.known.push_back({.a = pair.a, .b = pair.b});
+}
+
+void PhysicsWorld::SetFastSweepCheck(bool on) {
+  impl_->sweepCheck.on = on;
+  impl_->sweepCheck.figures = {};
+}
+
+PhysicsWorld::FastSweepCheck PhysicsWorld::GetFastSweepCheck() const {
+  return impl_->sweepCheck.figures;
 }
 
 PhysicsWorld::ContactBookkeepingCheck PhysicsWorld::GetContactBookkeepingCheck() const {

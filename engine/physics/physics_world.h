@@ -45,6 +45,18 @@ struct PhysicsWorldStats {
   int steppedObjects = 0;    // Bullet objects its step walks: those that can move (still ones are set aside)
 };
 
+// Told when a step hands its bodies to Bullet's stepping and gets them back, and when the engine's
+// own work inside that stepping (its tick: sleep clocks, fast-body sweeps, touching pairs) begins
+// and ends. Benchmarks price Bullet's own share of a step with it. Its calls must not touch the world.
+class StepWatcher {
+ public:
+  virtual ~StepWatcher() = default;
+  virtual void OnSimulationBegin() = 0;
+  virtual void OnTickBegin() = 0;
+  virtual void OnTickEnd() = 0;
+  virtual void OnSimulationEnd() = 0;
+};
+
 struct PhysicsWorldDef {
   glm::vec3 gravity{0.f, -9.81f, 0.f};
   LayerTable layers;
@@ -64,6 +76,8 @@ class PhysicsWorld {
   // The listener is not owned; pass nullptr to stop reporting.
   void SetContactListener(ContactListener* listener);
   const LayerTable& Layers() const;
+  // Not owned; nullptr (the default) watches nothing.
+  void SetStepWatcher(StepWatcher* watcher);
   PhysicsWorldStats GetStats() const;
   // Depth of the broadphase tree of still objects (what rays and queries walk). A walk over the
   // whole tree: for tests and benchmarks, not for every frame.
@@ -79,6 +93,16 @@ class PhysicsWorld {
   };
   void SetContactBookkeepingCheck(bool on);
   ContactBookkeepingCheck GetContactBookkeepingCheck() const;
+  // Benchmarks and tests: a fast body swept against its own broadphase pairs is also swept through
+  // the broadphase trees, and the sweeps whose hit or crossed triggers differ are counted.
+  struct FastSweepCheck {
+    int fastBodies = 0;  // bodies swept
+    int sweeps = 0;      // of them, swept through their own pairs, and so both ways
+    int mismatches = 0;
+    int ties = 0;  // both met a solid at the same point of the way, each another one first
+  };
+  void SetFastSweepCheck(bool on);
+  FastSweepCheck GetFastSweepCheck() const;
 
   // --- bodies ---------------------------------------------------------------------------------
   // Invalid id (and one log line) for a bad definition: dynamic without positive mass, layer
@@ -113,6 +137,8 @@ class PhysicsWorld {
   void SetGravity(BodyId body, bool gravity);
   uint8_t GetFreeze(BodyId body) const;
   void SetFreeze(BodyId body, uint8_t freezeFlags);
+  // BodyDef::family; pairs are filtered again.
+  void SetFamily(BodyId body, uint32_t family);
   int GetLayer(BodyId body) const;
   void SetLayer(BodyId body, int layer);
   void* GetBodyUserData(BodyId body) const;

@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/joint_slot.h"
@@ -58,12 +59,13 @@ struct BodySlot {
   float linearDamping = 0.f;
   float angularDamping = 0.f;
   SleepDef sleep{};
+  uint32_t family = 0;  // BodyDef::family
   bool settled = false;
   bool unsettleQueued = false;
   bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
   bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
-  // A kinematic body's last wake around itself (WakeAroundMovedKinematic): the region it woke and
-  // the world's count of settled pieces then. Cleared by every other wake around the body.
+  // A moving body's last wake around itself (WakeAroundMovedBody): the region it woke and the
+  // world's count of settled pieces then. Cleared by every other wake around the body.
   bool hasWokeRegion = false;
   btVector3 wokeMin{0, 0, 0}, wokeMax{0, 0, 0};
   uint64_t wokeAtSettles = 0;
@@ -122,18 +124,26 @@ struct ManifoldRecord {
   uint32_t switchedOffVersion = 0;
   bool holds = false;  // holds (a, b) in the touching set
   bool mixed = false;  // its points named more than one collider pair when last read
+  // A direction from the manifold's first object towards its second that last showed the two
+  // apart, for the near callback's quick test of convex pairs (zero: none yet).
+  btVector3 apartAxis{0, 0, 0};
 };
 
 // Bullet's dispatcher with a record per manifold kept at the manifold's own index (Bullet removes
 // a manifold by moving the last one into its place, and so do we).
+//
+// The broadphase keeps a pair while the two objects' bounds, each grown by its own margin, meet, so
+// a pile of debris holds several pairs per piece for every one that touches: the narrowphase runs
+// only on pairs whose own bounds meet (NarrowphaseWhereBoundsMeet).
 class ContactDispatcher : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit ContactDispatcher(btCollisionConfiguration* configuration);
   btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
   void releaseManifold(btPersistentManifold* manifold) override;
 
   std::vector<ManifoldRecord> records;
   std::vector<TouchingPair> releasedHolds;  // pairs held by manifolds Bullet has since let go
+  btManifoldArray pairManifolds;            // scratch of the near callback, kept with its room
 };
 
 // A body placed by code since the last step, and the bounds it left (still bodies only).
@@ -144,6 +154,30 @@ struct PosedBody {
 };
 
 class LayerPairFilter;
+struct FastSweepCallback;
+
+// A body that moved farther than its half thickness in this step, and where its pairs are in
+// fastPairs (SweepFastBodies).
+struct FastBody {
+  BodySlot* body = nullptr;
+  bool wayInsideBounds = false;  // so its own pairs hold all its sweep can meet
+  int firstPair = 0;
+  int pairCount = 0;
+  // A body of one collider: the box its shape sweeps relative to its way, turning included (the
+  // same on the shorter way after a clamp, which keeps the turn).
+  bool hasSweptBox = false;
+  std::pair<btVector3, btVector3> sweptBox;
+};
+
+// What a fast body's sweep is tested against: the other sides of its own pairs, or everything the
+// broadphase trees hold on its way.
+struct SweepCandidates {
+  btBroadphaseProxy* const* proxies = nullptr;
+  int count = 0;
+  bool walkTrees = false;
+  const std::pair<btVector3, btVector3>* sweptBox = nullptr;   // FastBody::sweptBox, if known
+  const std::vector<btBroadphaseProxy*>* reBounded = nullptr;  // tried besides the pairs
+};
 
 struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsWorldDef& def);
@@ -170,8 +204,22 @@ struct PhysicsWorld::Impl {
   void RebuildBody(uint32_t slot);
   // Takes the body out of the world and back in (pairs are filtered on the way in).
   void RefilterBody(uint32_t slot);
-  // Out and back in with a new motion type (held <-> dynamic), keeping its shape.
+  // A new motion type (held <-> dynamic), keeping its shape: see SwitchMotion. Wakes what touches it.
   void RetypeBody(uint32_t slot);
+  // Gives a body in the world the motion its type and hold call for now (held <-> dynamic) where
+  // it stands: its pairs, made for the old motion, are dropped and found again.
+  void SwitchMotion(BodySlot& body, uint32_t slot);
+  // Its pairs were found under other rules: the broadphase looks for them again where it stands.
+  void LookForPairsAgain(BodySlot& body);
+  // The rigid body and the attached objects of a body that are in the broadphase.
+  template <class Fn>
+  void ForEachObjectInWorld(BodySlot& body, Fn&& fn) {
+    if (body.rigid && body.rigid->getBroadphaseHandle()) fn(static_cast<btCollisionObject&>(*body.rigid));
+    for (ColliderId id : body.colliders)
+      if (btCollisionObject* object = colliders[id.index].attached.get();
+          object && object->getBroadphaseHandle())
+        fn(*object);
+  }
   // The phases of RebuildBody (physics_world.cpp).
   void SortColliders(BodySlot& body);
   void ShapeRigidBody(BodySlot& body);
@@ -192,11 +240,13 @@ struct PhysicsWorld::Impl {
   void PlaceInStepLists(BodySlot& body);
   void WakeAround(const btVector3& min, const btVector3& max);
   void WakeAroundBody(BodySlot& body);
-  void WakeAroundMovedKinematic(BodySlot& body);
+  void WakeAroundMovedBody(BodySlot& body);
+  bool SettledInRegionSince(const BodySlot& body) const;
   // The union of the bounds of a body's objects in the broadphase; false if it has none there.
   bool BodyBounds(const BodySlot& body, btVector3& min, btVector3& max) const;
   void NotePosed(uint32_t slot);
-  void WakeAroundPosedBodies();  // at the start of a step
+  bool HoldsThingsUp(const BodySlot& body) const;  // a solid collider switched on
+  void WakeAroundPosedBodies();                    // at the start of a step
   std::vector<PosedBody> posedBodies;
   void Wake(BodySlot& body);
 
@@ -204,6 +254,7 @@ struct PhysicsWorld::Impl {
   // The bodies Bullet moves (dynamic and kinematic ones in the world), from Bullet's own list so
   // that the cost follows them and not every body. Refilled by each call; do not nest.
   const std::vector<BodySlot*>& MovingBodies();
+  void FindMovingBodies(std::vector<BodySlot*>& out);
   // Bullet's time to sleep is one number for every body: bodies with their own move faster (or
   // slower) along it while they are still.
   void AdvanceSleepClocks(float dt);
@@ -215,6 +266,12 @@ struct PhysicsWorld::Impl {
   void UnsettleStruckDebris(const std::vector<TouchingPair>& pairs);
   std::vector<uint32_t> toSettle;
   uint64_t settlesDone = 0;  // pieces that have settled since the world was made
+  // The bounds of the last pieces to settle, by their count (settle number % kRecentSettles).
+  static constexpr uint64_t kRecentSettles = 256;
+  struct SettledBounds {
+    btVector3 min{0, 0, 0}, max{0, 0, 0};
+  };
+  SettledBounds recentSettles[kRecentSettles];
   std::vector<uint32_t> toUnsettle;
   std::vector<uint32_t> unsettling;     // the queue being run by RunQueuedUnsettles
   std::vector<uint32_t> unsettleAbove;  // Unsettle's finds, a stack over its nested calls
@@ -222,7 +279,33 @@ struct PhysicsWorld::Impl {
   // One sweep per fast body and step for the solids and triggers on its way: it clamps the body at
   // the first solid and records the triggers crossed before it (sweptTriggerPairs).
   void SweepFastBodies();
+  void SweepColliders(BodySlot& body, const btTransform& from, const btTransform& to,
+                      FastSweepCallback& callback, const SweepCandidates& candidates);
+  // Also notes the body's swept box when it has one collider.
+  bool WayInsideOwnBounds(FastBody& fast, const btTransform& from, const btTransform& to) const;
+  void GatherFastBodyPairs();
+  void CheckSweepThroughPairs(BodySlot& body, const btTransform& now, const FastSweepCallback& start,
+                              const SweepCandidates& candidates);
   void MeetAtTheSweptHit(BodySlot& body, const btCollisionObject* hit, const btVector3& normal);
+  std::vector<FastBody> fastBodies;
+  struct FastLookup {
+    const btBroadphaseProxy* proxy = nullptr;
+    int fast = -1;
+  };
+  std::vector<FastLookup> fastLookup;  // fast bodies by broadphase handle, open-addressed
+  struct FastPairOwner {
+    int fast;
+    int pair;
+    bool otherIsSecond;
+  };
+  std::vector<FastPairOwner> fastPairOwners;
+  std::vector<btBroadphaseProxy*> fastPairs;
+  std::vector<btBroadphaseProxy*> reBoundedProxies;  // fast bodies clamped this step into new bounds
+  struct SweepCheck {
+    bool on = false;
+    std::vector<TouchingPair> byTrees, byPairs;
+    PhysicsWorld::FastSweepCheck figures;
+  } sweepCheck;
   void CollectTouchingPairs();
   // Brings the touching set up to date from the manifolds that changed and reports new pairs.
   void UpdateTouchingSet();
@@ -254,6 +337,7 @@ struct PhysicsWorld::Impl {
   LayerTable layers;
   LogSink log;
   ContactListener* listener = nullptr;
+  StepWatcher* watcher = nullptr;
   bool stepping = false;
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
@@ -273,6 +357,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> freeJoints;
 
   std::vector<BodySlot*> movingScratch;
+  std::vector<BodySlot*> stepMovers;  // the moving bodies of the step under way (PrepareStep)
   // Collider pairs touching now, sorted: a pair enters when a point of it reaches distance 0 and
   // stays while any manifold keeps a point of it.
   std::vector<KnownPair> touchingSet;

@@ -64,7 +64,9 @@ void StepWorld::RemoveObject(btCollisionObject& object) {
 
   // The full lists, as Bullet's own would be: the last takes the gap, walked or not, and a walked
   // one moves to its new place among the walked.
-  if (btCollisionObject* last = all_.back(); all_.pop_back(), last != &object) {
+  btCollisionObject* last = all_.back();
+  all_.pop_back();
+  if (last != &object) {
     all_[place.index] = last;
     PlaceOf(*last).index = place.index;
     if (!PlaceOf(*last).aside) {
@@ -73,12 +75,14 @@ void StepWorld::RemoveObject(btCollisionObject& object) {
     }
   }
   if (place.moverIndex >= 0) {
-    if (btRigidBody* last = allMovers_.back(); allMovers_.pop_back(), last != body) {
-      allMovers_[place.moverIndex] = last;
-      PlaceOf(*last).moverIndex = place.moverIndex;
-      if (!PlaceOf(*last).aside) {
-        EraseWalkedMover(*last);
-        InsertWalkedMover(*last);
+    btRigidBody* lastMover = allMovers_.back();
+    allMovers_.pop_back();
+    if (lastMover != body) {
+      allMovers_[place.moverIndex] = lastMover;
+      PlaceOf(*lastMover).moverIndex = place.moverIndex;
+      if (!PlaceOf(*lastMover).aside) {
+        EraseWalkedMover(*lastMover);
+        InsertWalkedMover(*lastMover);
       }
     }
   }
@@ -115,6 +119,28 @@ void StepWorld::TakeBack(btCollisionObject& object) {
   }
   InsertWalked(object);
   if (place.moverIndex >= 0) InsertWalkedMover(*btRigidBody::upcast(&object));
+}
+
+void StepWorld::SetMoving(btRigidBody& body, bool moving) {
+  StepPlace& place = PlaceOf(body);
+  assert(place.index >= 0 && "the body must be in the world");
+  if (moving == (place.moverIndex >= 0)) return;
+  if (moving) {
+    place.moverIndex = static_cast<int>(allMovers_.size());
+    allMovers_.push_back(&body);
+    if (!place.aside) InsertWalkedMover(body);
+    return;
+  }
+  if (!place.aside) EraseWalkedMover(body);
+  if (btRigidBody* last = allMovers_.back(); allMovers_.pop_back(), last != &body) {
+    allMovers_[place.moverIndex] = last;
+    PlaceOf(*last).moverIndex = place.moverIndex;
+    if (!PlaceOf(*last).aside) {
+      EraseWalkedMover(*last);
+      InsertWalkedMover(*last);
+    }
+  }
+  place.moverIndex = -1;
 }
 
 // A switched-off body is at rest (its velocities are dropped), so what the walks did to it each
@@ -177,6 +203,21 @@ void StepWorld::predictUnconstraintMotion(btScalar dt) {
     body->applyDamping(dt);
     body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
   }
+}
+
+void StepWorld::solveConstraints(btContactSolverInfo& info) {
+  bool anyInAnIsland = false;
+  for (int i = 0; i < m_constraints.size() && !anyInAnIsland; ++i)
+    anyInAnIsland = m_constraints[i]->getRigidBodyA().getIslandTag() >= 0 ||
+                    m_constraints[i]->getRigidBodyB().getIslandTag() >= 0;
+  if (anyInAnIsland || m_constraints.size() == 0) {
+    btDiscreteDynamicsWorld::solveConstraints(info);
+    return;
+  }
+  heldJoints_.copyFromArray(m_constraints);
+  m_constraints.resize(0);
+  btDiscreteDynamicsWorld::solveConstraints(info);
+  m_constraints.copyFromArray(heldJoints_);
 }
 
 void StepWorld::updateAabbs() {

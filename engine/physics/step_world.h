@@ -64,6 +64,12 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void SetAside(btCollisionObject& object);
   void TakeBack(btCollisionObject& object);
 
+  // A body in the world made static to Bullet or non-static again where it stands (a building's
+  // piece freed, debris settling): it joins or leaves the non-static bodies as Bullet's own adding
+  // and removal would (at the end; the last taking its place). Call before taking it back or
+  // setting it aside for its new motion.
+  void SetMoving(btRigidBody& body, bool moving);
+
   // A kinematic body was placed, or its velocity factors changed: Bullet reads its velocity again.
   void NoteKinematicMoved(btRigidBody& body);
 
@@ -87,6 +93,10 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // at rest (Bullet stops it as it falls asleep), its predicted frame is read by nothing until it
   // wakes, and waking it predicts or integrates it again before it is read.
   void predictUnconstraintMotion(btScalar dt) override;
+  // Bullet sorts every joint by island at every step and hands each awake island its own joints;
+  // a joint with neither side in an island (kinematic or fixed bodies, as a living guard's bones)
+  // is never solved. While no joint has a side in an island, Bullet is handed none.
+  void solveConstraints(btContactSolverInfo& info) override;
 
  private:
   static StepPlace& PlaceOf(btCollisionObject& object);
@@ -104,6 +114,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> allMovers_;  // every non-static body, likewise
   std::vector<btRigidBody*> kinematic_;  // walked kinematic bodies, in no particular order
   btScalar lastSaveDt_ = -1;
+  btAlignedObjectArray<btTypedConstraint*> heldJoints_;  // the joints, while Bullet is handed none
   uint64_t steps_ = 0;
   btScalar lastDt_ = 0;
 };

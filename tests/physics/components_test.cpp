@@ -262,6 +262,36 @@ TEST_F(PhysicsScene, AnInactiveObjectsBodyWaitsOffInTheWorldAndComesBackAsItsCom
   EXPECT_EQ(physics->world().GetColliders(body).size(), 1u);
 }
 
+// A building's pieces: given their bodies and hidden at once, they wait off with their colliders
+// already made, so showing them (or a pooled copy, wherever it went meanwhile) makes nothing new.
+TEST_F(PhysicsScene, ABodyHiddenAsItIsMadeWaitsOffWithItsCollidersBuiltAndComesBackWithThem) {
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+  SceneObject* group = live.scene->CreateObject("Pieces");
+  SceneObject* piece = Box("Piece", {0, 3, 0}, {1, 1, 1}, true, group);
+  auto* rb = piece->Find<RigidBody>();
+  auto* box = piece->Find<BoxCollider>();
+  rb->SetConstraints(Freeze::All);
+  group->Activate(false);  // before any step
+  const ColliderId collider = box->colliderId();
+  ASSERT_TRUE(physics->world().IsAlive(collider));
+  EXPECT_EQ(physics->world().GetBody(collider), rb->bodyId());
+  EXPECT_FALSE(physics->world().IsBodyEnabled(rb->bodyId()));
+  live.Frames(1);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(live.engine, {0, 6, 0}, {0, -1, 0}, 4.f, -1, hit)) << "off while hidden";
+
+  piece->transform().SetPosition({1, 3, 0});
+  piece->transform().SetEulerDegrees({0, 33, 0});
+  group->Activate(true);
+  live.Frames(1);
+  EXPECT_EQ(box->colliderId(), collider) << "the same collider, moved and turned with its body";
+  ASSERT_TRUE(Physics::Raycast(live.engine, {1, 6, 0}, {0, -1, 0}, 4.f, -1, hit));
+  EXPECT_EQ(hit.object, piece);
+  rb->SetConstraints(Freeze::None);
+  live.Frames(90);
+  EXPECT_NEAR(piece->transform().position().y, 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsScene, ACollidersSwitchedOffOrGoneWhileItsBodyWasOffDoNotComeBackWithIt) {
   SceneObject* copy = Box("Copy", {0, 0.5f, 0}, {1, 1, 1}, true);
   SceneObject* wing = Box("Wing", {2, 0.5f, 0}, {1, 1, 1}, false, copy);

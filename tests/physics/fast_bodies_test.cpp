@@ -175,3 +175,48 @@ TEST(FastBodiesTest, PiecesFallingTogetherFallAndDoNotHoldEachOtherUp) {
 
 }  // namespace
 }  // namespace gf::engine
+
+namespace gf::engine {
+namespace {
+using namespace test;
+
+// A fast body whose way lies inside the bounds Bullet paired it with is swept against its own
+// pairs only. Beside that, the check sweeps it through the broadphase trees as well: balls and
+// tumbling pieces at walls, a trigger, a triangle-mesh ramp and a compound body must meet the same
+// first solid at the same point, and cross the same triggers, both ways.
+TEST(FastBodiesTest, SweepsThroughOwnPairsAgreeWithSweepsThroughTheTrees) {
+  PhysicsWorld world;
+  EventRecorder recorder;
+  world.SetContactListener(&recorder);
+  AddFloor(world);
+  AddStaticBox(world, {0, 5, 10}, {30, 30, 0.2f});
+  AddStaticBox(world, {0, 5, 6}, {30, 30, 0.2f}, /*trigger=*/true);
+  const BodyId ramp = world.CreateBody({.type = BodyType::Static});
+  world.AddCollider(ramp, {.shape = ShapeKind::TriangleMesh,
+                           .points = {{-12, 0, -4}, {-12, 0, 4}, {-4, 4, 4}, {-4, 4, -4}},
+                           .indices = {0, 1, 2, 0, 2, 3}});
+  const BodyId pillars = world.CreateBody({.position = {6, 2, -6}, .freeze = Freeze::All});
+  world.AddCollider(pillars, {.shape = ShapeKind::Box, .center = {-1, 0, 0}, .size = {0.3f, 4, 0.3f}});
+  world.AddCollider(pillars, {.shape = ShapeKind::Box, .center = {1, 0, 0}, .size = {0.3f, 4, 0.3f}});
+  world.SetFastSweepCheck(true);
+  for (int volley = 0; volley < 6; ++volley) {
+    const float spread = static_cast<float>(volley) - 2.5f;
+    AddBall(world, {spread, 4, 0}, 0.1f, {.mass = 0.05f, .velocity = {0, 0, 180}, .gravity = false});
+    AddBall(world, {0, 2, spread}, 0.1f, {.mass = 0.05f, .velocity = {-150, -20, 0}, .gravity = false});
+    AddBall(world, {6 + spread * 0.3f, 2, 0}, 0.1f, {.mass = 0.05f, .velocity = {0, 0, -160}});
+    AddDynamicBox(world, {-8 + spread, 12, spread}, {0.5f, 0.3f, 0.05f},
+                  {.mass = 0.3f, .velocity = {0, -40, 0}, .angularVelocityDeg = {400, 90 * spread, 200}});
+    AddDynamicBox(world, {spread, 9, 2}, {0.4f, 0.04f, 0.4f},
+                  {.mass = 0.3f, .velocity = {3, -30, 60}, .angularVelocityDeg = {0, 0, 720}});
+    StepFor(world, 0.3f);
+  }
+  StepFor(world, 1.f);
+  const PhysicsWorld::FastSweepCheck check = world.GetFastSweepCheck();
+  EXPECT_GT(check.fastBodies, 100);
+  EXPECT_GT(check.sweeps, check.fastBodies / 2) << "most fast bodies are swept through their own pairs";
+  EXPECT_EQ(check.mismatches, 0);
+  EXPECT_GT(recorder.events.size(), 30u);
+}
+
+}  // namespace
+}  // namespace gf::engine

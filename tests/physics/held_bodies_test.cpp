@@ -85,6 +85,32 @@ TEST(HeldBodiesTest, FreedPieceFallsAtOnceAndWakesNothingElse) {
   EXPECT_EQ(world.GetStats().movingBodies, 0);
 }
 
+// Freed and held again in place (no removal from the world): what it stands on, and what it then
+// holds up, is found at once.
+TEST(HeldBodiesTest, FreedPieceRestsOnTheHeldPieceBelowAndHeldAgainHoldsWhatFallsOnIt) {
+  PhysicsWorld world;
+  EventRecorder events;
+  world.SetContactListener(&events);
+  AddFloor(world);
+  const std::vector<Placed> wall = HeldWall(world, 3, 3);
+  StepFor(world, 0.2f);
+  const Placed& top = wall[7];
+  const Placed& below = wall[4];
+  world.SetFreeze(top.body, Freeze::None);
+  StepFor(world, 1.f);
+  EXPECT_NEAR(world.GetPose(top.body).position.y, 2.5f, 0.01f) << "stands on the held piece, not in it";
+  EXPECT_EQ(events.Count(false, top.collider, below.collider), 1);
+  EXPECT_EQ(world.GetStats().movingBodies, 1);
+
+  // Held again, a box dropped on it stops on it.
+  world.SetFreeze(top.body, Freeze::All);
+  const Placed dropped = AddDynamicBox(world, {1, 4.f, 0}, glm::vec3(0.5f));
+  StepFor(world, 1.5f);
+  EXPECT_NEAR(world.GetPose(dropped.body).position.y, 3.25f, 0.02f);
+  EXPECT_NEAR(world.GetPose(top.body).position.y, 2.5f, 0.01f);
+  EXPECT_EQ(events.Count(false, dropped.collider, top.collider), 1);
+}
+
 TEST(HeldBodiesTest, HeldBodyWithATriggerSeesAFastBallPass) {
   PhysicsWorld world;
   EventRecorder events;
@@ -170,27 +196,50 @@ TEST(SettlingTest, StillDebrisIsHeldUntilStruckPushedOrLeftUnsupported) {
   EXPECT_LT(world.GetPose(upper.body).position.y, 2.f);
 }
 
-// A guard's bone (kinematic) follows its animation a little every step and wakes what lies around
-// it only when it leaves the region it last woke: its idle sway lets the debris beside it settle,
-// and reaching into that debris still knocks it loose.
-TEST(SettlingTest, SwayingKinematicBodyLetsDebrisBesideItSettleAndReachingIntoItWakesIt) {
+// A guard's bone (kinematic) follows its animation a little every step, and a guard turning writes
+// its own body (dynamic, rotation frozen): each wakes what lies around it only when it leaves the
+// region it last woke. Its idle sway lets the debris beside it settle, and reaching into that
+// debris still knocks it loose.
+class SwayingBodyTest : public testing::TestWithParam<BodyType> {};
+
+TEST_P(SwayingBodyTest, LetsDebrisBesideItSettleAndReachingIntoItWakesIt) {
   PhysicsWorld world;
   AddFloor(world);
-  const BodyId bone = world.CreateBody({.type = BodyType::Kinematic, .position = {0, 0.5f, 0}});
+  const bool kinematic = GetParam() == BodyType::Kinematic;
+  const BodyId bone = world.CreateBody(
+      {.type = GetParam(), .position = {0, 0.5f, 0}, .freeze = kinematic ? Freeze::None : Freeze::Rotation});
   world.AddCollider(bone, {.shape = ShapeKind::Box, .size = glm::vec3(0.4f)});
   const Placed piece = AddDynamicBox(world, {0.75f, 0.25f, 0}, glm::vec3(0.5f), {.sleep = kSettling});
   float x = 0.f;
   const auto sway = [&](float dx) {
     x += dx;
-    world.SetPose(bone, {{x, 0.5f, 0}, glm::quat(1, 0, 0, 0)});
+    world.SetPose(bone, {{x, kinematic ? 0.5f : world.GetPose(bone).position.y, 0}, glm::quat(1, 0, 0, 0)});
     world.Step(kStep);
   };
   for (int step = 0; step < 60; ++step) sway(step % 2 ? 0.004f : -0.004f);
-  ASSERT_TRUE(world.IsSleeping(piece.body)) << "settled 0.3 from the swaying bone";
-  ASSERT_EQ(world.GetStats().movingBodies, 0);
+  ASSERT_TRUE(world.IsSleeping(piece.body)) << "settled 0.3 from the swaying body";
   for (int step = 0; step < 16 && world.IsSleeping(piece.body); ++step) sway(0.02f);
-  EXPECT_FALSE(world.IsSleeping(piece.body)) << "the bone reached into it";
-  EXPECT_LE(x, 0.32f) << "woken by the time the bone touches it";
+  EXPECT_FALSE(world.IsSleeping(piece.body)) << "the body reached into it";
+  EXPECT_LE(x, 0.32f) << "woken by the time the body touches it";
+}
+
+INSTANTIATE_TEST_SUITE_P(KinematicAndDynamic, SwayingBodyTest,
+                         testing::Values(BodyType::Kinematic, BodyType::Dynamic));
+
+// A trigger holds nothing up: a box asleep where a fixed trigger was stays asleep when the trigger
+// is moved away (a fixed solid moved away wakes it, and it falls).
+TEST(SettlingTest, MovingAFixedTriggerAwayWakesNothingItLeaves) {
+  for (const bool trigger : {true, false}) {
+    PhysicsWorld world;
+    AddFloor(world);
+    const Placed shelf = AddStaticBox(world, {0, 1, 0}, {2, 0.2f, 2}, trigger);
+    const Placed box = AddDynamicBox(world, {0, trigger ? 0.5f : 1.6f, 0}, glm::vec3(1.f));
+    StepFor(world, 3.f);
+    ASSERT_TRUE(world.IsSleeping(box.body)) << (trigger ? "on the floor" : "on the shelf");
+    world.SetPose(shelf.body, {{10, 1, 0}, glm::quat(1, 0, 0, 0)});
+    world.Step(kStep);
+    EXPECT_EQ(world.IsSleeping(box.body), trigger) << (trigger ? "a trigger" : "a solid shelf");
+  }
 }
 
 }  // namespace
