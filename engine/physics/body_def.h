@@ -54,6 +54,9 @@ struct BodyDef {
   float linearDamping = 0.f;
   float angularDamping = 0.05f;
   SleepDef sleep{};
+  // Bodies of one family (not 0) never meet each other's triggers: a building part's trigger box
+  // and its own pieces, which start inside it and whose entries into it mean nothing.
+  uint32_t family = 0;
   void* userData = nullptr;  // opaque: the component layer's own pointer
 };
 

@@ -88,6 +88,7 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
                .spinDeg = std::max(rb.sleepSpinDeg, 0.f),
                .after = rb.sleepAfter,
                .settle = rb.settleWhenStill};
+  def.family = rb.family_;
   def.userData = &rb;
   if (world_->IsAlive(rb.body_)) RemoveBody(rb);
   rb.body_ = world_->CreateBody(def);
@@ -109,6 +110,7 @@ void PhysicsSystem::EnableBody(RigidBody& rb) {
   if (const auto freeze = static_cast<uint8_t>(rb.constraints & Freeze::All); world_->GetFreeze(id) != freeze)
     world_->SetFreeze(id, freeze);
   world_->SetLayer(id, rb.object().layer());
+  world_->SetFamily(id, rb.family_);
   world_->SetDamping(id, std::clamp(rb.linearDamping, 0.f, 1.f), std::clamp(rb.angularDamping, 0.f, 1.f));
   SleepDef sleep{.speed = std::max(rb.sleepSpeed, 0.f),
                  .spinDeg = std::max(rb.sleepSpinDeg, 0.f),

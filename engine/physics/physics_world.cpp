@@ -214,6 +214,7 @@ bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* a, const btCollisio
   const BodySlot& A = bodies[bodyA];
   const BodySlot& B = bodies[bodyB];
   if (!layers.Collides(A.layer, B.layer)) return false;
+  if ((triggerA || triggerB) && A.family != 0 && A.family == B.family) return false;
   if (A.IsMover() || B.IsMover()) return true;
   // Neither moves by itself (static, held or kinematic): only a kinematic body meeting a trigger (or
   // a kinematic trigger) counts. Held pieces of a building never pair with each other.
@@ -481,15 +482,8 @@ void PhysicsWorld::Impl::SwitchMotion(BodySlot& body, uint32_t slot) {
     return;
   }
   btRigidBody& rigid = *body.rigid;
-  const auto eachObject = [&](auto&& fn) {
-    fn(static_cast<btCollisionObject&>(rigid));
-    for (ColliderId id : body.colliders)
-      if (btCollisionObject* object = colliders[id.index].attached.get();
-          object && object->getBroadphaseHandle())
-        fn(*object);
-  };
   // Which pairs may exist depends on the motion (held pieces never pair with each other).
-  eachObject([&](btCollisionObject& object) { DropPairsOf(object); });
+  ForEachObjectInWorld(body, [&](btCollisionObject& object) { DropPairsOf(object); });
   const bool wasMoving = !rigid.isStaticObject();
   ApplyBodyType(body);
   ConfigureAttached(body, slot);
@@ -499,8 +493,12 @@ void PhysicsWorld::Impl::SwitchMotion(BodySlot& body, uint32_t slot) {
   if (!body.enabled) ApplyEnabledState(body);
   PlaceInStepLists(body);
   if (body.IsStill()) treeInserts.added += 1 + static_cast<int>(body.colliders.size());
-  // The broadphase looks for pairs only where bounds change: make it look where the body stands.
-  eachObject([&](btCollisionObject& object) {
+  LookForPairsAgain(body);
+}
+
+// The broadphase looks for pairs only where bounds change: make it look where the body stands.
+void PhysicsWorld::Impl::LookForPairsAgain(BodySlot& body) {
+  ForEachObjectInWorld(body, [&](btCollisionObject& object) {
     world->updateSingleAabb(&object);
     btBroadphaseProxy* proxy = object.getBroadphaseHandle();
     broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
@@ -794,6 +792,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.linearDamping = def.linearDamping;
   body.angularDamping = def.angularDamping;
   body.sleep = def.sleep;
+  body.family = def.family;
   body.settled = false;
   body.unsettleQueued = false;
   body.enabled = true;
@@ -1030,6 +1029,19 @@ void PhysicsWorld::SetFreeze(BodyId id, uint8_t freezeFlags) {
   }
   impl_->ApplyMotionSettings(*body);
   impl_->Wake(*body);
+}
+
+void PhysicsWorld::SetFamily(BodyId id, uint32_t family) {
+  BodySlot* body = impl_->FindBody(id);
+  if (!body || body->family == family) return;
+  body->family = family;
+  // A body that is off has no pairs, and switched on the broadphase looks for them anew.
+  if (!body->enabled || !body->rigid || !body->rigid->isInWorld()) {
+    if (!body->rigid) impl_->RefilterBody(id.index);
+    return;
+  }
+  impl_->ForEachObjectInWorld(*body, [&](btCollisionObject& object) { impl_->DropPairsOf(object); });
+  impl_->LookForPairsAgain(*body);
 }
 
 int PhysicsWorld::GetLayer(BodyId id) const {

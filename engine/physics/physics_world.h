@@ -137,6 +137,8 @@ class PhysicsWorld {
   void SetGravity(BodyId body, bool gravity);
   uint8_t GetFreeze(BodyId body) const;
   void SetFreeze(BodyId body, uint8_t freezeFlags);
+  // BodyDef::family; pairs are filtered again.
+  void SetFamily(BodyId body, uint32_t family);
   int GetLayer(BodyId body) const;
   void SetLayer(BodyId body, int layer);
   void* GetBodyUserData(BodyId body) const;

@@ -59,6 +59,7 @@ struct BodySlot {
   float linearDamping = 0.f;
   float angularDamping = 0.f;
   SleepDef sleep{};
+  uint32_t family = 0;  // BodyDef::family
   bool settled = false;
   bool unsettleQueued = false;
   bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
@@ -208,6 +209,17 @@ struct PhysicsWorld::Impl {
   // Gives a body in the world the motion its type and hold call for now (held <-> dynamic) where
   // it stands: its pairs, made for the old motion, are dropped and found again.
   void SwitchMotion(BodySlot& body, uint32_t slot);
+  // Its pairs were found under other rules: the broadphase looks for them again where it stands.
+  void LookForPairsAgain(BodySlot& body);
+  // The rigid body and the attached objects of a body that are in the broadphase.
+  template <class Fn>
+  void ForEachObjectInWorld(BodySlot& body, Fn&& fn) {
+    if (body.rigid && body.rigid->getBroadphaseHandle()) fn(static_cast<btCollisionObject&>(*body.rigid));
+    for (ColliderId id : body.colliders)
+      if (btCollisionObject* object = colliders[id.index].attached.get();
+          object && object->getBroadphaseHandle())
+        fn(*object);
+  }
   // The phases of RebuildBody (physics_world.cpp).
   void SortColliders(BodySlot& body);
   void ShapeRigidBody(BodySlot& body);

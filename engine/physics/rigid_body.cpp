@@ -78,6 +78,11 @@ void RigidBody::SetConstraints(int32_t freezeBits) {
   if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetFreeze(body_, static_cast<uint8_t>(constraints));
 }
 
+void RigidBody::SetTriggerFamily(uint32_t family) {
+  family_ = family;
+  if (PhysicsWorld* w = LiveWorld(*this, System())) w->SetFamily(body_, family);
+}
+
 void RigidBody::SetMass(float m) {
   mass = m;
   if (PhysicsWorld* w = LiveWorld(*this, System()); w && m > 0.f) w->SetMass(body_, m);

@@ -37,6 +37,8 @@ class RigidBody : public Component {
   void SetMass(float m);
   void SetDamping(float linear, float angular);
   void SetSleep(const SleepDef& sleep);
+  // BodyDef::family: bodies of one family never meet each other's triggers.
+  void SetTriggerFamily(uint32_t family);
 
   // A force acting over the next fixed step.
   void AddForce(const glm::vec3& force);
@@ -67,6 +69,7 @@ class RigidBody : public Component {
   glm::vec3 pendingVelocity_{0.f};  // set before the body exists
   glm::vec3 pendingAngularVelocity_{0.f};
   uint64_t syncedVersion_ = ~0ull;  // transform version the body was last placed from
+  uint32_t family_ = 0;
 };
 
 }  // namespace gf::engine

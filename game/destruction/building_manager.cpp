@@ -100,6 +100,13 @@ void BuildingManager::DestructibleComponentAssaignment() {
 }
 
 namespace {
+// One family a building part, across every building of the game (only equality matters).
+uint32_t NextPartFamily() {
+  static uint32_t last = 0;
+  if (++last == 0) ++last;
+  return last;
+}
+
 // What is missing from a building part's layout, or empty when it matches.
 std::string LayoutFault(const engine::Transform& part) {
   const engine::Transform* holder = part.Child(0);
@@ -131,6 +138,10 @@ void BuildingManager::SetUpBuildingPart(engine::SceneObject& part, const KindVal
   auto* solidBody = solid.Attach<engine::RigidBody>();
   solidBody->SetConstraints(engine::Freeze::All);
   solidBody->SetGravity(false);
+  // The part's trigger box and its own pieces (inside it when they fall) never meet: a piece's
+  // entry into its own part does nothing, and finding it cost a depth search per piece.
+  const uint32_t family = NextPartFamily();
+  solidBody->SetTriggerFamily(family);
   const DebrisSettling* settling = object().Find<DebrisSettling>();
 
   for (size_t i = 0; i < pieces.transform().ChildCount(); ++i) {
@@ -151,6 +162,10 @@ void BuildingManager::SetUpBuildingPart(engine::SceneObject& part, const KindVal
   }
   solidPart->shatteredPartsParent = &pieces;
   solidPart->SolidPartSetup();
+  // Now that the pieces are hidden (their bodies off, without pairs), at no cost.
+  for (const auto& unit : solidPart->shatteredPartList)
+    if (engine::RigidBody* body = unit ? unit->object().Find<engine::RigidBody>() : nullptr)
+      body->SetTriggerFamily(family);
 }
 
 void BuildingManager::AlwaysSolidComponentAssignment() {

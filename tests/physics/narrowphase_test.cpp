@@ -78,5 +78,26 @@ TEST(NarrowphaseTest, ConvexBodyInsideATriggerIsInOnceAndEntersAgainAfterLeaving
   EXPECT_EQ(events.Count(true, trigger.collider, diamond.collider), 2);
 }
 
+// A building part's trigger box and its own pieces are one family: a piece inside it enters
+// nothing, while a piece of another part does, and the family's solids still meet.
+TEST(NarrowphaseTest, BodiesOfOneFamilyMissEachOthersTriggersOnly) {
+  for (const uint32_t pieceFamily : {5u, 6u, 0u}) {
+    SCOPED_TRACE(pieceFamily);
+    PhysicsWorld world;
+    EventRecorder events;
+    world.SetContactListener(&events);
+    const BodyId part =
+        world.CreateBody({.position = {0, 1, 0}, .gravity = false, .freeze = Freeze::All, .family = 5});
+    const ColliderId box =
+        world.AddCollider(part, {.shape = ShapeKind::Box, .size = {3, 3, 3}, .trigger = true});
+    const Placed held =
+        AddDiamond(world, {0, 0, 0}, glm::quat(1, 0, 0, 0), {.freeze = Freeze::All, .family = 5});
+    const Placed piece = AddDiamond(world, {0, 2, 0}, glm::quat(1, 0, 0, 0), {.family = pieceFamily});
+    StepFor(world, 1.f);
+    EXPECT_EQ(events.Count(true, box, piece.collider), pieceFamily == 5 ? 0 : 1);
+    EXPECT_EQ(events.Count(false, piece.collider, held.collider), 1) << "lands on a solid of the family";
+  }
+}
+
 }  // namespace
 }  // namespace gf::engine
