@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -258,9 +257,10 @@ void BM_GlFrameUniqueBuilding(benchmark::State& state) {
   };
   // The calling thread alone: llvmpipe's vertex shading, set-up and binning run there.
   const auto threadCpuMs = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
   };
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round)
