@@ -74,9 +74,8 @@ struct BareWorld::Impl {
       offset = Bt(box->center * scale);
       const btVector3 half = Bt(glm::max(glm::abs(box->size * scale), glm::vec3(1e-3f)) * 0.5f);
       auto shape = std::make_unique<btBoxShape>(half);
-      // The engine's margin expression as it stands: minAxis() is the thinnest axis's index, so
-      // this is 0 for a box thinnest along x and 0.04 otherwise (noted in docs/performance.md).
-      shape->setMargin(std::min(0.04f, 0.25f * static_cast<float>(half.minAxis())));
+      // The engine's margin: a quarter of the thinnest half extent, at most 0.04.
+      shape->setMargin(std::min(0.04f, 0.25f * half[half.minAxis()]));
       return shape;
     }
     if (auto* sphere = dynamic_cast<const engine::SphereCollider*>(&c))

@@ -32,10 +32,10 @@ bool IsIdentity(const btQuaternion& q) {
   return std::abs(std::abs(q.w()) - 1.f) < 1e-6f;
 }
 
-// Bullet keeps a box's margin inside its extents; a small box needs a small margin or its
-// dimensions go negative.
+// Bullet keeps a box's margin inside its extents; a thin box needs a small margin or its inner
+// dimensions go negative and it stands out past its size. (minAxis() is the thinnest axis's index.)
 void FitBoxMargin(btBoxShape& box, const btVector3& half) {
-  box.setMargin(std::min(0.04f, 0.25f * half.minAxis()));
+  box.setMargin(std::min(0.04f, 0.25f * half[half.minAxis()]));
 }
 
 std::string Describe(const ColliderDef& def) {

@@ -4,6 +4,13 @@
 #include <cassert>
 
 namespace gf::engine {
+namespace {
+// A body that code moves (a guard's bones, a held door): Bullet keeps it in the step's lists but
+// never simulates it.
+bool MovedByCode(const btCollisionObject& object) {
+  return (object.getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
+}
+}  // namespace
 
 StepPlace& StepWorld::PlaceOf(btCollisionObject& object) {
   if (btRigidBody* body = btRigidBody::upcast(&object)) return static_cast<StepRigidBody&>(*body);
@@ -29,7 +36,7 @@ void StepWorld::AddBody(btRigidBody& body) {
   }
   place.aside = false;
   place.hasBoundedFrame = false;
-  if (body.isKinematicObject()) ListKinematic(body);
+  if (MovedByCode(body)) ListKinematic(body);
 }
 
 void StepWorld::AddObject(btCollisionObject& object) {
@@ -93,10 +100,10 @@ void StepWorld::RemoveObject(btCollisionObject& object) {
 void StepWorld::SetAside(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   if (place.aside || place.index < 0) return;
-  assert((object.getActivationState() == DISABLE_SIMULATION ||
-          (object.getActivationState() == ISLAND_SLEEPING && object.isStaticObject() &&
-           !object.isKinematicObject())) &&
-         "only fixed sleeping or switched-off objects are set aside: the step would change the others");
+  assert(
+      (object.getActivationState() == DISABLE_SIMULATION ||
+       (object.getActivationState() == ISLAND_SLEEPING && object.isStaticObject() && !MovedByCode(object))) &&
+      "only fixed sleeping or switched-off objects are set aside: the step would change the others");
   EraseWalked(object);
   if (place.moverIndex >= 0) EraseWalkedMover(*btRigidBody::upcast(&object));
   if (place.kinematicIndex >= 0) UnlistKinematic(*btRigidBody::upcast(&object));
@@ -115,7 +122,7 @@ void StepWorld::TakeBack(btCollisionObject& object) {
   place.hasBoundedFrame = false;
   if (btRigidBody* body = btRigidBody::upcast(&object)) {
     CatchUp(*body, steps_ - place.asideAtStep);
-    if (body->isKinematicObject()) ListKinematic(*body);
+    if (MovedByCode(*body)) ListKinematic(*body);
   }
   InsertWalked(object);
   if (place.moverIndex >= 0) InsertWalkedMover(*btRigidBody::upcast(&object));
@@ -149,7 +156,7 @@ void StepWorld::SetMoving(btRigidBody& body, bool moving) {
 // and then from this one to itself.
 void StepWorld::CatchUp(btRigidBody& body, uint64_t stepsAside) {
   if (stepsAside == 0) return;
-  if (body.isKinematicObject()) {
+  if (MovedByCode(body)) {
     body.saveKinematicState(lastDt_);
     if (stepsAside > 1) body.saveKinematicState(lastDt_);
   } else if (!body.isStaticObject()) {

@@ -216,5 +216,33 @@ TEST(BodiesTest, ConvexHullBodyRestsOnAStaticTriangleMesh) {
   EXPECT_NEAR(world.GetPose(wedge).position.y, 0.f, 0.05f) << "its lowest points rest on the mesh";
 }
 
+// A thin board keeps its outer size whichever axis it is thin along: a ball dropped on it rests on
+// its top face, and a ray down meets that face.
+struct ThinBoardCase {
+  glm::vec3 size;
+  glm::vec3 eulerDegrees;  // turned so the thin axis stands up
+};
+
+class ThinBoardTest : public testing::TestWithParam<ThinBoardCase> {};
+
+TEST_P(ThinBoardTest, BallRestsOnTheBoardsTopFace) {
+  PhysicsWorld world;
+  const glm::quat turn = glm::quat(glm::radians(GetParam().eulerDegrees));
+  const BodyId board = world.CreateBody({.type = BodyType::Static, .position = {0, 1, 0}, .rotation = turn});
+  world.AddCollider(board, {.shape = ShapeKind::Box, .size = GetParam().size});
+  const float top = 1.f + 0.02f;
+  const std::optional<RayHit> hit = world.Raycast({0.3f, 3, 0.3f}, {0, -1, 0}, 5.f);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->point.y, top, 2e-3f);
+  const Placed ball = AddBall(world, {0.3f, 2, 0.3f}, 0.1f);
+  StepFor(world, 3.f);
+  EXPECT_NEAR(world.GetPose(ball.body).position.y, top + 0.1f, 5e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThinBoardTest,
+                         testing::Values(ThinBoardCase{{2, 0.04f, 2}, {0, 0, 0}},
+                                         ThinBoardCase{{0.04f, 2, 2}, {0, 0, 90}},
+                                         ThinBoardCase{{2, 2, 0.04f}, {90, 0, 0}}));
+
 }  // namespace
 }  // namespace gf::engine
