@@ -176,6 +176,14 @@ void PhysicsSystem::QueueCollidersOf(RigidBody& rb) {
   found.clear();
 }
 
+void PhysicsSystem::BuildSwitchedOff(Collider& c) {
+  if (inStep_ || c.enabled() || c.isDestroyed() || c.queued_ || world_->IsAlive(c.collider_)) return;
+  if (!c.object().IsActiveInTree()) return;
+  RigidBody* rb = c.attachedRigidBody();
+  if (!rb || !world_->IsAlive(rb->body_)) return;
+  BuildCollider(c, rb, false);
+}
+
 void PhysicsSystem::DropCollider(Collider& c) {
   if (world_->IsAlive(c.collider_)) world_->RemoveCollider(c.collider_);
   if (world_->IsAlive(c.staticBody_)) {
@@ -278,7 +286,8 @@ void PhysicsSystem::DropCollidersGoneWhileOff() {
     idScratch_.assign(world_->GetColliders(body).begin(), world_->GetColliders(body).end());
     for (ColliderId id : idScratch_) {
       Collider* c = ColliderOf(id);
-      if (c && c->IsLive()) continue;
+      // Still on, or kept off in the world for its component to switch on (BuildSwitchedOff).
+      if (c && (c->IsLive() || (!c->enabled() && !world_->IsEnabled(id)))) continue;
       world_->RemoveCollider(id);
       if (c) c->collider_ = {};
     }
@@ -300,7 +309,7 @@ void ResetKeepingRoom(ColliderDef& def) {
 }
 }  // namespace
 
-void PhysicsSystem::BuildCollider(Collider& c, RigidBody* rb) {
+void PhysicsSystem::BuildCollider(Collider& c, RigidBody* rb, bool on) {
   // Described into a kept definition: a collider coming back with its body is compared, not made,
   // and its mesh's points are copied into room that is already there.
   ColliderDef& def = describing_;
@@ -334,10 +343,17 @@ void PhysicsSystem::BuildCollider(Collider& c, RigidBody* rb) {
       def.center = relPos + relRot * def.center;
       def.rotation = relRot * def.rotation;
     }
-    if (KeepsShape(c, rb->body_, def)) return;  // back with its body, unchanged
+    // Kept off in the world until now: compared as it was built, then only switched on.
+    const bool keptOff = on && world_->IsAlive(c.collider_) && !world_->IsEnabled(c.collider_);
+    def.enabled = on && !keptOff;
+    if (KeepsShape(c, rb->body_, def)) {  // back with its body, unchanged
+      if (keptOff) world_->SetEnabled(c.collider_, true);
+      return;
+    }
+    def.enabled = on;
     DropCollider(c);
     c.collider_ = world_->AddCollider(rb->body_, def);
-  } else {
+  } else if (on) {
     DropCollider(c);
     BodyDef body;
     body.type = BodyType::Static;

@@ -45,6 +45,10 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   void RemoveCollider(Collider& collider);
   // Every collider at or below the object, down to other bodies, gets rebuilt.
   void QueueCollidersOf(RigidBody& body);
+  // Builds a switched-off collider onto its body now and keeps it in the world, off, so that
+  // switching the component on later (a guard's limbs as it dies) only switches it on. Does
+  // nothing for a collider that is on, has no body or is still to be built.
+  void BuildSwitchedOff(Collider& collider);
 
   // Every enabled collider touching the sphere, into `out` (emptied first), from kept storage.
   void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out);
@@ -68,8 +72,10 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   RigidBody* KeeperWhileOff(const Collider& c) const;
   // Builds the colliders waiting for their bodies to be switched off (DeactivateCollider).
   void BuildCollidersWaitingForOff(bool evenIfOn);
-  // Builds (or keeps) the collider on `rb`'s body, or as static geometry of its own without one.
-  void BuildCollider(Collider& c, RigidBody* rb);
+  // Builds (or keeps) the collider on `rb`'s body, or as static geometry of its own without one;
+  // one kept off in the world (BuildSwitchedOff) is switched on if it has the shape. `on` false
+  // builds it off (only onto a body).
+  void BuildCollider(Collider& c, RigidBody* rb, bool on = true);
   void DropCollider(Collider& c);
   void Unwatch(Transform& t);
   void PlaceMovedBodies();

@@ -510,6 +510,8 @@ void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
   // again at every hit sorts its collider each time).
   sortedChildrenBefore.assign(body.compoundChildren.begin(), body.compoundChildren.end());
   body.compoundChildren.clear();
+  // Room for every collider it carries, those off too: one switched on later is listed in place.
+  body.compoundChildren.reserve(body.colliders.size());
   body.hasAttached = false;
   for (ColliderId id : body.colliders) {
     ColliderSlot& collider = colliders[id.index];

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
@@ -80,7 +81,20 @@ void Ragdoll::OnActivate() {
 }
 
 void Ragdoll::OnStart() {
+  KeepOffCollidersReady();
   MakeJoints();
+}
+
+// A bone whose collider is off while the character is alive (a guard's limbs, which the upright
+// body stands in for) has it built now and kept in the world, off: switching it on as the
+// character dies then makes nothing in the middle of play.
+void Ragdoll::KeepOffCollidersReady() {
+  PhysicsSystem* physics = PhysicsSystem::Of(engine());
+  if (!physics) return;
+  for (const Ref<SceneObject>& bone : bones)
+    if (bone)
+      if (Collider* collider = bone->Find<Collider>(); collider && !collider->enabled())
+        physics->BuildSwitchedOff(*collider);
 }
 
 void Ragdoll::OnPhysicsStep() {

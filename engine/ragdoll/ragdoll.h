@@ -87,6 +87,7 @@ class Ragdoll : public Component {
 
   void ApplyBoneLayer();
   void ApplyMode();
+  void KeepOffCollidersReady();
   void MakeJoints();
   void RemoveJoints();
   bool JointsLost() const;

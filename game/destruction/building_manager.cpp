@@ -1,5 +1,6 @@
 #include "game/destruction/building_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -8,10 +9,12 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/destruction/debris_settling.h"
 #include "game/destruction/destructible_unit.h"
 #include "game/destruction/solid_part.h"
 #include "game/flow/constant_container.h"
+#include "game/player/object_pool.h"
 
 namespace gf::game {
 
@@ -54,6 +57,8 @@ void BuildingManager::OnCreate() {
 void BuildingManager::OnStart() {
   DestructibleComponentAssaignment();
   AlwaysSolidComponentAssignment();
+  // A breaking piece tints its burst with its own material: room for the longest path, now.
+  if (ObjectPool* pool = ObjectPool::instance.get()) pool->MakeMaterialPathRoom(longestPieceMaterialPath_);
 }
 
 void BuildingManager::ReferenceSetter() {
@@ -158,6 +163,8 @@ void BuildingManager::SetUpBuildingPart(engine::SceneObject& part, const KindVal
       if (settling) settling->SettleLikeDebris(*body);
     }
     unit->DestructibleUnitSetup();
+    if (const auto* renderer = piece.Find<engine::MeshRenderer>())
+      longestPieceMaterialPath_ = std::max(longestPieceMaterialPath_, renderer->material.path.size());
     solidPart->shatteredPartList.push_back(unit);
   }
   solidPart->shatteredPartsParent = &pieces;

@@ -11,6 +11,7 @@
 //
 // Every value below is level data; the scene sets them all. A building part that does not match
 // the layout is named in one log line and skipped; the rest of the building plays.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/component.h"
@@ -74,6 +75,7 @@ class BuildingManager : public engine::Component {
 
   engine::Ref<engine::SceneObject> destructiblePartsParent;
   engine::Ref<engine::SceneObject> alwaysSolidParent;
+  size_t longestPieceMaterialPath_ = 0;  // of the pieces set up
 };
 
 }  // namespace gf::game

@@ -89,6 +89,9 @@ void Enemy::ReferenceSetter() {
   ragdollController = object().FindInChildren<engine::Ragdoll>();
   hitboxCollider = object().FindInChildren<engine::BoxCollider>();
   if (!playerController) missing("the scene has no player to look for");
+  // A guard dies in the middle of play: its collider list is sized now, not then.
+  object().FindAllInChildren<engine::Collider>(limpScratch_, true);
+  limpScratch_.clear();
 }
 
 void Enemy::OnStart() {

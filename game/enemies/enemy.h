@@ -17,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -27,6 +28,7 @@
 namespace gf::engine {
 class Animator;
 class BoxCollider;
+class Collider;
 class Image;
 class Ragdoll;
 }  // namespace gf::engine
@@ -111,6 +113,9 @@ class Enemy : public ListedEnemy {
   void TurnToward(const glm::quat& facing);
   void FaceCanvasToCamera();
   void GoLimp();
+
+  // GoLimp's list of the colliders below the enemy, with room for all of them made at creation.
+  std::vector<engine::Collider*> limpScratch_;
 };
 
 }  // namespace gf::game

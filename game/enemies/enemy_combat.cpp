@@ -99,7 +99,8 @@ void Enemy::Death() {
 void Enemy::GoLimp() {
   if (anim) anim->SetEnabled(false);
   if (auto* body = object().Find<engine::RigidBody>()) {
-    std::vector<engine::Collider*> colliders;
+    std::vector<engine::Collider*>& colliders = limpScratch_;
+    colliders.clear();
     object().FindAllInChildren<engine::Collider>(colliders);
     for (engine::Collider* c : colliders) {
       if (c->trigger || c->attachedRigidBody() != body) continue;
@@ -108,6 +109,7 @@ void Enemy::GoLimp() {
       else
         c->object().Activate(false);
     }
+    colliders.clear();
     body->SetKinematic(true);
   }
   if (!ragdollController) return;

@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/singleton.h"
 #include "engine/data/object_copy.h"
+#include "engine/fx/particle_system.h"
 
 namespace gf::game {
 
@@ -45,6 +46,10 @@ void ObjectPool::OnDestroy() {
 }
 
 namespace {
+void MakeMaterialPathRoomIn(engine::SceneObject& copy, size_t chars) {
+  if (auto* effect = copy.Find<engine::ParticleSystem>()) effect->material.path.reserve(chars);
+}
+
 uint64_t CopyTag(size_t entryIndex, size_t copyIndex) {
   return (static_cast<uint64_t>(entryIndex) << 32) | static_cast<uint32_t>(copyIndex);
 }
@@ -107,9 +112,18 @@ engine::SceneObject* ObjectPool::MakeCopy(const engine::AssetRef<engine::ObjectT
   engine::SceneObject* copy = engine::CopyObject(prefab->root(), scene(), parent);
   if (!copy) return nullptr;
   entry.pooledList.push_back(copy);
+  if (materialPathRoom_ > 0) MakeMaterialPathRoomIn(*copy, materialPathRoom_);
   const size_t entryIndex = static_cast<size_t>(&entry - pooledObjectInfoList.data());
   IndexOf(entryIndex);  // watched from now on (and free at once if it came out inactive)
   return copy;
+}
+
+void ObjectPool::MakeMaterialPathRoom(size_t chars) {
+  if (chars <= materialPathRoom_) return;
+  materialPathRoom_ = chars;
+  for (PooledObjectInfo& entry : pooledObjectInfoList)
+    for (const engine::Ref<engine::SceneObject>& copy : entry.pooledList)
+      if (engine::SceneObject* object = copy.get()) MakeMaterialPathRoomIn(*object, chars);
 }
 
 engine::SceneObject* ObjectPool::GetPooledObject(ObjectTypes objectType) {

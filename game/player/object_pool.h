@@ -5,6 +5,7 @@
 // Callers: GetPooledObject returns an already active copy (its enable step has run, so its own
 // timers have started) left where it was last; place it yourself. Never destroy or return a copy.
 // None means the pool had nothing to give: skip what you would have done with it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,11 @@ class ObjectPool : public engine::Component, private engine::ActivityWatcher {
 
   engine::SceneObject* pooledObjectsRoot() const { return pooledObjects.get(); }
 
+  // Gives every copy's own particle system room for a material path of `chars` characters, now
+  // and in copies made later: a breaking piece tints its burst with its own material in play
+  // (DestructibleUnit), and the path's copy then fits in room made at load.
+  void MakeMaterialPathRoom(size_t chars);
+
  protected:
   void OnCreate() override;
   void OnStart() override;
@@ -53,6 +59,7 @@ class ObjectPool : public engine::Component, private engine::ActivityWatcher {
 
   engine::Ref<engine::SceneObject> pooledObjects;
   std::vector<FreeCopyIndex> freeCopies_;  // one per entry of pooledObjectInfoList
+  size_t materialPathRoom_ = 0;
 };
 
 }  // namespace gf::game
