@@ -238,6 +238,53 @@ TEST_F(RagdollScene, SwitchedOffAndOnTheCharacterIsJoinedAgain) {
   EXPECT_LT(WorstAnchorGap(*ragdoll, anchors), 0.03f);
 }
 
+// A guard's limbs have their colliders off while it lives and on once it dies. Built off at start,
+// they are only switched on at death, and the character falls as one whose colliders are made then.
+TEST_F(RagdollScene, LimbCollidersOffWhileAliveWaitBuiltAndDieLikeOnesMadeAtDeath) {
+  Floor();
+  Ragdoll* ready = Character();
+  for (const Ref<SceneObject>& bone : ready->bones) bone->Find<BoxCollider>()->SetEnabled(false);
+  Ragdoll* madeAtDeath = Character({10, 0, 0});
+  live.Frames(2);
+  for (const Ref<SceneObject>& bone : madeAtDeath->bones) {
+    bone->Find<BoxCollider>()->SetEnabled(false);  // switched off after start: out of the world
+    EXPECT_FALSE(physics->world().IsAlive(bone->Find<BoxCollider>()->colliderId())) << bone->name();
+  }
+  PhysicsWorld& world = physics->world();
+  std::vector<ColliderId> kept;
+  for (const Ref<SceneObject>& bone : ready->bones) {
+    const ColliderId id = bone->Find<BoxCollider>()->colliderId();
+    EXPECT_TRUE(world.IsAlive(id) && !world.IsEnabled(id)) << bone->name() << " waits built, off";
+    kept.push_back(id);
+  }
+  const glm::vec3 aboveHead = ready->FindBone("Head")->transform().position() + glm::vec3(0, 0.5f, 0);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(live.engine, aboveHead, {0, -1, 0}, 0.6f, -1, hit)) << "off means off";
+
+  for (Ragdoll* r : {ready, madeAtDeath}) {  // the enemy's death, in its order
+    for (const Ref<SceneObject>& bone : r->bones) bone->Find<BoxCollider>()->SetEnabled(true);
+    r->SetActiveMode();
+    r->SetDead();
+    r->FindBone("Spine")->Find<RigidBody>()->SetVelocity({0, 0, 1.5f});
+  }
+  live.Frames(1);
+  for (size_t i = 0; i < ready->bones.size(); ++i) {
+    EXPECT_EQ(ready->bones[i]->Find<BoxCollider>()->colliderId(), kept[i]) << "switched on, not made again";
+    EXPECT_TRUE(world.IsEnabled(kept[i]));
+  }
+  // Falling, before the floor's contacts make any rounding grow, both fall alike.
+  live.Frames(10);
+  for (size_t i = 0; i < ready->bones.size(); ++i) {
+    const glm::vec3 a = ready->bones[i]->transform().position();
+    const glm::vec3 b = madeAtDeath->bones[i]->transform().position() - glm::vec3(10, 0, 0);
+    EXPECT_LT(glm::distance(a, b), 2e-3f) << ready->bones[i]->name();
+  }
+  live.Frames(110);
+  for (const Ref<SceneObject>& bone : ready->bones)
+    EXPECT_GT(bone->transform().position().y, 0.f) << bone->name() << " lies on the floor";
+  EXPECT_LT(ready->FindBone("Head")->transform().position().y, 0.5f * kHeight) << "it fell";
+}
+
 TEST_F(RagdollScene, TurningPoseGivesTheBonesItsAngularVelocity) {
   Ragdoll* ragdoll = Character({0, 20, 0});
   live.Frames(2);
