@@ -93,6 +93,11 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
   if (world_->IsAlive(rb.body_)) RemoveBody(rb);
   rb.body_ = world_->CreateBody(def);
   if (!rb.body_.IsValid()) return;
+  // The read-back's lists hold at most every body: sized as bodies are made (at load), not in play.
+  if (const size_t bodies = world_->BodySlots(); awake_.capacity() < bodies) {
+    awake_.reserve(2 * bodies);
+    readBack_.reserve(2 * bodies);
+  }
   rb.syncedVersion_ = t.version();
   t.Watch(*this);
   QueueCollidersOf(rb);

@@ -438,6 +438,14 @@ void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
 // Rebuilding a body runs in phases, so changes that need only some of them (a material, a layer)
 // skip the rest: sort the colliders, shape the rigid body, give it its type, its surface, set up the
 // attached objects, and add everything back to the world at the body's frame.
+void PhysicsWorld::Impl::MakeRoomForBodies() {
+  const size_t room = bodies.capacity();
+  if (stepMovers.capacity() >= room) return;
+  for (std::vector<BodySlot*>* list : {&stepMovers, &movingScratch}) list->reserve(room);
+  for (std::vector<uint32_t>* list : {&toSettle, &bodiesWithForces}) list->reserve(room);
+  world->MakeRoomForBodies(room);
+}
+
 void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {
   BodySlot& body = bodies[slot];
   WakeAroundBody(body);
@@ -787,6 +795,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   } else {
     slot = static_cast<uint32_t>(impl_->bodies.size());
     impl_->bodies.emplace_back();
+    impl_->MakeRoomForBodies();
   }
   BodySlot& body = impl_->bodies[slot];
   body.alive = true;
@@ -1160,6 +1169,10 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
 
 int PhysicsWorld::StillTreeDepth() const {
   return btDbvt::maxdepth(impl_->broadphase->m_sets[1].m_root);
+}
+
+size_t PhysicsWorld::BodySlots() const {
+  return impl_->bodies.size();
 }
 
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {

@@ -164,6 +164,8 @@ class PhysicsWorld {
   // The velocity at the start of the last step (zero for a body that was asleep then): the speed
   // of an impact, before the solver took it away.
   glm::vec3 GetVelocityBeforeStep(BodyId body) const;
+  // How many bodies the world has slots for (alive or free): the most it has held at once.
+  size_t BodySlots() const;
   // Fills `out` with the dynamic bodies the last step moved (the awake ones), in no set order.
   // Costs the world's moving bodies, not all of them.
   void CollectMovedBodies(std::vector<BodyId>& out) const;

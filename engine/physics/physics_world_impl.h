@@ -205,6 +205,9 @@ struct PhysicsWorld::Impl {
   void SetBodyFrame(BodySlot& body, const btTransform& frame);
   // Rebuilds a body's Bullet objects from its slot: shape, mass, flags, attached objects.
   void RebuildBody(uint32_t slot);
+  // The step's lists of at most one entry a body get room for every body slot (bodies are made at
+  // load): a busy frame in play then finds them long enough.
+  void MakeRoomForBodies();
   // Takes the body out of the world and back in (pairs are filtered on the way in).
   void RefilterBody(uint32_t slot);
   // A new motion type (held <-> dynamic), keeping its shape: see SwitchMotion. Wakes what touches it.

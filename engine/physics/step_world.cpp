@@ -128,6 +128,12 @@ void StepWorld::TakeBack(btCollisionObject& object) {
   if (place.moverIndex >= 0) InsertWalkedMover(*btRigidBody::upcast(&object));
 }
 
+void StepWorld::MakeRoomForBodies(size_t bodies) {
+  all_.reserve(bodies);
+  allMovers_.reserve(bodies);
+  kinematic_.reserve(bodies);
+}
+
 void StepWorld::SetMoving(btRigidBody& body, bool moving) {
   StepPlace& place = PlaceOf(body);
   assert(place.index >= 0 && "the body must be in the world");

@@ -55,6 +55,9 @@ class StepWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+  // Room in the body lists for `bodies` bodies.
+  void MakeRoomForBodies(size_t bodies);
+
   // Every object comes in and goes out through these, not through Bullet's own add and remove.
   void AddBody(btRigidBody& body);
   void AddObject(btCollisionObject& object);
