@@ -442,7 +442,7 @@ void PhysicsWorld::Impl::MakeRoomForBodies() {
   const size_t room = bodies.capacity();
   if (stepMovers.capacity() >= room) return;
   for (std::vector<BodySlot*>* list : {&stepMovers, &movingScratch}) list->reserve(room);
-  for (std::vector<uint32_t>* list : {&toSettle, &bodiesWithForces}) list->reserve(room);
+  for (std::vector<uint32_t>* list : {&toSettle, &bodiesWithForces, &freeBodies}) list->reserve(room);
   world->MakeRoomForBodies(room);
 }
 
@@ -1232,6 +1232,8 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDef& def) {
   } else {
     slot = static_cast<uint32_t>(impl_->colliders.size());
     impl_->colliders.emplace_back();
+    // Room to give every slot back, made as colliders are (at load): one removed in play fits.
+    impl_->freeColliders.reserve(impl_->colliders.capacity());
   }
   ColliderSlot& collider = impl_->colliders[slot];
   candidate.generation = collider.generation;
