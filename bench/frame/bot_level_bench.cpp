@@ -11,7 +11,9 @@
 // finger). The engine's physics is the physics system's fixed step (bringing bodies in line with
 // their objects, the step, the enter events, reading bodies back) less the game's contact and
 // trigger handlers; Bullet's own time is its whole stepSimulation less the engine's tick inside it
-// (bullet_step_clock.h).
+// (bullet_step_clock.h). The goal's anchor is a second play of the same game with Bullet's own
+// narrowphase for every pair, as a bare Bullet world would step it (GF_BENCH_BARE_NARROWPHASE=1
+// runs that play alone).
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,10 +150,17 @@ double Quantile(std::vector<double> values, double q) {
   return values[std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()))];
 }
 
-}  // namespace
+// What one play of the level gives the run's last lines.
+struct PlayTotals {
+  std::string result;  // the bot's line
+  bool won = false;
+  double engineMs = 0.0;     // the engine's physics, Bullet's stepping inside it included
+  double bulletOwnMs = 0.0;  // Bullet's own stepping
+};
 
-int main(int argc, char** argv) {
-  const bool timeline = argc > 1 && std::strcmp(argv[1], "--timeline") == 0;
+// The bot plays the level once in a fresh engine. `bareNarrowphase`: every pair whose bounds meet
+// goes to Bullet's own narrowphase, as in a bare Bullet world. `report`: the figures of the play.
+int PlayOnce(bool bareNarrowphase, bool timeline, bool report, PlayTotals& play) {
   const char* sceneChoice = std::getenv("GF_BENCH_SCENE");
   const int limitFrames = gf::bench::Brief() ? 300 : kLimitFrames;
   const std::string settings = "/tmp/gf_bot_level_bench_" + std::to_string(getpid()) + ".db";
@@ -180,9 +189,6 @@ int main(int argc, char** argv) {
   // broadphase trees, and the two compared (the figures then include the extra sweeps).
   const bool sweepCheck = std::getenv("GF_BENCH_SWEEP_CHECK") != nullptr;
   physics->world().SetFastSweepCheck(sweepCheck);
-  // GF_BENCH_BARE_NARROWPHASE=1: every pair whose bounds meet goes to Bullet's own narrowphase, as
-  // in a bare Bullet world; Bullet's own stepping of that run is the bare anchor for the same game.
-  const bool bareNarrowphase = std::getenv("GF_BENCH_BARE_NARROWPHASE") != nullptr;
   physics->world().SetNarrowphaseShortcuts(!bareNarrowphase);
   gf::bench::BulletStepClock bullet(physics->world());
   bullet.Take();
@@ -244,6 +250,8 @@ int main(int argc, char** argv) {
                                  : gf::game::bot::ReportLine(bot.results().front());
   std::printf("%s%s%s\n", result.c_str(), gf::bench::Brief() ? " (brief run: figures mean nothing)" : "",
               bareNarrowphase ? " (Bullet's own narrowphase for every pair)" : "");
+  play.result = result;
+  play.won = !bot.results().empty() && bot.results().front().won;
   if (records.empty()) return bot.results().empty() && !gf::bench::Brief() ? 1 : 0;
 
   std::vector<double> totals;
@@ -280,6 +288,9 @@ int main(int argc, char** argv) {
   const int over =
       static_cast<int>(std::count_if(totals.begin(), totals.end(), [](double t) { return t > kBudgetMs; }));
   const double share = bulletOwn > 0.0 ? physicsEngine / bulletOwn : 0.0;
+  play.engineMs = physicsEngine;
+  play.bulletOwnMs = bulletOwn;
+  if (!report) return 0;
 
   std::printf("\n%zu frames of play, %d physics steps, %d gate passes; at most %d bodies, %d awake\n",
               records.size(), steps, passes, peakBodies, peakAwake);
@@ -294,10 +305,11 @@ int main(int argc, char** argv) {
       100 * physicsEngine / all, 100 * handlers / all, 100 * hookTime / all, 100 * update / all,
       100 * routines / all, 100 * late / all, 100 * end / all);
   std::printf(
-      "physics of the run        engine %.1f ms   Bullet's own stepping %.1f ms   engine / Bullet %.2f (goal "
-      "<= "
-      "%.2f)\n",
-      physicsEngine, bulletOwn, share, kShareGoal);
+      "physics of the run        engine %.1f ms   Bullet's own stepping %.1f ms   engine / Bullet %.2f "
+      "(Bullet "
+      "as our world drives it, doing less narrowphase work than bare Bullet: the goal's anchor is the "
+      "bare play at the end)\n",
+      physicsEngine, bulletOwn, share);
   std::printf(
       "  Bullet's own stepping    %.1f ms: its internal step %.1f (collision %.1f, solver %.1f), its loops "
       "around it in stepSimulation %.1f (kinematic state, gravity, motion states, forces cleared)\n",
@@ -327,5 +339,32 @@ int main(int argc, char** argv) {
   for (std::size_t i = 1; i < std::min<std::size_t>(5, dearest.size()); ++i)
     std::printf("  next                    %s\n", Describe(dearest[i]).c_str());
   if (gf::bench::Brief()) return 0;
-  return !bot.results().empty() && bot.results().front().won ? 0 : 1;
+  return play.won ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool timeline = argc > 1 && std::strcmp(argv[1], "--timeline") == 0;
+  // GF_BENCH_BARE_NARROWPHASE=1: the figures of the play with Bullet's own narrowphase for every
+  // pair (the bare anchor's play) instead of the game's.
+  const bool onlyBare = std::getenv("GF_BENCH_BARE_NARROWPHASE") != nullptr;
+  PlayTotals played;
+  const int status = PlayOnce(onlyBare, timeline, true, played);
+  if (status != 0 || onlyBare || gf::bench::Brief()) return status;
+
+  // The anchor for the engine's share: the same game played again with Bullet's own narrowphase
+  // for every pair, as a bare Bullet world would step it. Inside our world Bullet does less
+  // narrowphase work (the near callback passes over pairs that cannot touch, and is billed to the
+  // engine above), so Bullet's stepping of the game as played understates what bare Bullet costs.
+  PlayTotals bare;
+  std::printf("\nthe bare anchor: ");
+  PlayOnce(true, false, false, bare);
+  const bool sameGame = bare.result == played.result;
+  std::printf(
+      "engine over bare Bullet   engine as played %.1f ms   Bullet's own stepping with its own narrowphase "
+      "%.1f ms   ratio %.2f (goal <= %.2f)%s\n",
+      played.engineMs, bare.bulletOwnMs, bare.bulletOwnMs > 0.0 ? played.engineMs / bare.bulletOwnMs : 0.0,
+      kShareGoal, sameGame ? "" : "   (the two plays differ: compare with care)");
+  return status;
 }

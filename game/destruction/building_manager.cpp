@@ -1,6 +1,7 @@
 #include "game/destruction/building_manager.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -140,9 +141,12 @@ void BuildingManager::SetUpBuildingPart(engine::SceneObject& part, const KindVal
 
   auto* box = solid.Attach<engine::BoxCollider>();  // fits itself to the mesh bounds
   box->SetTrigger(true);
-  auto* solidBody = solid.Attach<engine::RigidBody>();
-  solidBody->SetConstraints(engine::Freeze::All);
-  solidBody->SetGravity(false);
+  // Bodies are made held, with their settings, rather than made moving and then changed: each
+  // change to a body in the world looks around it in the broadphase, thousands of times a tower.
+  auto madeSolidBody = std::make_unique<engine::RigidBody>();
+  madeSolidBody->constraints = engine::Freeze::All;
+  madeSolidBody->gravity = false;
+  auto* solidBody = static_cast<engine::RigidBody*>(solid.Attach(std::move(madeSolidBody)));
   // The part's trigger box and its own pieces (inside it when they fall) never meet: a piece's
   // entry into its own part does nothing, and finding it cost a depth search per piece.
   const uint32_t family = NextPartFamily();
@@ -157,10 +161,11 @@ void BuildingManager::SetUpBuildingPart(engine::SceneObject& part, const KindVal
       auto* collider = piece.Attach<engine::MeshCollider>();
       collider->SetConvex(true);
       if (values.material) collider->SetMaterial(*values.material);
-      auto* body = piece.Attach<engine::RigidBody>();
-      body->SetConstraints(engine::Freeze::All);
-      body->SetMass(values.mass);
+      auto body = std::make_unique<engine::RigidBody>();
+      body->constraints = engine::Freeze::All;
+      body->mass = values.mass;
       if (settling) settling->SettleLikeDebris(*body);
+      piece.Attach(std::move(body));
     }
     unit->DestructibleUnitSetup();
     if (const auto* renderer = piece.Find<engine::MeshRenderer>())

@@ -14,9 +14,14 @@ void DebrisSettling::Reflect(engine::TypeBuilder<DebrisSettling>& t) {
 }
 
 void DebrisSettling::SettleLikeDebris(engine::RigidBody& body) const {
-  // The world refuses a non-positive time with one log line and keeps the body's own.
-  body.SetSleep({.speed = sleepSpeed, .spinDeg = sleepSpinDeg, .after = sleepAfter, .settle = true});
-  body.SetDamping(linearDamping, angularDamping);
+  // The body's own fields, which it is made with (a non-positive time is refused then, with one
+  // log line, for the physics layer's default).
+  body.sleepSpeed = sleepSpeed;
+  body.sleepSpinDeg = sleepSpinDeg;
+  body.sleepAfter = sleepAfter;
+  body.settleWhenStill = true;
+  body.linearDamping = linearDamping;
+  body.angularDamping = angularDamping;
 }
 
 }  // namespace gf::game

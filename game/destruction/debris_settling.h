@@ -24,7 +24,7 @@ class DebrisSettling : public engine::Component {
   float linearDamping = 0.f;
   float angularDamping = 0.f;
 
-  // Gives one piece's body these settings (and settling).
+  // Gives one piece's body these settings (and settling) before it is attached: it is made with them.
   void SettleLikeDebris(engine::RigidBody& body) const;
 };
 
