@@ -167,6 +167,7 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   state.counters["budget_ms"] = kBudgetMs;
   state.counters["p99_over_budget"] = at(0.99) / kBudgetMs;
   state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
+  state.counters["allocs_per_frame_goal"] = 0;  // a steady frame in play allocates nothing
   state.counters["worst_frame_allocs"] = static_cast<double>(worst);
   state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
   const AllocationsBefore before = BeforeFor(options.scene);
