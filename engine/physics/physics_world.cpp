@@ -678,11 +678,13 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
 }
 
 void PhysicsWorld::Impl::PlaceInStepLists(BodySlot& body) {
-  const bool aside = !body.enabled || body.IsStill();
+  const bool still = body.IsStill();
   const auto place = [&](btCollisionObject& object) {
     if (!object.getBroadphaseHandle()) return;
-    if (aside)
+    if (still)
       world->SetAside(object);
+    else if (!body.enabled)
+      world->SetAsideLater(object);  // a pooled copy between uses
     else
       world->TakeBack(object);
   };

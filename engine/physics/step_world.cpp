@@ -19,6 +19,7 @@ StepPlace& StepWorld::PlaceOf(btCollisionObject& object) {
 
 void StepWorld::internalSingleStepSimulation(btScalar dt) {
   ++steps_;
+  if (!asideLater_.empty()) SetAsideThoseLongOff();
   lastDt_ = dt;
   btDiscreteDynamicsWorld::internalSingleStepSimulation(dt);
 }
@@ -52,6 +53,10 @@ void StepWorld::AddObject(btCollisionObject& object) {
 void StepWorld::RemoveObject(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   assert(place.index >= 0 && all_[place.index] == &object && "removing an object that is not in the world");
+  if (place.asideLater) {
+    place.asideLater = false;
+    std::erase(asideLater_, &object);
+  }
   btRigidBody* body = btRigidBody::upcast(&object);
   if (place.kinematicIndex >= 0) UnlistKinematic(*body);
   // Bullet's removal takes the last of its lists into the gap: from the end it takes nothing along.
@@ -104,6 +109,7 @@ void StepWorld::SetAside(btCollisionObject& object) {
       (object.getActivationState() == DISABLE_SIMULATION ||
        (object.getActivationState() == ISLAND_SLEEPING && object.isStaticObject() && !MovedByCode(object))) &&
       "only fixed sleeping or switched-off objects are set aside: the step would change the others");
+  place.asideLater = false;
   EraseWalked(object);
   if (place.moverIndex >= 0) EraseWalkedMover(*btRigidBody::upcast(&object));
   if (place.kinematicIndex >= 0) UnlistKinematic(*btRigidBody::upcast(&object));
@@ -115,8 +121,33 @@ void StepWorld::SetAside(btCollisionObject& object) {
   place.asideAtStep = steps_;
 }
 
+void StepWorld::SetAsideLater(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  if (place.aside || place.asideLater || place.index < 0) return;
+  place.asideLater = true;
+  place.offAtStep = steps_;
+  asideLater_.push_back(&object);
+}
+
+// Oldest first, so only the front can be due. One taken back (or gone) meanwhile is dropped here.
+void StepWorld::SetAsideThoseLongOff() {
+  size_t due = 0;
+  for (; due < asideLater_.size(); ++due) {
+    btCollisionObject& object = *asideLater_[due];
+    StepPlace& place = PlaceOf(object);
+    if (!place.asideLater) continue;
+    if (steps_ - place.offAtStep < kSetAsideAfterSteps) break;
+    place.asideLater = false;
+    if (object.getActivationState() == DISABLE_SIMULATION) SetAside(object);
+  }
+  // Those not yet due keep their order; entries of objects taken back are dropped as they reach
+  // the front.
+  asideLater_.erase(asideLater_.begin(), asideLater_.begin() + static_cast<long>(due));
+}
+
 void StepWorld::TakeBack(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
+  place.asideLater = false;
   if (!place.aside) return;
   place.aside = false;
   place.hasBoundedFrame = false;

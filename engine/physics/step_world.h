@@ -30,6 +30,8 @@ struct StepPlace {
   int moverIndex = -1;  // in the full order of its non-static bodies
   bool aside = false;
   uint64_t asideAtStep = 0;  // the world's step count when it was set aside
+  bool asideLater = false;   // switched off, to be set aside if it stays off (SetAsideLater)
+  uint64_t offAtStep = 0;    // the world's step count when it was switched off
   // Kinematic bodies: place in the walked kinematic list, and how many of Bullet's velocity reads
   // are still due (after a move: one for the move, one for standing still again).
   int kinematicIndex = -1;
@@ -66,6 +68,12 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // The object must be in the world. Both are safe on an object already where asked.
   void SetAside(btCollisionObject& object);
   void TakeBack(btCollisionObject& object);
+  // A switched-off object is set aside only once it has stayed off for kSetAsideAfterSteps steps:
+  // a pooled bullet is off between shots for moments, the walks leave an object that is off as
+  // it is, and moving it between the lists costs a pass over everything walked (thousands of
+  // bodies in an awake or sleeping pile). Taking it back before then costs nothing.
+  static constexpr uint64_t kSetAsideAfterSteps = 120;
+  void SetAsideLater(btCollisionObject& object);
 
   // A body in the world made static to Bullet or non-static again where it stands (a building's
   // piece freed, debris settling): it joins or leaves the non-static bodies as Bullet's own adding
@@ -113,9 +121,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void ListKinematic(btRigidBody& body);
   void UnlistKinematic(btRigidBody& body);
 
-  std::vector<btCollisionObject*> all_;  // every object, in the order Bullet's own list would have
-  std::vector<btRigidBody*> allMovers_;  // every non-static body, likewise
-  std::vector<btRigidBody*> kinematic_;  // walked kinematic bodies, in no particular order
+  std::vector<btCollisionObject*> all_;         // every object, in the order Bullet's own list would have
+  std::vector<btRigidBody*> allMovers_;         // every non-static body, likewise
+  std::vector<btRigidBody*> kinematic_;         // walked kinematic bodies, in no particular order
+  std::vector<btCollisionObject*> asideLater_;  // switched off and still walked, oldest first
+  void SetAsideThoseLongOff();
   btScalar lastSaveDt_ = -1;
   btAlignedObjectArray<btTypedConstraint*> heldJoints_;  // the joints, while Bullet is handed none
   uint64_t steps_ = 0;

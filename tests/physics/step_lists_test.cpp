@@ -192,14 +192,24 @@ TEST(StepLists, StillAndSwitchedOffThingsAreSetAsideAndWhatMovesIsWalked) {
     world.SetBodyEnabled(pooled.back().body, false);
   }
   const Placed ball = AddBall(world, {3.f, 5.f, 0.f}, 0.25f);
+  const auto stepTillSetAside = [&] {
+    for (uint64_t i = 0; i < StepWorld::kSetAsideAfterSteps; ++i) world.Step(kStep);
+  };
   StepFor(world, 0.1f);
-  EXPECT_EQ(world.GetStats().steppedObjects, 1) << "only the falling ball";
+  EXPECT_EQ(world.GetStats().steppedObjects, 31) << "the ball, and the copies off for a moment";
+  stepTillSetAside();
+  EXPECT_EQ(world.GetStats().steppedObjects, 1) << "only the ball: the copies stayed off";
 
   world.SetFreeze(held[10].body, 0);  // freed: it falls
   world.SetBodyEnabled(pooled[0].body, true);
   EXPECT_EQ(world.GetStats().steppedObjects, 3);
   world.SetBodyEnabled(pooled[0].body, false);
-  EXPECT_EQ(world.GetStats().steppedObjects, 2);
+  EXPECT_EQ(world.GetStats().steppedObjects, 3) << "a copy between uses stays walked";
+  world.SetBodyEnabled(pooled[0].body, true);
+  world.Step(kStep);
+  world.SetBodyEnabled(pooled[0].body, false);
+  stepTillSetAside();
+  EXPECT_EQ(world.GetStats().steppedObjects, 2) << "off long enough, it is set aside";
 
   StepFor(world, 1.5f);
   EXPECT_NEAR(world.GetPose(ball.body).position.y, 3.25f, 0.05f) << "came to rest on a held box";
