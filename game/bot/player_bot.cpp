@@ -268,7 +268,6 @@ bool PlayerBot::PressButton(engine::Engine& engine, engine::Button* button) {
 }
 
 void PlayerBot::Aim(engine::Engine& engine) {
-  engine::Scene& scene = *scene_;
   PlayerController* player = player_.get();
   PlayerGun* gun = gun_.get();
   if (player && !player->object().IsActiveInTree()) player = nullptr;

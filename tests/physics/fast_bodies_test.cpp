@@ -117,8 +117,11 @@ TEST(FastBodiesTest, OneStepThroughATriggerIntoAWallEntersOnlyTheTriggerBeforeTh
   EXPECT_EQ(recorder.Count(true, before.collider, bullet.collider), 1);
   EXPECT_EQ(recorder.Count(false, bullet.collider, wall.collider), 1);
   EXPECT_EQ(recorder.Count(true, behind.collider, bullet.collider), 0);
-  for (const RecordedEvent& e : recorder.events)
-    if (e.trigger) EXPECT_NEAR(e.event.point.z, 8.8f, 0.05f) << "where it met the first trigger";
+  for (const RecordedEvent& e : recorder.events) {
+    if (e.trigger) {
+      EXPECT_NEAR(e.event.point.z, 8.8f, 0.05f) << "where it met the first trigger";
+    }
+  }
 }
 
 TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
@@ -133,13 +136,6 @@ TEST(FastBodiesTest, SweptBulletSkipsTriggersOnLayersItDoesNotMeet) {
   StepFor(world, 0.2f);
   EXPECT_TRUE(recorder.events.empty());
 }
-
-}  // namespace
-}  // namespace gf::engine
-
-namespace gf::engine {
-namespace {
-using namespace test;
 
 // The sweep stops a fast thin piece on what it hits, and the piece's speed into that surface goes
 // with it, as the solver's contact would take it: kept, it grew step after step under gravity
@@ -172,13 +168,6 @@ TEST(FastBodiesTest, PiecesFallingTogetherFallAndDoNotHoldEachOtherUp) {
   EXPECT_LT(glm::length(world.GetVelocity(upper.body)), 1.f) << "landed";
   EXPECT_GT(world.GetPose(upper.body).position.y, 0.f) << "on the ground, not through it";
 }
-
-}  // namespace
-}  // namespace gf::engine
-
-namespace gf::engine {
-namespace {
-using namespace test;
 
 // A fast body whose way lies inside the bounds Bullet paired it with is swept against its own
 // pairs only. Beside that, the check sweeps it through the broadphase trees as well: balls and

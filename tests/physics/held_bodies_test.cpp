@@ -71,9 +71,11 @@ TEST(HeldBodiesTest, FreedPieceFallsAtOnceAndWakesNothingElse) {
   StepFor(world, 1.f);
   EXPECT_NEAR(world.GetPose(freed.body).position.y, 0.5f, 0.05f);
   EXPECT_EQ(events.Count(false, freed.collider, floor.collider), 1);
-  for (size_t i = 0; i < wall.size(); ++i)
-    if (i != 1 && i != 5)
+  for (size_t i = 0; i < wall.size(); ++i) {
+    if (i != 1 && i != 5) {
       EXPECT_NEAR(world.GetPose(wall[i].body).position.y, 0.5f + static_cast<float>(i / 4), 1e-6f);
+    }
+  }
 
   // Holding it again stops it where it is, whatever it was doing.
   world.SetVelocity(freed.body, {0, 5, 0});
@@ -125,17 +127,8 @@ TEST(HeldBodiesTest, HeldBodyWithATriggerSeesAFastBallPass) {
   EXPECT_GT(world.GetPose(ball.body).position.z, 5.f) << "a trigger never stops it";
 }
 
-}  // namespace
-}  // namespace gf::engine
-
-namespace gf::engine {
-namespace {
-using namespace test;
-
 constexpr SleepDef kSettling{.speed = 0.6f, .spinDeg = 45.f, .after = 0.3f, .settle = true};
 
-// Settling debris: still for its sleep time it is held on its own; a strike, a push or the loss
-// of its support sets it moving again, with what rests on it.
 TEST(HeldBodiesTest, LoadedBuildingKeepsItsQueryTreeShallowAndRaysFindTheSamePieces) {
   PhysicsWorld world;
   const std::vector<Placed> wall = HeldWall(world, 64, 32);  // 2,048 pieces, added in rows
@@ -156,6 +149,8 @@ TEST(HeldBodiesTest, LoadedBuildingKeepsItsQueryTreeShallowAndRaysFindTheSamePie
   EXPECT_EQ(before.front(), wall[0].collider);
 }
 
+// Settling debris: still for its sleep time it is held on its own; a strike, a push or the loss
+// of its support sets it moving again, with what rests on it.
 TEST(SettlingTest, StillDebrisIsHeldUntilStruckPushedOrLeftUnsupported) {
   PhysicsWorld world;
   const Placed platform = AddStaticBox(world, {0, 1, 0}, {6, 0.2f, 6});
