@@ -665,10 +665,16 @@ bool NewPairCertainlyApart(const btCollisionObject& a, const btCollisionObject& 
 // A trigger touched by a convex body whose core is still inside it: its manifold's points only
 // say that it is touched, and they may stand as they are (Bullet would find the penetration again,
 // at the cost of a depth search, to add one more). Goes on to Bullet's narrowphase as the two part.
+// Two boxes go there at once: Bullet meets them with its own box-box test, which costs about half
+// the distance query that would spare it, and most such pairs (boxes resting across a trigger's
+// side) are not inside anyway.
 bool TriggerStillEntered(const btPersistentManifold& manifold) {
   const btCollisionObject& a = *manifold.getBody0();
   const btCollisionObject& b = *manifold.getBody1();
   if (a.hasContactResponse() && b.hasContactResponse()) return false;
+  if (a.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+      b.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
+    return false;
   // Entered: a point has reached the trigger (until then a point is only near it).
   bool entered = false;
   for (int i = 0; i < manifold.getNumContacts(); ++i)
