@@ -8,9 +8,10 @@
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*' build/release/bench/frame/bot_level_bench
 //   bench/frame/share_instructions.sh   # the share in instructions, under callgrind (below)
 //
-// GF_BENCH_PLAY=played or =bare plays only the game as played or only the bare anchor's play (the
-// instruction count takes each under callgrind on its own); GF_BENCH_FRAMES=N ends each play after
-// N frames of play, for a shorter game under callgrind (both plays end at the same frame).
+// GF_BENCH_ROUNDS=N plays the two in turn N times and prints the least of each side (the wall
+// clock of a shared machine). GF_BENCH_PLAY=played or =bare plays only the game as played or only the bare
+// anchor's play (the instruction count takes each under callgrind on its own); GF_BENCH_FRAMES=N ends each
+// play after N frames of play, for a shorter game under callgrind (both plays end at the same frame).
 //
 // A frame's logic and physics is the whole frame less the bot (it stands in for the player's
 // finger). The engine's physics is the physics system's fixed step (bringing bodies in line with
@@ -337,7 +338,8 @@ int PlayOnce(bool bareNarrowphase, bool timeline, bool report, PlayTotals& play)
       bulletInternal > 0.0 ? physicsEngine / bulletInternal : 0.0);
   std::printf(
       "  the engine's part        %.1f ms: its tick in the step (fast-body sweeps, touching pairs, sleep "
-      "clocks) %.1f, its near callback's deciding in Bullet's narrowphase %.1f (one pair in %d timed), the "
+      "clocks) %.1f, its pair filter and near callback's deciding in Bullet's collision phase %.1f (one call "
+      "in %d timed), the "
       "rest (bodies brought in line and read back, settling, enter events) %.1f\n",
       physicsEngine - bulletOwn, tick, nearCallback, StepWatcher::kSampledEvery,
       physicsEngine - bulletOwn - tick - nearCallback);
@@ -385,11 +387,39 @@ int main(int argc, char** argv) {
   PlayTotals bare;
   std::printf("\nthe bare anchor: ");
   PlayOnce(true, false, false, bare);
-  const bool sameGame = bare.result == played.result;
+  bool sameGame = bare.result == played.result;
   std::printf(
       "engine over bare Bullet   engine as played %.1f ms   Bullet's own stepping with its own narrowphase "
       "%.1f ms   ratio %.2f (goal <= %.2f)%s\n",
       played.engineMs, bare.bulletOwnMs, bare.bulletOwnMs > 0.0 ? played.engineMs / bare.bulletOwnMs : 0.0,
       kShareGoal, sameGame ? "" : "   (the two plays differ: compare with care)");
+
+  // GF_BENCH_ROUNDS=N: N rounds of the two plays in turn (the first is the one above), so that a
+  // busy moment of the machine falls on both sides alike; the least of each side is the figure
+  // least disturbed by the machine.
+  const char* roundsWanted = std::getenv("GF_BENCH_ROUNDS");
+  const int rounds = roundsWanted ? std::max(1, std::atoi(roundsWanted)) : 1;
+  if (rounds == 1) return status;
+  std::vector<double> engineRuns{played.engineMs}, bareRuns{bare.bulletOwnMs};
+  for (int round = 1; round < rounds; ++round) {
+    PlayTotals again, bareAgain;
+    std::printf("round %d: ", round + 1);
+    PlayOnce(false, false, false, again);
+    std::printf("round %d, the bare anchor: ", round + 1);
+    PlayOnce(true, false, false, bareAgain);
+    sameGame = sameGame && again.result == played.result && bareAgain.result == played.result;
+    engineRuns.push_back(again.engineMs);
+    bareRuns.push_back(bareAgain.bulletOwnMs);
+  }
+  std::vector<double> ratios;
+  for (size_t i = 0; i < engineRuns.size(); ++i) ratios.push_back(engineRuns[i] / bareRuns[i]);
+  const auto [engineMin, engineMax] = std::minmax_element(engineRuns.begin(), engineRuns.end());
+  const auto [bareMin, bareMax] = std::minmax_element(bareRuns.begin(), bareRuns.end());
+  const auto [ratioMin, ratioMax] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf(
+      "over %d rounds             engine as played %.1f-%.1f ms   bare Bullet's stepping %.1f-%.1f ms   "
+      "least over least %.3f   each round's ratio %.2f-%.2f (goal <= %.2f)%s\n",
+      rounds, *engineMin, *engineMax, *bareMin, *bareMax, *engineMin / *bareMin, *ratioMin, *ratioMax,
+      kShareGoal, sameGame ? "" : "   (the plays differ: compare with care)");
   return status;
 }

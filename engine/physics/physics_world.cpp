@@ -154,12 +154,20 @@ class LayerPairFilter : public btOverlapFilterCallback {
  public:
   explicit LayerPairFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    return impl_.ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                            static_cast<const btCollisionObject*>(p1->m_clientObject));
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // Engine work inside Bullet's broadphase, which a bare world does with the proxies' own masks:
+    // marked for the watcher on one call in kSampledEvery, like the near callback's deciding.
+    if (!impl_.watcher || ++calls_ % StepWatcher::kSampledEvery != 0) return impl_.ShouldPair(a, b);
+    impl_.watcher->OnSampledEngineWorkBegin();
+    const bool pair = impl_.ShouldPair(a, b);
+    impl_.watcher->OnSampledEngineWorkEnd();
+    return pair;
   }
 
  private:
   const PhysicsWorld::Impl& impl_;
+  mutable uint32_t calls_ = 0;
 };
 
 PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)

@@ -55,9 +55,10 @@ class StepWatcher {
   virtual void OnTickBegin() = 0;
   virtual void OnTickEnd() = 0;
   virtual void OnSimulationEnd() = 0;
-  // The engine's own work that Bullet's narrowphase calls for each pair (deciding which pairs it
-  // need not meet) runs too often to be marked every time: it is marked for one pair in
-  // kSampledEvery, around the engine's part only (not Bullet's own meeting of the pair).
+  // The engine's own work that Bullet calls for each pair (its broadphase's pair filter, and
+  // its narrowphase deciding which pairs it need not meet) runs too often to be marked every time:
+  // it is marked for one call in kSampledEvery, around the engine's part only (not Bullet's own
+  // meeting of the pair).
   static constexpr int kSampledEvery = 61;
   virtual void OnSampledEngineWorkBegin() {}
   virtual void OnSampledEngineWorkEnd() {}
