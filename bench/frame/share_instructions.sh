@@ -4,7 +4,8 @@
 # by side), split as the benchmark splits its wall times:
 #   engine as played  = the physics system's fixed step less the game's contact and trigger handlers
 #   Bullet's stepping = its stepSimulation less the engine's tick inside it and less the engine's own
-#                       deciding in its near callback (all of that callback but Bullet's narrowphase)
+#                       work Bullet calls for each pair: its pair filter, and its near callback's
+#                       deciding (all of that callback but Bullet's narrowphase)
 # and the goal's ratio, the engine as played over the bare play's Bullet stepping.
 #   bench/frame/share_instructions.sh [build/release/bench/frame/bot_level_bench]
 #   GF_BENCH_FRAMES=1500 bench/frame/share_instructions.sh   # the first 1,500 frames of play only
@@ -31,6 +32,7 @@ wanted = {
     "tick": "::OnInternalTick(",
     "near": "::NarrowphaseWhereBoundsMeet(",
     "bulletNear": "btCollisionDispatcher::defaultNearCallback(",
+    "filter": "gf::engine::LayerPairFilter::needBroadphaseCollision(",
     "readBack": "gf::engine::PhysicsSystem::ReadBackDynamicBodies(",
     "sweeps": "gf::engine::PhysicsWorld::Impl::SweepFastBodies(",
 }
@@ -45,14 +47,14 @@ def costs(play):
             if w in name and "'" not in name.split("(")[0]:
                 found[k] = max(found[k], n)
     engine = found["fixed"] - found["contacts"] - found["triggers"]
-    deciding = found["near"] - found["bulletNear"]
+    deciding = found["near"] - found["bulletNear"] + found["filter"]
     bullet = found["simulation"] - found["tick"] - deciding
     return found, engine, bullet, deciding
 G = 1e9
 pf, pe, pb, pd = costs("played")
 bf, be, bb, bd = costs("bare")
 print(f"as played   engine {pe/G:.3f} G   Bullet's own stepping {pb/G:.3f} G   the engine's part {(pe-pb)/G:.3f} G: "
-      f"tick {pf['tick']/G:.3f} (sweeps {pf['sweeps']/G:.3f}), near callback's deciding {pd/G:.3f}, "
+      f"tick {pf['tick']/G:.3f} (sweeps {pf['sweeps']/G:.3f}), pair filter and near callback's deciding {pd/G:.3f}, "
       f"read-back {pf['readBack']/G:.3f}, the rest {(pe-pb-pf['tick']-pd-pf['readBack'])/G:.3f}")
 print(f"bare play   engine {be/G:.3f} G   Bullet's own stepping with its own narrowphase {bb/G:.3f} G")
 print(f"engine over bare Bullet in instructions   {pe/G:.3f} G over {bb/G:.3f} G = {pe/bb:.3f} (goal <= 1.15)")

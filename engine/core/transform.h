@@ -70,7 +70,7 @@ class Transform {
   void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
 
   const glm::mat4& localToWorld() const;
-  glm::mat4 worldToLocal() const;
+  const glm::mat4& worldToLocal() const;
   glm::vec3 LocalToWorldPoint(const glm::vec3& local) const;
   glm::vec3 WorldToLocalPoint(const glm::vec3& world) const;
   glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
@@ -124,6 +124,12 @@ class Transform {
   TransformWatcher* watcher_ = nullptr;
   uint32_t watchCount_ = 0;
   bool changeReported_ = false;
+  // Kept like world_ until this object or one above it moves: a parent's are read for every world
+  // write below it (physics reads a hundred pieces back into one part's tree each step).
+  mutable bool inverseStale_ = true;
+  mutable bool rotationStale_ = true;
+  mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+  mutable glm::mat4 worldToLocal_{1.f};
 };
 
 }  // namespace gf::engine

@@ -2,6 +2,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <chrono>
 
@@ -653,13 +654,43 @@ bool CertainlyApart(btPersistentManifold& manifold, ManifoldRecord& record) {
   return true;
 }
 
+// Bullet's contact breaking threshold for a shape (relative to its size: a walk of its bounds),
+// worked out once and kept on the shape: the shapes do not change once built.
+btScalar BreakingThresholdOf(const btCollisionShape& shape) {
+  constexpr int kKnown = 0x7468;  // the shape's second user index, once the first holds the threshold
+  if (shape.getUserIndex2() == kKnown) return std::bit_cast<btScalar>(shape.getUserIndex());
+  const btScalar threshold = shape.getContactBreakingThreshold(gContactBreakingThreshold);
+  auto& kept = const_cast<btCollisionShape&>(shape);
+  kept.setUserIndex(std::bit_cast<int>(threshold));
+  kept.setUserIndex2(kKnown);
+  return threshold;
+}
+
 // A pair the narrowphase has not met yet: the threshold its manifold would get (Bullet's, relative
 // to the shapes' sizes).
 bool NewPairCertainlyApart(const btCollisionObject& a, const btCollisionObject& b) {
   const btScalar breaking =
-      std::min(a.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-               b.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+      std::min(BreakingThresholdOf(*a.getCollisionShape()), BreakingThresholdOf(*b.getCollisionShape()));
   return !ApartBetweenCentres(a, b, ReachOf(a, b, breaking)).isZero();
+}
+
+// A ball's core is its centre. Whether it lies inside a box's core, when that is certain: inside or
+// outside by more than Bullet's distance query could ever mistake (its tolerance is 1e-4), the
+// query answers the same, so it need not run. 0: too near the box's side to tell.
+int BallInsideBoxCore(const btCollisionObject& ball, const btCollisionObject& box) {
+  constexpr btScalar kSure = 1e-3f;
+  const btVector3 half =
+      static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithoutMargin();
+  const btVector3 local = box.getWorldTransform().invXform(ball.getWorldTransform().getOrigin());
+  btVector3 outside(0, 0, 0);
+  bool deep = true;
+  for (int axis = 0; axis < 3; ++axis) {
+    const btScalar along = std::abs(local[axis]);
+    deep = deep && along < half[axis] - kSure;
+    outside[axis] = std::max(btScalar(0), along - half[axis]);
+  }
+  if (deep) return 1;
+  return outside.length2() > kSure * kSure ? -1 : 0;
 }
 
 // A trigger touched by a convex body whose core is still inside it: its manifold's points only
@@ -672,14 +703,18 @@ bool TriggerStillEntered(const btPersistentManifold& manifold) {
   const btCollisionObject& a = *manifold.getBody0();
   const btCollisionObject& b = *manifold.getBody1();
   if (a.hasContactResponse() && b.hasContactResponse()) return false;
-  if (a.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-      b.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
-    return false;
+  const int shapeA = a.getCollisionShape()->getShapeType(), shapeB = b.getCollisionShape()->getShapeType();
+  if (shapeA == BOX_SHAPE_PROXYTYPE && shapeB == BOX_SHAPE_PROXYTYPE) return false;
   // Entered: a point has reached the trigger (until then a point is only near it).
   bool entered = false;
   for (int i = 0; i < manifold.getNumContacts(); ++i)
     entered = entered || manifold.getContactPoint(i).getDistance() <= 0.f;
   if (!entered) return false;
+  // A bullet in a gate or a part's box: the ball's centre tells at once, but near the box's side.
+  int ballInside = 0;
+  if (shapeA == SPHERE_SHAPE_PROXYTYPE && shapeB == BOX_SHAPE_PROXYTYPE) ballInside = BallInsideBoxCore(a, b);
+  if (shapeA == BOX_SHAPE_PROXYTYPE && shapeB == SPHERE_SHAPE_PROXYTYPE) ballInside = BallInsideBoxCore(b, a);
+  if (ballInside != 0) return ballInside > 0;
   btGjkEpaSolver2::sResults results;
   const btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
   return !btGjkEpaSolver2::Distance(
