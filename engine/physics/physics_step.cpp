@@ -674,6 +674,8 @@ bool NewPairCertainlyApart(const btCollisionObject& a, const btCollisionObject& 
   return !ApartBetweenCentres(a, b, ReachOf(a, b, breaking)).isZero();
 }
 
+}  // namespace
+
 // A ball's core is its centre. Whether it lies inside a box's core, when that is certain: inside or
 // outside by more than Bullet's distance query could ever mistake (its tolerance is 1e-4), the
 // query answers the same, so it need not run. 0: too near the box's side to tell.
@@ -692,6 +694,8 @@ int BallInsideBoxCore(const btCollisionObject& ball, const btCollisionObject& bo
   if (deep) return 1;
   return outside.length2() > kSure * kSure ? -1 : 0;
 }
+
+namespace {
 
 // A trigger touched by a convex body whose core is still inside it: its manifold's points only
 // say that it is touched, and they may stand as they are (Bullet would find the penetration again,

@@ -129,6 +129,11 @@ struct ManifoldRecord {
   btVector3 apartAxis{0, 0, 0};
 };
 
+// Whether a ball's centre (its core) lies inside a box's core, when that is certain beyond what
+// Bullet's distance query could mistake: 1 inside, -1 outside, 0 too near the box's side to tell.
+// The near callback asks it for a bullet in a trigger box instead of running that query.
+int BallInsideBoxCore(const btCollisionObject& ball, const btCollisionObject& box);
+
 // Bullet's dispatcher with a record per manifold kept at the manifold's own index (Bullet removes
 // a manifold by moving the last one into its place, and so do we).
 //
