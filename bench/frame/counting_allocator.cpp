@@ -1,6 +1,5 @@
 #include "bench/frame/counting_allocator.h"
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -22,8 +21,6 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<std::uint64_t> g_allocations{0};
 std::atomic<std::uint64_t> g_bytes{0};
-std::atomic<std::uint64_t> g_bulletAllocations{0};
-std::atomic<std::uint64_t> g_bulletBytes{0};
 
 // Stacks of counted allocations, kept in a buffer taken once (malloc, outside the count).
 constexpr int kStackDepth = 24;
@@ -57,19 +54,6 @@ void* Allocate(std::size_t size, std::size_t alignment, bool nothrow) {
   return p;
 }
 
-// Bullet's allocator hands its aligned allocations to this one (it pads and aligns them itself).
-void* BulletAllocate(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    g_bulletBytes.fetch_add(size, std::memory_order_relaxed);
-    KeepStack();
-  }
-  return std::malloc(size);
-}
-void BulletFree(void* p) {
-  std::free(p);
-}
-
 std::string FrameName(void* address) {
   Dl_info info{};
   if (!dladdr(address, &info)) return "?";
@@ -92,10 +76,8 @@ std::string FrameName(void* address) {
 }
 
 // Reads GF_BENCH_ALLOC_STACKS before main; the first backtrace() loads the unwinder, which
-// allocates, so it is taken here and not inside a counted frame. Bullet's hooks go in before any
-// Bullet object is made (blocks taken before would be freed by the same free() anyway).
+// allocates, so it is taken here and not inside a counted frame.
 [[gnu::constructor]] void SetUpStacks() {
-  btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
   const char* wanted = std::getenv("GF_BENCH_ALLOC_STACKS");
   if (!wanted || std::atoi(wanted) <= 0) return;
   g_stacksToPrint = std::atoi(wanted);
@@ -167,14 +149,12 @@ void PrintAllocationStacks(std::FILE* out) {
 void StartCountingAllocations() {
   g_allocations = 0;
   g_bytes = 0;
-  g_bulletAllocations = 0;
-  g_bulletBytes = 0;
   g_counting = true;
 }
 
 AllocationCount StopCountingAllocations() {
   g_counting = false;
-  return {g_allocations.load(), g_bytes.load(), g_bulletAllocations.load(), g_bulletBytes.load()};
+  return {g_allocations.load(), g_bytes.load()};
 }
 
 }  // namespace gf::bench

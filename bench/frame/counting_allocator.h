@@ -1,8 +1,6 @@
 #pragma once
 // Counts the program's heap allocations while counting is on. The replaced operator new and
-// delete live in counting_allocator.cpp and serve the whole benchmark program. Bullet allocates
-// through its own allocator (plain malloc underneath), so that one is counted apart: hooks set at
-// program start route it through the same counter.
+// delete live in counting_allocator.cpp and serve the whole benchmark program.
 //
 // With GF_BENCH_ALLOC_STACKS=N in the environment it also keeps the call stack of every counted
 // allocation, and PrintAllocationStacks() writes the N most frequent ones (off by default: taking
@@ -13,10 +11,8 @@
 namespace gf::bench {
 
 struct AllocationCount {
-  std::uint64_t allocations = 0;  // operator new
+  std::uint64_t allocations = 0;
   std::uint64_t bytes = 0;
-  std::uint64_t bulletAllocations = 0;  // Bullet's own allocator (btAlignedAlloc and its pools)
-  std::uint64_t bulletBytes = 0;
 };
 
 void StartCountingAllocations();

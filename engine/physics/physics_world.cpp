@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/explosion.h"
 #include "engine/physics/physics_log.h"
 #include "engine/physics/physics_world_impl.h"
@@ -164,6 +165,7 @@ class LayerPairFilter : public btOverlapFilterCallback {
 
 PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
     : gravity(def.gravity), layers(def.layers), log(def.log) {
+  KeepBulletBlocks();
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<ContactDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
