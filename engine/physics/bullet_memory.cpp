@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <mutex>
@@ -28,6 +29,20 @@ struct Header {
 };
 static_assert(sizeof(Header) == kStep);
 constexpr std::align_val_t kAlign{kStep};
+
+// Under the address sanitizer every block goes straight back to the heap, so it still catches a
+// Bullet object used after it was freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
 
 struct FreeBlock {
   FreeBlock* next;
@@ -70,16 +85,22 @@ void* FromHeap(std::size_t size, std::size_t alignment) {
 
 void* Take(std::size_t size, int alignment) {
   Kept& kept = TheKept();
-  const int sizeClass = alignment > static_cast<int>(kStep) ? -1 : ClassOf(size);
+  const int sizeClass = !kKeepBlocks || alignment > static_cast<int>(kStep) ? -1 : ClassOf(size);
   std::lock_guard lock(kept.mutex);
   ++kept.figures.requests;
   ++kept.figures.fromHeap;
   if (sizeClass < 0) return FromHeap(size, static_cast<std::size_t>(alignment));
-  if (FreeBlock* block = kept.free[sizeClass]) {
-    kept.free[sizeClass] = block->next;
-    kept.figures.keptBytes -= ClassSize(sizeClass);
-    --kept.figures.fromHeap;
-    return block;
+  // A large request may take a kept block up to two classes larger (at most four times its size):
+  // a list grown by doubling at load leaves its smaller blocks behind, and Bullet's temporaries
+  // (the step's sorted pairs, a tree rebuild's leaves) reach a new class as play grows.
+  const int lastClass = sizeClass < kSmallClasses ? sizeClass : std::min(sizeClass + 2, kClasses - 1);
+  for (int c = sizeClass; c <= lastClass; ++c) {
+    if (FreeBlock* block = kept.free[c]) {
+      kept.free[c] = block->next;
+      kept.figures.keptBytes -= ClassSize(c);
+      --kept.figures.fromHeap;
+      return block;
+    }
   }
   auto* raw = static_cast<unsigned char*>(::operator new(kStep + ClassSize(sizeClass), kAlign));
   new (raw) Header{static_cast<std::uint32_t>(sizeClass), kMark, nullptr};
@@ -118,6 +139,10 @@ void KeepBulletBlocks() {
     return true;
   }();
   (void)kept;
+}
+
+bool BulletBlocksKept() {
+  return kKeepBlocks;
 }
 
 BulletMemoryFigures BulletMemory() {

@@ -17,6 +17,9 @@ struct BulletMemoryFigures {
 };
 
 BulletMemoryFigures BulletMemory();
+// False under the address sanitizer: every block then goes back to the heap, so that it still
+// catches a Bullet object used after it was freed.
+bool BulletBlocksKept();
 
 // Points Bullet's allocator at the kept lists; the physics world calls it before it makes anything
 // of Bullet's (it is also done at program start). Idempotent.
