@@ -456,9 +456,9 @@ void PhysicsWorld::Impl::MakeRoomForBodies() {
   world->MakeRoomForBodies(room);
 
   // Contacts have no bound known at load, so their lists get room for a busy level's most, measured
-  // on the tenth level over a minute of fire (touching pairs about half the bodies, manifolds a
-  // little over one a body, fast bodies' pairs under half): room for them all at once, instead of
-  // growing to a new most in play. A play past it still works; the list then grows.
+  // on the tenth level over a minute of fire (touching pairs and contact points about half the
+  // bodies, fast bodies' pairs under half, a few hundred fast bodies): room for them all at once,
+  // instead of growing to a new most in play. A play past it still works; the list then grows.
   const size_t pairs = room;
   for (std::vector<KnownPair>* list : {&touchingSet, &touchingSetScratch}) list->reserve(pairs);
   candidates.reserve(pairs);
@@ -466,7 +466,6 @@ void PhysicsWorld::Impl::MakeRoomForBodies() {
        {&toRelease, &oneTickHolds, &newPairs, &spareNewPairs, &dispatcher->releasedHolds})
     list->reserve(pairs / 2);
   addedPairs.reserve(pairs / 2);
-  dispatcher->MakeRoom(static_cast<int>(2 * room));
   // Fast bodies are the moving ones (bullets, falling debris); their lookup table is kept at most
   // an eighth full (GatherFastBodyPairs).
   fastBodies.reserve(room / 2);
@@ -475,10 +474,21 @@ void PhysicsWorld::Impl::MakeRoomForBodies() {
   fastPairs.reserve(room);
   reBoundedProxies.reserve(room / 8);
   sweptTriggerPairs.reserve(room / 8);
-  // Bullet's islands: one entry an object (a body, and its colliders that are objects of their own).
+}
+
+// Bullet's own lists get their room at the first step after the level's bodies are made (and again
+// if more are made): Bullet's allocator keeps the blocks a list leaves behind as it grows, so room
+// made at every new body would keep each smaller block too.
+void PhysicsWorld::Impl::MakeBulletRoom() {
+  const size_t room = bodies.capacity();
+  if (bulletRoom >= room) return;
+  bulletRoom = room;
+  // Manifolds: a little over one a body at the busiest (see MakeRoomForBodies).
+  dispatcher->MakeRoom(static_cast<int>(2 * room));
+  // Islands: one entry an object (a body, and its colliders that are objects of their own).
   world->getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(2 * room));
-  // The solver: every body in one island at most; contact points as the touching pairs above.
-  solver->MakeRoom(static_cast<int>(room), static_cast<int>(pairs));
+  // The solver: every body in one island at most; contact points as the touching pairs.
+  solver->MakeRoom(static_cast<int>(room), static_cast<int>(room));
 }
 
 void PhysicsWorld::Impl::MakeRoomForJoints() {

@@ -233,6 +233,8 @@ struct PhysicsWorld::Impl {
   // The step's lists of at most one entry a body get room for every body slot (bodies are made at
   // load): a busy frame in play then finds them long enough.
   void MakeRoomForBodies();
+  void MakeBulletRoom();
+  size_t bulletRoom = 0;  // the body slots MakeBulletRoom last made room for
   void MakeRoomForJoints();
   // Takes the body out of the world and back in (pairs are filtered on the way in).
   void RefilterBody(uint32_t slot);
