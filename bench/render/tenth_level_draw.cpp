@@ -212,7 +212,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
   std::vector<double> ms[kPhases];
   double cpuMs[kPhases] = {}, mainCpuMs[kPhases] = {}, fillMs[kPhases] = {};
   int drawCalls[kPhases] = {}, layerRedraws[kPhases] = {}, shadowRedraws[kPhases] = {}, pieces[kPhases] = {},
-      shadowPieces[kPhases] = {};
+      hiddenPieces[kPhases] = {}, shadowPieces[kPhases] = {};
   std::vector<WindowEvent> events;
   int frameIndex = 0;
   const char* pictures = std::getenv("GF_BENCH_PICTURES");
@@ -271,6 +271,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
           const RenderStats& stats = s.renderer().LastFrameStats();
           drawCalls[phase] = stats.drawCalls;
           pieces[phase] = stats.pieces;
+          hiddenPieces[phase] = stats.piecesHidden;
           shadowPieces[phase] = stats.movingShadowPieces;
           shadowRedraws[phase] += stats.shadowMapRedrawn;
           layerRedraws[phase] += stats.staticShadowRedrawn;
@@ -298,6 +299,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
     state.counters[name + "_shadow_redraws"] = shadowRedraws[phase];
     if (phase >= kIntact) {
       state.counters[name + "_pieces"] = pieces[phase];
+      state.counters[name + "_hidden_pieces"] = hiddenPieces[phase];
       state.counters[name + "_moving_shadow_pieces"] = shadowPieces[phase];
       state.counters[name + "_fill_ms"] = fillMs[phase] / frames;
     }
