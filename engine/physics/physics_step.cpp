@@ -44,8 +44,10 @@ constexpr int kPairsPerFastBody = 256;
 
 // Fewer new still objects than this never trigger a rebuild of their broadphase tree.
 constexpr int kMinTreeRebuild = 256;
-// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
-constexpr int kTreeBottomUpBelow = 32;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild. Joining a
+// group costs about the cube of its size: groups of 8 rebuild the tenth level's tree in half the
+// time groups of 32 took, and it comes out no deeper.
+constexpr int kTreeBottomUpBelow = 8;
 
 }  // namespace
 
@@ -332,12 +334,21 @@ void PhysicsWorld::Step(float dt) {
   impl_->stepping = false;
 }
 
+void PhysicsWorld::Impl::NoteStillArrival(uint32_t slot) {
+  if (bodies[slot].enabled) treeInserts.added.push_back(BodyIdOf(slot));  // one that is off is parked
+}
+
 // Bullet's broadphase moves an object that has not moved for two of its updates into its second
-// tree, the one for still things; inserts made before a step are there after the next one.
+// tree, the one for still things; inserts made before a step are there after the next one. A body
+// freed or switched off meanwhile (a part's pieces shown and released at once) never gets there.
 void PhysicsWorld::Impl::KeepStillTreeBalanced() {
-  treeInserts.arrived += treeInserts.waiting;
-  treeInserts.waiting = treeInserts.added;
-  treeInserts.added = 0;
+  for (BodyId id : treeInserts.waiting) {
+    BodySlot* body = FindBody(id);
+    if (!body || !body->IsStill() || !body->enabled) continue;
+    ForEachObjectInWorld(*body, [&](btCollisionObject&) { ++treeInserts.arrived; });
+  }
+  treeInserts.waiting.swap(treeInserts.added);
+  treeInserts.added.clear();
   // A quarter of the tree new (at least a few hundred objects): rebuilding costs about as much as
   // those inserts did, so loads and settling piles pay for it in proportion.
   btDbvt& still = broadphase->m_sets[1];

@@ -321,13 +321,16 @@ struct PhysicsWorld::Impl {
   void DispatchNewPairs();
   void DispatchPairs(const std::vector<TouchingPair>& pairs);
   // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level
-  // load that tree is two to three times deeper than a balanced one: every ray and overlap walks
-  // it. Once enough new objects have reached it, it is rebuilt top-down.
+  // load that tree is many times deeper than a balanced one: every ray and overlap walks it.
+  // Once enough new objects have reached it, it is rebuilt top-down.
   void KeepStillTreeBalanced();
+  // A body made still (added, settled, or switched on while held) in the world: its objects reach
+  // the tree of still objects two broadphase passes later, if it is still then.
+  void NoteStillArrival(uint32_t slot);
   struct TreeInserts {
-    int added = 0;    // added to the world since the last step
-    int waiting = 0;  // added a step ago: Bullet moves still objects to that tree at the next step
-    int arrived = 0;  // in the tree of still objects (or moving) since its last rebuild
+    std::vector<BodyId> added;    // made still since the last step
+    std::vector<BodyId> waiting;  // made still a step ago: they reach the tree in this step
+    int arrived = 0;              // objects that reached the tree since its last rebuild
     int rebuilds = 0;
   } treeInserts;
 
