@@ -335,7 +335,10 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::Impl::NoteStillArrival(uint32_t slot) {
-  if (bodies[slot].enabled) treeInserts.added.push_back(BodyIdOf(slot));  // one that is off is parked
+  BodySlot& body = bodies[slot];
+  if (!body.enabled || body.stillNotedAtPass == treeInserts.passes) return;  // one that is off is parked
+  body.stillNotedAtPass = treeInserts.passes;
+  treeInserts.added.push_back(BodyIdOf(slot));
 }
 
 // Bullet's broadphase moves an object that has not moved for two of its updates into its second
@@ -345,17 +348,36 @@ void PhysicsWorld::Impl::KeepStillTreeBalanced() {
   for (BodyId id : treeInserts.waiting) {
     BodySlot* body = FindBody(id);
     if (!body || !body->IsStill() || !body->enabled) continue;
-    ForEachObjectInWorld(*body, [&](btCollisionObject&) { ++treeInserts.arrived; });
+    const int before = treeInserts.arrived;
+    ForEachObjectInWorld(*body, [&](btCollisionObject& object) {
+      if (static_cast<btDbvtProxy*>(object.getBroadphaseHandle())->stage == btDbvtBroadphase::STAGECOUNT)
+        ++treeInserts.arrived;
+    });
+    if (treeInserts.arrived != before) treeInserts.arrivedBodies.push_back(id);
   }
   treeInserts.waiting.swap(treeInserts.added);
   treeInserts.added.clear();
-  // A quarter of the tree new (at least a few hundred objects): rebuilding costs about as much as
-  // those inserts did, so loads and settling piles pay for it in proportion.
+  ++treeInserts.passes;
+  // A quarter of the tree new (at least a few hundred objects). A load or a collapse that makes
+  // most of the tree rebuilds it whole; otherwise only the new objects are built into a part of
+  // their own, which costs what they do.
   btDbvt& still = broadphase->m_sets[1];
   if (treeInserts.arrived < std::max(kMinTreeRebuild, still.m_leaves / 4)) return;
-  still.optimizeTopDown(kTreeBottomUpBelow);
+  if (2 * treeInserts.arrived >= still.m_leaves || treeInserts.grafts >= kMaxStillTreeGrafts) {
+    still.optimizeTopDown(kTreeBottomUpBelow);
+    treeInserts.grafts = 0;
+    ++treeInserts.rebuilds;
+  } else {
+    treeInserts.objects.clear();
+    for (BodyId id : treeInserts.arrivedBodies)
+      if (BodySlot* body = FindBody(id); body && body->IsStill() && body->enabled)
+        ForEachObjectInWorld(*body,
+                             [&](btCollisionObject& object) { treeInserts.objects.push_back(&object); });
+    world->GraftIntoStillTree(treeInserts.objects, kTreeBottomUpBelow);
+    ++treeInserts.grafts;
+  }
   treeInserts.arrived = 0;
-  ++treeInserts.rebuilds;
+  treeInserts.arrivedBodies.clear();
 }
 
 // A body that moved farther than its half thickness this step may have jumped through something

@@ -443,7 +443,9 @@ void PhysicsWorld::Impl::MakeRoomForBodies() {
   if (stepMovers.capacity() >= room) return;
   for (std::vector<BodySlot*>* list : {&stepMovers, &movingScratch}) list->reserve(room);
   for (std::vector<uint32_t>* list : {&toSettle, &bodiesWithForces, &freeBodies}) list->reserve(room);
-  for (std::vector<BodyId>* list : {&treeInserts.added, &treeInserts.waiting}) list->reserve(room);
+  for (std::vector<BodyId>* list : {&treeInserts.added, &treeInserts.waiting, &treeInserts.arrivedBodies})
+    list->reserve(room);
+  treeInserts.objects.reserve(2 * room);
   world->MakeRoomForBodies(room);
 }
 
@@ -810,6 +812,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.unsettleQueued = false;
   body.enabled = true;
   body.posedSinceStep = false;
+  body.stillNotedAtPass = ~uint64_t{0};
   if (!(body.sleep.after > 0.f)) {
     LogPhysics(impl_->log, "body sleep time must be positive, got " + std::to_string(def.sleep.after) +
                                "; using " + std::to_string(SleepDef{}.after));

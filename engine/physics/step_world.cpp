@@ -193,6 +193,41 @@ void StepWorld::Unpark(btCollisionObject& object) {
   --parked_;
 }
 
+int StepWorld::GraftIntoStillTree(const std::vector<btCollisionObject*>& arrivals, int bottomUpBelow) {
+  btDbvt& still = Broadphase().m_sets[1];
+  ++grafts_;
+  for (btCollisionObject* object : arrivals) {
+    StepPlace& place = PlaceOf(*object);
+    auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
+    if (!proxy || place.parked || place.graftedIn == grafts_ || proxy->stage != btDbvtBroadphase::STAGECOUNT)
+      continue;
+    place.graftedIn = grafts_;
+    const btDbvtVolume volume = proxy->leaf->volume;
+    still.remove(proxy->leaf);
+    proxy->leaf = graft_.insert(volume, proxy);
+  }
+  const int grafted = graft_.m_leaves;
+  if (!graft_.m_root) return 0;
+  graft_.optimizeTopDown(bottomUpBelow);
+  if (still.m_root) {
+    // A new root over the two, made as the tree makes its own nodes (it frees them so).
+    auto* root = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    root->parent = nullptr;
+    root->childs[0] = still.m_root;
+    root->childs[1] = graft_.m_root;
+    Merge(still.m_root->volume, graft_.m_root->volume, root->volume);
+    still.m_root->parent = root;
+    graft_.m_root->parent = root;
+    still.m_root = root;
+  } else {
+    still.m_root = graft_.m_root;
+  }
+  still.m_leaves += graft_.m_leaves;
+  graft_.m_root = nullptr;
+  graft_.m_leaves = 0;
+  return grafted;
+}
+
 void StepWorld::LookForPairs(btCollisionObject& object) {
   if (PlaceOf(object).parked) return;
   updateSingleAabb(&object);

@@ -49,6 +49,7 @@ struct StepPlace {
   // Parked (switched off and set aside): the proxy's leaf, outside Bullet's trees.
   bool parked = false;
   btDbvtNode parkedLeaf{};
+  uint64_t graftedIn = 0;  // the graft that last took its leaf (GraftIntoStillTree)
 };
 
 class StepRigidBody : public btRigidBody, public StepPlace {
@@ -103,6 +104,12 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // (it finds pairs by itself only where bounds change). A parked object has none to find.
   void LookForPairs(btCollisionObject& object);
 
+  // The broadphase's tree of still things grows one insert at a time, each new leaf going down
+  // whichever side is nearer: many arrivals make it deep. These objects' leaves (those in that
+  // tree; each once) leave it and come back as a balanced part of their own beside the rest, so
+  // the work follows what arrived, not the size of the tree. Returns the leaves grafted.
+  int GraftIntoStillTree(const std::vector<btCollisionObject*>& arrivals, int bottomUpBelow);
+
   // Bullet's own, noting the frame the bounds were taken from. Hides Bullet's (which is not
   // virtual): every bounds update made through this world goes through here.
   void updateSingleAabb(btCollisionObject* object);
@@ -156,6 +163,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
   uint64_t steps_ = 0;
   btScalar lastDt_ = 0;
   int parked_ = 0;
+  btDbvt graft_;  // a graft's part while it is built; empty between grafts
+  uint64_t grafts_ = 0;
 };
 
 }  // namespace gf::engine

@@ -116,9 +116,9 @@ TEST(StepLists, WalkedListsKeepBulletsOwnOrderThroughAddsRemovalsAndSettingAside
 }
 
 // Switched-off objects set aside leave the broadphase's trees and come back when switched on:
-// through adds, removals, moves and broadphase passes the trees hold exactly the objects that are
-// on, each leaf in the tree its stage names, every overlapping pair of them is found, and no pair
-// or query meets one that is off.
+// through adds, removals, moves, broadphase passes and grafts of the tree of still things, the
+// trees hold exactly the objects that are on, each leaf in the tree its stage names, every
+// overlapping pair of them is found, and no pair meets one that is off.
 TEST(StepLists, SwitchedOffObjectsLeaveTheTreesAndComeBackWithTheirPairs) {
   Worlds<StepWorld> ours;
   btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
@@ -137,7 +137,7 @@ TEST(StepLists, SwitchedOffObjectsLeaveTheTreesAndComeBackWithTheirPairs) {
     return twin.kind == Twin::Dynamic ? ACTIVE_TAG : ISLAND_SLEEPING;
   };
   const auto check = [&](int op) {
-    // Every leaf of both trees, and the tree each is in.
+    // Every leaf of both trees, and the tree each is in; every node holds its children.
     std::vector<std::pair<const btDbvtProxy*, int>> leaves;
     for (int set = 0; set < 2; ++set) {
       std::vector<const btDbvtNode*> stack;
@@ -149,8 +149,12 @@ TEST(StepLists, SwitchedOffObjectsLeaveTheTreesAndComeBackWithTheirPairs) {
           leaves.emplace_back(static_cast<const btDbvtProxy*>(node->data), set);
           ASSERT_EQ(static_cast<const btDbvtProxy*>(node->data)->leaf, node) << "after op " << op;
         } else {
-          stack.push_back(node->childs[0]);
-          stack.push_back(node->childs[1]);
+          for (const btDbvtNode* child : node->childs) {
+            ASSERT_EQ(child->parent, node) << "after op " << op;
+            ASSERT_TRUE(node->volume.Contain(child->volume))
+                << "a node's bounds miss a child's after op " << op;
+            stack.push_back(child);
+          }
         }
       }
     }
@@ -180,10 +184,11 @@ TEST(StepLists, SwitchedOffObjectsLeaveTheTreesAndComeBackWithTheirPairs) {
         btBroadphaseProxy* pa = twins[a].ours->getBroadphaseHandle();
         btBroadphaseProxy* pb = twins[b].ours->getBroadphaseHandle();
         const bool paired = pairs.findPair(pa, pb) != nullptr;
-        if (off[a] || off[b])
+        if (off[a] || off[b]) {
           ASSERT_FALSE(paired) << a << " and " << b << " after op " << op;
-        else if (TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax))
+        } else if (TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) {
           ASSERT_TRUE(paired) << a << " and " << b << " overlap after op " << op;
+        }
       }
   };
 
@@ -192,7 +197,7 @@ TEST(StepLists, SwitchedOffObjectsLeaveTheTreesAndComeBackWithTheirPairs) {
     const size_t i = random() % twins.size();
     Twin& twin = twins[i];
     btCollisionObject& object = *twin.ours;
-    const int what = static_cast<int>(random() % 8);
+    const int what = static_cast<int>(random() % 9);
     if (!twin.inWorld) {
       if (auto* body = btRigidBody::upcast(&object))
         ours.world.AddBody(*body);
@@ -226,6 +231,12 @@ TEST(StepLists, SwitchedOffObjectsLeaveTheTreesAndComeBackWithTheirPairs) {
       object.setWorldTransform(frameOf(static_cast<int>(i), 0.1f * static_cast<float>(random() % 8)));
       ours.world.updateSingleAabb(&object);
       if (off[i]) continue;
+    } else if (what == 6) {
+      // A graft of some objects, any of them: off, moving, still, twice over, or not in the world.
+      std::vector<btCollisionObject*> arrivals;
+      for (int n = static_cast<int>(random() % 12); n > 0; --n)
+        if (Twin& t = twins[random() % twins.size()]; t.inWorld) arrivals.push_back(t.ours.get());
+      ours.world.GraftIntoStillTree(arrivals, 2 + static_cast<int>(random() % 6));
     } else {
       broadphase.calculateOverlappingPairs(&ours.dispatcher);
     }
