@@ -45,8 +45,10 @@ constexpr int kPairsPerFastBody = 256;
 
 // Fewer new still objects than this never trigger a rebuild of their broadphase tree.
 constexpr int kMinTreeRebuild = 256;
-// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
-constexpr int kTreeBottomUpBelow = 32;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild. Joining a
+// group costs about the cube of its size: groups of 8 rebuild the tenth level's tree in half the
+// time groups of 32 took, and it comes out no deeper.
+constexpr int kTreeBottomUpBelow = 8;
 
 }  // namespace
 
@@ -334,19 +336,50 @@ void PhysicsWorld::Step(float dt) {
   impl_->stepping = false;
 }
 
+void PhysicsWorld::Impl::NoteStillArrival(uint32_t slot) {
+  BodySlot& body = bodies[slot];
+  if (!body.enabled || body.stillNotedAtPass == treeInserts.passes) return;  // one that is off is parked
+  body.stillNotedAtPass = treeInserts.passes;
+  treeInserts.added.push_back(BodyIdOf(slot));
+}
+
 // Bullet's broadphase moves an object that has not moved for two of its updates into its second
-// tree, the one for still things; inserts made before a step are there after the next one.
+// tree, the one for still things; inserts made before a step are there after the next one. A body
+// freed or switched off meanwhile (a part's pieces shown and released at once) never gets there.
 void PhysicsWorld::Impl::KeepStillTreeBalanced() {
-  treeInserts.arrived += treeInserts.waiting;
-  treeInserts.waiting = treeInserts.added;
-  treeInserts.added = 0;
-  // A quarter of the tree new (at least a few hundred objects): rebuilding costs about as much as
-  // those inserts did, so loads and settling piles pay for it in proportion.
+  for (BodyId id : treeInserts.waiting) {
+    BodySlot* body = FindBody(id);
+    if (!body || !body->IsStill() || !body->enabled) continue;
+    const int before = treeInserts.arrived;
+    ForEachObjectInWorld(*body, [&](btCollisionObject& object) {
+      if (static_cast<btDbvtProxy*>(object.getBroadphaseHandle())->stage == btDbvtBroadphase::STAGECOUNT)
+        ++treeInserts.arrived;
+    });
+    if (treeInserts.arrived != before) treeInserts.arrivedBodies.push_back(id);
+  }
+  treeInserts.waiting.swap(treeInserts.added);
+  treeInserts.added.clear();
+  ++treeInserts.passes;
+  // A quarter of the tree new (at least a few hundred objects). A load or a collapse that makes
+  // most of the tree rebuilds it whole; otherwise only the new objects are built into a part of
+  // their own, which costs what they do.
   btDbvt& still = broadphase->m_sets[1];
   if (treeInserts.arrived < std::max(kMinTreeRebuild, still.m_leaves / 4)) return;
-  still.optimizeTopDown(kTreeBottomUpBelow);
+  if (2 * treeInserts.arrived >= still.m_leaves || treeInserts.grafts >= kMaxStillTreeGrafts) {
+    still.optimizeTopDown(kTreeBottomUpBelow);
+    treeInserts.grafts = 0;
+    ++treeInserts.rebuilds;
+  } else {
+    treeInserts.objects.clear();
+    for (BodyId id : treeInserts.arrivedBodies)
+      if (BodySlot* body = FindBody(id); body && body->IsStill() && body->enabled)
+        ForEachObjectInWorld(*body,
+                             [&](btCollisionObject& object) { treeInserts.objects.push_back(&object); });
+    world->GraftIntoStillTree(treeInserts.objects, kTreeBottomUpBelow);
+    ++treeInserts.grafts;
+  }
   treeInserts.arrived = 0;
-  ++treeInserts.rebuilds;
+  treeInserts.arrivedBodies.clear();
 }
 
 // A body that moved farther than its half thickness this step may have jumped through something

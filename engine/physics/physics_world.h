@@ -43,6 +43,7 @@ struct PhysicsWorldStats {
   int contactManifolds = 0;  // pairs the narrowphase keeps points for
   int touchingPairs = 0;     // collider pairs touching now (what enter events are found from)
   int steppedObjects = 0;    // Bullet objects its step walks: those that can move (still ones are set aside)
+  int parkedObjects = 0;     // Bullet objects out of the broadphase's trees (switched off and set aside)
 };
 
 // Told when a step hands its bodies to Bullet's stepping and gets them back, and when the engine's
