@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "bench/bench_files.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
@@ -73,7 +74,7 @@ BenchGame::BenchGame(uint32_t seed)
 BenchGame::~BenchGame() {
   engine.scenes().ReplaceWith(std::make_unique<engine::Scene>(&engine, "empty"));
   game::EventManager::ClearAll();
-  std::filesystem::remove(settings);
+  gf::bench::RemoveSettingsDatabase(settings);
 }
 
 double BenchGame::Load(const std::string& path) {

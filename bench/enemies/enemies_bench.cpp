@@ -3,12 +3,15 @@
 // four-floor tower where some see the player and some are blocked. Printed beside the same sixteen
 // rays cast straight through the physics world (no component look-ups): the bare-library anchor.
 // Build with -DGF_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
   engine::AppOptions options;
   options.headless = true;
   options.scene = argc > 1 ? argv[1] : std::string(GF_BENCH_DIR) + "/sixteen_guards.json";
-  options.settingsPath = "/tmp/gf_enemies_bench_settings.db";
+  options.settingsPath = "/tmp/gf_enemies_bench_" + std::to_string(getpid()) + ".db";
   engine::Engine engine(engine::EngineConfig{.assetRoot = GF_ASSET_DIR, .echoLog = false});
   engine::AppHooks hooks;
   hooks.setUp = [](engine::Engine& e, const engine::AppOptions&) { game::SetUpGatefire(e); };
@@ -121,5 +124,6 @@ int main(int argc, char** argv) {
               Percentile(rayUs, 0.99));
   std::printf("%-44s %10s %8.1f us %8.1f us   ratio %.2f (hits %d)\n", "the same rays, bare world (anchor)",
               "", bareMedian, Percentile(bareRayUs, 0.99), rayMedian / bareMedian, bareHits);
+  gf::bench::RemoveSettingsDatabase(options.settingsPath);
   return 0;
 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_brief.h"
+#include "bench/bench_files.h"
 #include "bench/frame/bullet_step_clock.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
@@ -257,7 +258,7 @@ int PlayOnce(bool bareNarrowphase, bool timeline, bool report, PlayTotals& play)
     if (timeline && (r.shots || r.kills || r.totalMs > kBudgetMs)) std::printf("  %s\n", Describe(r).c_str());
     records.push_back(r);
   }
-  std::filesystem::remove(settings);
+  gf::bench::RemoveSettingsDatabase(settings);
 
   const bool cut = playFrames > 0 && bot.results().empty() && static_cast<int>(records.size()) >= playFrames;
   const std::string result = !bot.results().empty() ? gf::game::bot::ReportLine(bot.results().front())

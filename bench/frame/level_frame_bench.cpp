@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/bench_brief.h"
+#include "bench/bench_files.h"
 #include "bench/frame/counting_allocator.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
@@ -229,7 +230,7 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
     state.counters["allocs_per_frame_elsewhere"] = static_cast<double>(split.elsewhere) / frames;
   }
   gf::bench::PrintAllocationStacks(stderr);
-  std::filesystem::remove(settings);
+  gf::bench::RemoveSettingsDatabase(settings);
   std::filesystem::remove(options.inputScript);
 }
 BENCHMARK(BM_LevelSteadyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);

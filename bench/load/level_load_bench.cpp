@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_brief.h"
+#include "bench/bench_files.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
@@ -56,7 +57,7 @@ struct FreshGame {
   std::string error;
 
   bool Start(const std::string& scene) {
-    std::filesystem::remove(settings);
+    gf::bench::RemoveSettingsDatabase(settings);
     engine = std::make_unique<Engine>(EngineConfig{.seed = 7, .assetRoot = GF_ASSET_DIR, .echoLog = false});
     AppOptions options;
     options.headless = true;
@@ -71,7 +72,7 @@ struct FreshGame {
   }
   ~FreshGame() {
     engine.reset();
-    std::filesystem::remove(settings);
+    gf::bench::RemoveSettingsDatabase(settings);
   }
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_brief.h"
+#include "bench/bench_files.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
@@ -110,7 +111,7 @@ class PoolLevel {
   }
   ~PoolLevel() {
     std::filesystem::remove(scenePath_);
-    std::filesystem::remove(settingsPath_);
+    gf::bench::RemoveSettingsDatabase(settingsPath_);
   }
 
   // What a gun does with a bullet it took: place it at the muzzle and send it off.

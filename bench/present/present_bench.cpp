@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
@@ -100,7 +101,7 @@ void BM_ShowcaseFrame3000Boxes(benchmark::State& state) {
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   state.counters["items"] = s.renderer().LastFrameStats().drawItems;
-  std::filesystem::remove(settings);
+  gf::bench::RemoveSettingsDatabase(settings);
 }
 BENCHMARK(BM_ShowcaseFrame3000Boxes)->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/bench_brief.h"
+#include "bench/bench_files.h"
 #include "engine/app/app.h"
 #include "engine/app/app_options.h"
 #include "engine/app/app_setup.h"
@@ -331,7 +332,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
     state.counters[name + "_over_intact"] = median[phase] / median[kIntact];
     state.counters[name + "_over_intact_cpu"] = cpu[phase] / cpu[kIntact];
   }
-  std::filesystem::remove(settings);
+  gf::bench::RemoveSettingsDatabase(settings);
 }
 BENCHMARK(BM_GlFrameTenthLevel)
     ->Arg(gf::bench::Frames(150))

@@ -1,5 +1,6 @@
 // Building a big scene a slice per frame, and the build list.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +25,9 @@ std::string WriteBigScene(int pieces) {
          {"components", {{{"type", "Partner"}, {"value", i}, {"back", {{"ref", "/Building"}}}}}}});
   json scene = {
       {"objects", {{{"name", "Building"}, {"components", {{{"type", "Probe"}}}}, {"children", children}}}}};
-  const std::string path = (std::filesystem::temp_directory_path() / "gf_big_scene.json").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("gf_big_scene_" + std::to_string(getpid()) + ".json"))
+          .string();
   std::ofstream(path) << scene.dump();
   return path;
 }

@@ -2,6 +2,7 @@
 #include "engine/data/state_dump.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -67,7 +68,9 @@ TEST(StateDump, WrittenSceneLoadsBackToTheSameState) {
   DataEngine d;
   ASSERT_NE(d.Load("templates.json"), nullptr);
   const json first = DumpObjects(*d.engine.activeScene());
-  const std::string written = (std::filesystem::temp_directory_path() / "gf_round_trip.json").string();
+  const std::string written =
+      (std::filesystem::temp_directory_path() / ("gf_round_trip_" + std::to_string(getpid()) + ".json"))
+          .string();
   {
     std::ofstream out(written);
     out << WriteSceneJson(*d.engine.activeScene()).dump(1);

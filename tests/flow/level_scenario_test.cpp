@@ -2,6 +2,7 @@
 // start-on-press rule over the real UI raycast, the refresh key, the next-level and restart
 // reports, and haptics by the stored switch; asserted on the state dump.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -115,13 +116,16 @@ std::string LevelWithoutEnemies() {
       objects.erase(it);
       break;
     }
-  const auto path = std::filesystem::temp_directory_path() / "gf_flow_level_without_enemies.json";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("gf_flow_level_without_enemies_" + std::to_string(getpid()) + ".json");
   std::ofstream(path) << level.dump();
   return path.string();
 }
 
 TEST(LevelEnd, TheSpaceKeyWinsALevelWithoutEnemies) {
-  GameRun run({.scene = LevelWithoutEnemies(), .script = {"20 key space"}});
+  const std::string scene = LevelWithoutEnemies();
+  GameRun run({.scene = scene, .script = {"20 key space"}});
+  std::filesystem::remove(scene);
   ASSERT_TRUE(run.ok()) << run.error();
   run.Frames(19);
   auto before = run.Dump();

@@ -2,6 +2,7 @@
 // visit without one, taps that equip (and locked guns that cannot be tapped), and the continue
 // button.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -137,7 +138,8 @@ TEST(StoreAllGunsOpen, TheFirstVisitStillShowsTheLocksAndTheNextShowsEveryGun) {
       nlohmann::json::parse(std::ifstream(std::string(GF_ASSET_DIR) + "/scenes/store.json"));
   for (auto& c : scene["objects"][0]["components"])
     if (c["type"] == "StoreManager") c["allGunsOpen"] = true;
-  const auto path = std::filesystem::temp_directory_path() / "gf_store_all_open.json";
+  const auto path =
+      std::filesystem::temp_directory_path() / ("gf_store_all_open_" + std::to_string(getpid()) + ".json");
   std::ofstream(path) << scene.dump();
 
   ScreensRun s({.scene = path.string()});
