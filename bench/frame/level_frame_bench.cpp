@@ -5,8 +5,10 @@
 //
 // Prints per frame: median, p99 and worst time beside the 4 ms budget of logic and physics on
 // this machine (a phone core is about 0.4 of one here), and allocations and bytes (the aim: none)
-// beside the count before they were taken out; and the copies the pool made while measured (a
-// level's pool is sized so that it makes none).
+// beside the count before they were taken out; Bullet's own requests on a line of their own (they
+// go through its allocator to the engine's kept blocks, bullet_memory.h: the blocks those take new
+// from the heap are operator new's, so they are in the count above too); and the copies the pool
+// made while measured (a level's pool is sized so that it makes none).
 //
 // GF_BENCH_ALLOC_STACKS=40 also prints the 40 most frequent call stacks of the counted
 // allocations (names need the program's exported symbols; a build with -g and addr2line -i on the
@@ -15,6 +17,7 @@
 //   build/release/bench/frame/level_frame_bench
 //   GF_BENCH_SCENE=4 build/release/bench/frame/level_frame_bench   # another build index or file
 //   GF_BENCH_WARMUP=3600 build/release/bench/frame/level_frame_bench   # a minute of play first
+//   GF_BENCH_FRAMES=3600 build/release/bench/frame/level_frame_bench   # a minute of play measured
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -35,6 +38,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
+#include "engine/physics/bullet_memory.h"
 #include "game/gatefire_setup.h"
 #include "game/player/object_pool.h"
 #include "game/player/player_controller.h"
@@ -50,6 +54,11 @@ const int kWarmUpFrames = [] {
   return frames ? std::max(1, std::atoi(frames)) : gf::bench::Frames(900);
 }();
 constexpr double kBudgetMs = 4.0;
+// 20 s measured; GF_BENCH_FRAMES=N frames for a longer run.
+const int kMeasuredFrames = [] {
+  const char* frames = std::getenv("GF_BENCH_FRAMES");
+  return frames ? std::max(1, std::atoi(frames)) : gf::bench::Frames(1200);
+}();
 
 // One volley every 12 frames: press in the middle of the screen, release 4 frames later.
 std::string WriteFiringScript(int frames) {
@@ -137,29 +146,43 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
 
   const std::vector<size_t> copiesBefore = PoolCopies();
   std::vector<double> ms;
-  std::vector<std::uint64_t> allocations;
+  std::vector<std::uint64_t> allocations, bulletAllocations;
+  std::vector<std::uint64_t> bulletFromHeap;
   std::uint64_t bytes = 0;
   int framesInPlay = 0;
   for (auto _ : state) {
     framesInPlay += keeper.Refill();
+    const gf::engine::BulletMemoryFigures bulletBefore = gf::engine::BulletMemory();
     gf::bench::StartCountingAllocations();
     const auto start = std::chrono::steady_clock::now();
     MeasuredFrame(engine);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const gf::bench::AllocationCount count = gf::bench::StopCountingAllocations();
+    const gf::engine::BulletMemoryFigures bulletAfter = gf::engine::BulletMemory();
     state.SetIterationTime(seconds);
     ms.push_back(seconds * 1e3);
     allocations.push_back(count.allocations);
     bytes += count.bytes;
+    bulletAllocations.push_back(bulletAfter.requests - bulletBefore.requests);
+    bulletFromHeap.push_back(bulletAfter.fromHeap - bulletBefore.fromHeap);
   }
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * ms.size()))]; };
-  std::uint64_t total = 0, worst = 0, framesAllocating = 0;
-  for (std::uint64_t a : allocations) {
-    total += a;
-    worst = std::max(worst, a);
-    framesAllocating += a > 0;
-  }
+  struct Tally {
+    std::uint64_t total = 0, worst = 0, framesAllocating = 0;
+  };
+  const auto tally = [](const std::vector<std::uint64_t>& perFrame) {
+    Tally t;
+    for (std::uint64_t a : perFrame) {
+      t.total += a;
+      t.worst = std::max(t.worst, a);
+      t.framesAllocating += a > 0;
+    }
+    return t;
+  };
+  const auto [total, worst, framesAllocating] = tally(allocations);
+  const Tally bullet = tally(bulletAllocations);
+  const Tally bulletNew = tally(bulletFromHeap);
   const double frames = static_cast<double>(std::max<std::size_t>(ms.size(), 1));
   state.counters["median_ms"] = at(0.5);
   state.counters["p99_ms"] = at(0.99);
@@ -177,6 +200,18 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
     state.counters["worst_frame_allocs_before"] = before.worstFrame;
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / frames;
+  state.counters["bullet_requests_per_frame"] = static_cast<double>(bullet.total) / frames;
+  state.counters["bullet_allocs_per_frame"] = static_cast<double>(bulletNew.total) / frames;
+  std::fprintf(
+      stderr,
+      "bullet allocations a frame: %.4f (goal 0; %llu in %zu frames, %llu frames allocating, most in "
+      "one frame %llu); Bullet's requests a frame %.2f (most in one frame %llu), the rest served "
+      "by kept blocks, which hold %.0f KB\n",
+      static_cast<double>(bulletNew.total) / frames, static_cast<unsigned long long>(bulletNew.total),
+      ms.size(), static_cast<unsigned long long>(bulletNew.framesAllocating),
+      static_cast<unsigned long long>(bulletNew.worst), static_cast<double>(bullet.total) / frames,
+      static_cast<unsigned long long>(bullet.worst),
+      static_cast<double>(gf::engine::BulletMemory().keptBytes) / 1024.);
   state.counters["frames_in_play"] = framesInPlay;
   const std::vector<size_t> copiesAfter = PoolCopies();
   size_t grown = 0;
@@ -197,10 +232,7 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   std::filesystem::remove(settings);
   std::filesystem::remove(options.inputScript);
 }
-BENCHMARK(BM_LevelSteadyFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(gf::bench::Frames(1200));
+BENCHMARK(BM_LevelSteadyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
 
 }  // namespace
 

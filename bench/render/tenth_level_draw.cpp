@@ -12,7 +12,8 @@
 //   shattered                    every piece shown, lying where it fell
 //
 // GF_BENCH_PHASES=debris,falling runs only those states (for a profiler); GF_BENCH_PICTURES=DIR
-// saves a frame of each state there.
+// saves a frame of each state there, and every frame of each state's first turn with
+// GF_BENCH_PICTURES_ALL=1.
 //
 // The level is read from its scene file through the build list (build index 12), so what is
 // measured is the level as it ships. Needs a display: xvfb-run -a -s "-screen 0 1080x1920x24".
@@ -146,9 +147,12 @@ constexpr std::size_t kDebrisEveryPart = 4, kDebrisEveryPiece = 5;
 
 // GF_BENCH_PICTURES=DIR saves each state's frame once, halfway through its first turn, as
 // DIR/<state>.png: what the figures were measured on, to compare the look before and after a change.
-void SavePicture(Renderer& renderer, const char* folder, int phase) {
+// GF_BENCH_PICTURES_ALL=1 beside it saves every frame of the first turn (DIR/<state>_<frame>.png),
+// to look for a piece that vanishes or pops in for a frame.
+void SavePicture(Renderer& renderer, const char* folder, int phase, int frame = -1) {
   auto image = renderer.ReadOutput();
-  if (image) SavePngFile(image.value(), std::string(folder) + "/" + kPhaseNames[phase] + ".png");
+  const std::string suffix = frame < 0 ? "" : "_" + std::to_string(frame);
+  if (image) SavePngFile(image.value(), std::string(folder) + "/" + kPhaseNames[phase] + suffix + ".png");
 }
 
 bool PhaseWanted(int phase) {
@@ -212,10 +216,11 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
   std::vector<double> ms[kPhases];
   double cpuMs[kPhases] = {}, mainCpuMs[kPhases] = {}, fillMs[kPhases] = {};
   int drawCalls[kPhases] = {}, layerRedraws[kPhases] = {}, shadowRedraws[kPhases] = {}, pieces[kPhases] = {},
-      shadowPieces[kPhases] = {};
+      hiddenPieces[kPhases] = {}, shadowPieces[kPhases] = {};
   std::vector<WindowEvent> events;
   int frameIndex = 0;
   const char* pictures = std::getenv("GF_BENCH_PICTURES");
+  const bool everyPicture = std::getenv("GF_BENCH_PICTURES_ALL") != nullptr;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round)
       for (int phase = 0; phase < kPhases; ++phase) {
@@ -260,6 +265,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
           const double frameCpuMs = ProcessCpuMs() - cpuStart, frameMainCpuMs = ThreadCpuMs() - mainCpuStart;
           if (pictures && round == 0 && f == framesPerTurn / 2) SavePicture(s.renderer(), pictures, phase);
+          if (pictures && everyPicture && round == 0 && f >= 0) SavePicture(s.renderer(), pictures, phase, f);
           s.window().Present();
           events.clear();
           s.window().PollEvents(events);
@@ -271,6 +277,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
           const RenderStats& stats = s.renderer().LastFrameStats();
           drawCalls[phase] = stats.drawCalls;
           pieces[phase] = stats.pieces;
+          hiddenPieces[phase] = stats.piecesHidden;
           shadowPieces[phase] = stats.movingShadowPieces;
           shadowRedraws[phase] += stats.shadowMapRedrawn;
           layerRedraws[phase] += stats.staticShadowRedrawn;
@@ -298,6 +305,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
     state.counters[name + "_shadow_redraws"] = shadowRedraws[phase];
     if (phase >= kIntact) {
       state.counters[name + "_pieces"] = pieces[phase];
+      state.counters[name + "_hidden_pieces"] = hiddenPieces[phase];
       state.counters[name + "_moving_shadow_pieces"] = shadowPieces[phase];
       state.counters[name + "_fill_ms"] = fillMs[phase] / frames;
     }

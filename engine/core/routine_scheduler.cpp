@@ -69,6 +69,9 @@ thread_local bool t_frameBinsGone = false;
 
 struct FrameBins {
   std::array<std::vector<void*>, kFrameBins> bins;
+  // Frames made from the heap, by bin: a bin gets room for all of them as each is made, so giving
+  // one back (mostly in the frame's sweep, in play) never grows the bin.
+  std::array<std::size_t, kFrameBins> made{};
   ~FrameBins() {
     for (auto& bin : bins)
       for (void* frame : bin) ::operator delete(frame);
@@ -101,7 +104,17 @@ void* TakeRoutineFrame(std::size_t size) {
   const std::size_t bin = FrameBin(size);
   if (!kRecycleFrames || bin >= kFrameBins || t_frameBinsGone) return ::operator new(size);
   std::vector<void*>& free = t_frameBins.bins[bin];
-  if (free.empty()) return ::operator new((bin + 1) * kFrameBinBytes);
+  if (free.empty()) {
+    void* frame = ::operator new((bin + 1) * kFrameBinBytes);
+    const std::size_t made = ++t_frameBins.made[bin];
+    if (free.capacity() < made) {
+      try {
+        free.reserve(2 * made);
+      } catch (...) {  // no room: GiveRoutineFrame hands the frame back to the heap instead
+      }
+    }
+    return frame;
+  }
   void* frame = free.back();
   free.pop_back();
   return frame;
@@ -141,6 +154,12 @@ RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
   std::unique_ptr<Entry> e;
   if (spareEntries_.empty()) {
     e = std::make_unique<Entry>();
+    // Every entry is running or spare: both lists get room for all of them as one is made, so a
+    // sweep that finishes many at once (in play) never grows the spare list.
+    if (const size_t made = entries_.size() + 1; spareEntries_.capacity() < made) {
+      entries_.reserve(2 * made);
+      spareEntries_.reserve(2 * made);
+    }
   } else {
     e = std::move(spareEntries_.back());
     spareEntries_.pop_back();

@@ -185,6 +185,7 @@ JointId PhysicsWorld::CreateJoint(const JointDef& def) {
   } else {
     slot = static_cast<uint32_t>(impl_->joints.size());
     impl_->joints.emplace_back();
+    impl_->MakeRoomForJoints();
   }
   JointSlot& joint = impl_->joints[slot];
   joint.alive = true;

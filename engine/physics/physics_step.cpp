@@ -312,6 +312,7 @@ void PhysicsWorld::Impl::UnsettleStruckDebris(const std::vector<TouchingPair>& p
 }
 
 void PhysicsWorld::Impl::PrepareStep() {
+  MakeBulletRoom();
   for (uint32_t slot : bodiesWithForces) {
     BodySlot& body = bodies[slot];
     if (!body.alive || !body.IsMover()) continue;

@@ -93,11 +93,7 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
   if (world_->IsAlive(rb.body_)) RemoveBody(rb);
   rb.body_ = world_->CreateBody(def);
   if (!rb.body_.IsValid()) return;
-  // The read-back's lists hold at most every body: sized as bodies are made (at load), not in play.
-  if (const size_t bodies = world_->BodySlots(); awake_.capacity() < bodies) {
-    awake_.reserve(2 * bodies);
-    readBack_.reserve(2 * bodies);
-  }
+  MakeRoomForBodies();
   rb.syncedVersion_ = t.version();
   t.Watch(*this);
   QueueCollidersOf(rb);
@@ -265,6 +261,17 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
   c.queued_ = false;
 }
 
+// The read-back's lists and the moved lists hold at most every body (each watched transform has a
+// body of its own): sized as bodies are made (at load), not in play.
+void PhysicsSystem::MakeRoomForBodies() {
+  const size_t bodies = world_->BodySlots();
+  if (awake_.capacity() >= bodies) return;
+  awake_.reserve(2 * bodies);
+  readBack_.reserve(2 * bodies);
+  moved_.reserve(2 * bodies);
+  placing_.reserve(2 * bodies);
+}
+
 void PhysicsSystem::Unwatch(Transform& t) {
   const bool listed = t.changeReported();
   t.Unwatch();
@@ -368,6 +375,7 @@ void PhysicsSystem::BuildCollider(Collider& c, RigidBody* rb, bool on) {
     body.rotation = ct.rotation();
     body.layer = c.object().layer();
     c.staticBody_ = world_->CreateBody(body);
+    MakeRoomForBodies();
     c.collider_ = world_->AddCollider(c.staticBody_, def);
     c.syncedVersion_ = ct.version();
     ct.Watch(*this);

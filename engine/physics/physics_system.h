@@ -72,6 +72,7 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   RigidBody* KeeperWhileOff(const Collider& c) const;
   // Builds the colliders waiting for their bodies to be switched off (DeactivateCollider).
   void BuildCollidersWaitingForOff(bool evenIfOn);
+  void MakeRoomForBodies();
   // Builds (or keeps) the collider on `rb`'s body, or as static geometry of its own without one;
   // one kept off in the world (BuildSwitchedOff) is switched on if it has the shape. `on` false
   // builds it off (only onto a body).

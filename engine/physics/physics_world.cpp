@@ -1,10 +1,14 @@
 #include "engine/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <string>
 
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/explosion.h"
 #include "engine/physics/physics_log.h"
 #include "engine/physics/physics_world_impl.h"
@@ -164,10 +168,11 @@ class LayerPairFilter : public btOverlapFilterCallback {
 
 PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
     : gravity(def.gravity), layers(def.layers), log(def.log) {
+  KeepBulletBlocks();
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<ContactDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
-  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver = std::make_unique<StepSolver>();
   world = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
   world->setGravity(ToBt(gravity));
   // Static objects are re-bounded only when moved (SetPose does it), not every step.
@@ -442,8 +447,54 @@ void PhysicsWorld::Impl::MakeRoomForBodies() {
   const size_t room = bodies.capacity();
   if (stepMovers.capacity() >= room) return;
   for (std::vector<BodySlot*>* list : {&stepMovers, &movingScratch}) list->reserve(room);
-  for (std::vector<uint32_t>* list : {&toSettle, &bodiesWithForces, &freeBodies}) list->reserve(room);
+  // Each body is queued once (its settled / unsettleQueued / posedSinceStep flags), and the
+  // unsettle stack finds each settled body once (it is unsettled as it is found).
+  for (std::vector<uint32_t>* list :
+       {&toSettle, &bodiesWithForces, &freeBodies, &toUnsettle, &unsettling, &unsettleAbove})
+    list->reserve(room);
+  posedBodies.reserve(room);
   world->MakeRoomForBodies(room);
+
+  // Contacts have no bound known at load, so their lists get room for a busy level's most, measured
+  // on the tenth level over a minute of fire (touching pairs and contact points about half the
+  // bodies, fast bodies' pairs under half, a few hundred fast bodies): room for them all at once,
+  // instead of growing to a new most in play. A play past it still works; the list then grows.
+  const size_t pairs = room;
+  for (std::vector<KnownPair>* list : {&touchingSet, &touchingSetScratch}) list->reserve(pairs);
+  candidates.reserve(pairs);
+  for (std::vector<TouchingPair>* list :
+       {&toRelease, &oneTickHolds, &newPairs, &spareNewPairs, &dispatcher->releasedHolds})
+    list->reserve(pairs / 2);
+  addedPairs.reserve(pairs / 2);
+  // Fast bodies are the moving ones (bullets, falling debris); their lookup table is kept at most
+  // an eighth full (GatherFastBodyPairs).
+  fastBodies.reserve(room / 2);
+  fastLookup.reserve(std::bit_ceil(8 * (room / 2)));
+  fastPairOwners.reserve(room);
+  fastPairs.reserve(room);
+  reBoundedProxies.reserve(room / 8);
+  sweptTriggerPairs.reserve(room / 8);
+}
+
+// Bullet's own lists get their room at the first step after the level's bodies are made (and again
+// if more are made): Bullet's allocator keeps the blocks a list leaves behind as it grows, so room
+// made at every new body would keep each smaller block too.
+void PhysicsWorld::Impl::MakeBulletRoom() {
+  const size_t room = bodies.capacity();
+  if (bulletRoom >= room) return;
+  bulletRoom = room;
+  // Manifolds: a little over one a body at the busiest (see MakeRoomForBodies).
+  dispatcher->MakeRoom(static_cast<int>(2 * room));
+  // Islands: one entry an object (a body, and its colliders that are objects of their own).
+  world->getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(2 * room));
+  // The solver: every body in one island at most; contact points as the touching pairs.
+  solver->MakeRoom(static_cast<int>(room), static_cast<int>(room));
+}
+
+void PhysicsWorld::Impl::MakeRoomForJoints() {
+  const size_t room = joints.capacity();
+  freeJoints.reserve(room);
+  solver->MakeRoomForJoints(static_cast<int>(room));
 }
 
 void PhysicsWorld::Impl::RebuildBody(uint32_t slot) {

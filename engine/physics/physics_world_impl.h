@@ -143,6 +143,11 @@ class ContactDispatcher : public btCollisionDispatcher {
   explicit ContactDispatcher(btCollisionConfiguration* configuration);
   btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
   void releaseManifold(btPersistentManifold* manifold) override;
+  // Room for this many manifolds in Bullet's list of them and in the records.
+  void MakeRoom(int manifolds) {
+    m_manifoldsPtr.reserve(manifolds);
+    records.reserve(manifolds);
+  }
 
   std::vector<ManifoldRecord> records;
   std::vector<TouchingPair> releasedHolds;  // pairs held by manifolds Bullet has since let go
@@ -150,6 +155,26 @@ class ContactDispatcher : public btCollisionDispatcher {
   StepWatcher* watcher = nullptr;           // the world's (PhysicsWorld::SetStepWatcher)
   uint32_t pairsMet = 0;                    // near-callback calls, for the watcher's sample
   bool shortcuts = true;                    // off: Bullet's own narrowphase for every pair
+};
+
+// Bullet's solver, given room at load for its per-step lists (one entry a body in an island, one
+// a contact point, one or two frictions a point, rows of joints): they grow to each new most in
+// play otherwise.
+class StepSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  void MakeRoom(int bodies, int contacts) {
+    m_tmpSolverBodyPool.reserve(bodies);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+    m_orderFrictionConstraintPool.reserve(2 * contacts);
+  }
+  // A joint takes at most six rows (the solver's limit per constraint).
+  void MakeRoomForJoints(int joints) {
+    m_tmpConstraintSizesPool.reserve(joints);
+    m_tmpSolverNonContactConstraintPool.reserve(6 * joints);
+    m_orderNonContactConstraintPool.reserve(6 * joints);
+  }
 };
 
 // A body placed by code since the last step, and the bounds it left (still bodies only).
@@ -211,6 +236,9 @@ struct PhysicsWorld::Impl {
   // The step's lists of at most one entry a body get room for every body slot (bodies are made at
   // load): a busy frame in play then finds them long enough.
   void MakeRoomForBodies();
+  void MakeBulletRoom();
+  size_t bulletRoom = 0;  // the body slots MakeBulletRoom last made room for
+  void MakeRoomForJoints();
   // Takes the body out of the world and back in (pairs are filtered on the way in).
   void RefilterBody(uint32_t slot);
   // A new motion type (held <-> dynamic), keeping its shape: see SwitchMotion. Wakes what touches it.
@@ -354,7 +382,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::unique_ptr<ContactDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<StepSolver> solver;
   std::unique_ptr<StepWorld> world;
   std::unique_ptr<LayerPairFilter> filter;
   btEmptyShape emptyShape;

@@ -163,6 +163,10 @@ void StepWorld::MakeRoomForBodies(size_t bodies) {
   all_.reserve(bodies);
   allMovers_.reserve(bodies);
   kinematic_.reserve(bodies);
+  // Switched-off objects waiting to be set aside, with the entries of those switched on again
+  // meanwhile (dropped as they reach the front): twice the bodies covers a level's pooled copies
+  // switched off and on within the wait.
+  asideLater_.reserve(2 * bodies);
 }
 
 void StepWorld::SetMoving(btRigidBody& body, bool moving) {

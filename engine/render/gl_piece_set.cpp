@@ -20,21 +20,61 @@ constexpr std::uint32_t kPiecesPerRow = 256;  // the piece shaders' layout of th
 constexpr std::uint32_t kTexelsPerPiece = 6;  // world rows 3, normal matrix rows 3
 constexpr int kShadowFloatsPerVertex = 4;     // position and piece number
 
-// Appends `mesh`'s triangles to the shadow geometry with each distinct corner once.
+// Appends `mesh`'s triangles to the shadow geometry with each distinct corner once; `corners`
+// receives those corners and `cornerTriangles` the triangles as indices into them.
 void AppendShadowPiece(const Mesh& mesh, std::uint32_t piece, std::vector<float>& vertices,
-                       std::vector<std::uint32_t>& indices) {
+                       std::vector<std::uint32_t>& indices, std::vector<glm::vec3>& corners,
+                       std::vector<std::uint32_t>& cornerTriangles) {
   const std::uint32_t base = static_cast<std::uint32_t>(vertices.size() / kShadowFloatsPerVertex);
   std::vector<std::uint32_t> corner(mesh.VertexCount());
-  std::vector<glm::vec3> corners;
+  corners.clear();
   for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
     const glm::vec3& p = mesh.positions[v];
     const auto same = std::find(corners.begin(), corners.end(), p);  // a piece has a few dozen
-    corner[v] = base + static_cast<std::uint32_t>(same - corners.begin());
+    corner[v] = static_cast<std::uint32_t>(same - corners.begin());
     if (same != corners.end()) continue;
     corners.push_back(p);
     vertices.insert(vertices.end(), {p.x, p.y, p.z, static_cast<float>(piece)});
   }
-  for (std::uint32_t index : mesh.indices) indices.push_back(corner[index]);
+  cornerTriangles.clear();
+  for (std::uint32_t index : mesh.indices) {
+    indices.push_back(base + corner[index]);
+    cornerTriangles.push_back(corner[index]);
+  }
+}
+
+// Whether the triangles close round a convex solid, every edge shared by two faces that run it
+// opposite ways and every corner on the inner side of every face: then, seen from anywhere
+// outside, its faces that face the eye cover the outline of its corners, and it may hide what
+// lies behind that outline.
+bool IsClosedConvex(const std::vector<glm::vec3>& corners, const std::vector<std::uint32_t>& triangles) {
+  if (corners.size() < 4 || triangles.size() < 12) return false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
+    for (int e = 0; e < 3; ++e) edges.emplace_back(triangles[t + e], triangles[t + (e + 1) % 3]);
+  std::sort(edges.begin(), edges.end());
+  if (std::adjacent_find(edges.begin(), edges.end()) != edges.end())
+    return false;  // an edge run twice one way
+  for (const auto& [a, b] : edges)
+    if (!std::binary_search(edges.begin(), edges.end(), std::pair{b, a})) return false;  // an open edge
+  Bounds bounds;
+  for (const glm::vec3& p : corners) bounds.Grow(p);
+  const float tolerance = 1e-4f * glm::length(bounds.Size());
+  int side = 0;  // which side of its faces the solid lies on, the same for all
+  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const glm::vec3 a = corners[triangles[t]];
+    const glm::vec3 normal = glm::cross(corners[triangles[t + 1]] - a, corners[triangles[t + 2]] - a);
+    const float area = glm::length(normal);
+    if (area <= 0.f) continue;
+    for (const glm::vec3& p : corners) {
+      const float height = glm::dot(normal, p - a) / area;
+      if (std::abs(height) <= tolerance) continue;
+      const int here = height > 0.f ? 1 : -1;
+      if (side == 0) side = here;
+      if (here != side) return false;
+    }
+  }
+  return side != 0;
 }
 
 void BindFloatAttributes(GLuint vertexBuffer, const std::vector<float>& vertices, int stride,
@@ -59,7 +99,9 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
                    [&](std::uint32_t a, std::uint32_t b) { return pieces[a].material < pieces[b].material; });
 
   std::vector<float> vertices, shadowVertices;
-  std::vector<std::uint32_t> indices, shadowIndices;
+  std::vector<std::uint32_t> indices, shadowIndices, cornerTriangles;
+  std::vector<std::vector<glm::vec3>> cornersOf(pieces.size());
+  out.solid.assign(pieces.size(), 0);
   out.pieceCount = static_cast<std::uint32_t>(pieces.size());
   out.slots.clear();
   out.groups.clear();
@@ -73,7 +115,8 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
     const std::uint32_t first = static_cast<std::uint32_t>(indices.size());
     for (std::uint32_t index : mesh.indices) indices.push_back(base + index);
     const std::uint32_t firstShadow = static_cast<std::uint32_t>(shadowIndices.size());
-    AppendShadowPiece(mesh, piece, shadowVertices, shadowIndices);
+    AppendShadowPiece(mesh, piece, shadowVertices, shadowIndices, cornersOf[piece], cornerTriangles);
+    out.solid[piece] = IsClosedConvex(cornersOf[piece], cornerTriangles) ? 1 : 0;
     if (out.groups.empty() || out.groups.back().material != pieces[piece].material)
       out.groups.push_back({pieces[piece].material, static_cast<std::uint32_t>(out.slots.size()), 0});
     ++out.groups.back().slotCount;
@@ -109,6 +152,13 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
 
+  out.corners.clear();
+  out.cornerFirst.assign(1, 0);
+  for (const std::vector<glm::vec3>& corners : cornersOf) {
+    out.corners.insert(out.corners.end(), corners.begin(), corners.end());
+    out.cornerFirst.push_back(static_cast<std::uint32_t>(out.corners.size()));
+  }
+  out.hidden.assign(out.pieceCount, 0);
   out.localSpheres.resize(out.pieceCount);
   for (std::uint32_t piece = 0; piece < out.pieceCount; ++piece) {
     Bounds bounds;

@@ -55,7 +55,9 @@ struct GlPieceSet {
   // What the last frame showed, to find what changed.
   bool hasFrame = false;
   bool drawnThisFrame = false;
-  bool inStaticLayer = false;  // some of its pieces are in the kept shadow layer
+  bool changedThisFrame = false;  // a piece moved, showed or hid (or the set is new)
+  bool inOcclusion = false;       // drawn when the hidden pieces were last found
+  bool inStaticLayer = false;     // some of its pieces are in the kept shadow layer
   bool warnedMismatch = false;
   std::uint32_t castingOverKept = 0;  // shadow-casting pieces the map over the kept layer was drawn with
   std::vector<glm::mat4> lastWorlds;
@@ -63,6 +65,13 @@ struct GlPieceSet {
   std::vector<std::int64_t> changedAt;       // frame number of the piece's last move, show or hide
   std::vector<std::uint8_t> inStaticShadow;  // drawn into the kept shadow layer
   std::vector<float> texels;                 // CPU copy of the transform texture
+  // Each piece's corners, each once, in its own space (cornerFirst: where each piece's begin, and
+  // one past the last), and whether it is a closed convex solid: only such a piece may hide
+  // others, as its faces cover the outline of its corners from any side. hidden: left out of this
+  // frame's lit pass as wholly behind others.
+  std::vector<glm::vec3> corners;
+  std::vector<std::uint32_t> cornerFirst;
+  std::vector<std::uint8_t> solid, hidden;
   // Round each piece (centre xyz, radius w): its mesh's own, and where the last frame put it,
   // to leave out the pieces wholly outside the camera's view or the sun's.
   std::vector<glm::vec4> localSpheres, worldSpheres;

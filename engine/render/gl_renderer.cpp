@@ -10,14 +10,18 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
+#include <limits>
+#include <span>
 #include <tuple>
 #include <vector>
 
+#include "engine/render/background_job.h"
 #include "engine/render/draw_batches.h"
 #include "engine/render/gl_piece_set.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_shader_sources.h"
 #include "engine/render/mesh_vertex_floats.h"
+#include "engine/render/occlusion_buffer.h"
 #include "engine/render/screen_fit.h"
 #include "engine/render/view_volume.h"
 
@@ -141,6 +145,28 @@ struct GlRenderer::State {
   glm::vec3 sunTravel{0.f, -1.f, 0.f};
   float shadowReach = 0.f, casterMargin = 0.f;
 
+  // The pieces wholly hidden behind others in the camera's view, found on the CPU each frame that
+  // the camera, the output or a piece changed (GlPieceSet::hidden), and left out of the lit pass.
+  OcclusionBuffer occlusion;
+  struct OcclusionCandidate {
+    std::uint32_t set, piece, firstPoint, pointCount;
+    float nearest, farthest = 0.f;
+    bool hides = false;  // opaque, closed, convex and wholly before the far plane
+  };
+  std::vector<OcclusionCandidate> occlusionCandidates;
+  std::vector<glm::vec2> occlusionOutlines, occlusionPoints, occlusionOutline;
+  glm::mat4 occlusionViewProjection{0.f};
+  glm::ivec2 occlusionSize{0};
+  bool occlusionValid = false;
+  int piecesHidden = 0;
+  // It runs on a thread of its own while this one hands the shadow passes to the driver (none
+  // when no thread could be made: then it runs here). It reads the pieces' places, the camera and
+  // the materials, which nothing changes meanwhile, and writes only the fields above and each
+  // set's `hidden`.
+  std::unique_ptr<BackgroundJob> hiddenPiecesJob;
+  glm::mat4 hiddenPiecesViewProjection{1.f};
+  glm::ivec2 hiddenPiecesViewport{0};
+
   ~State() {
     for (GlPieceSet& set : pieceSets) DestroyGlPieceSet(set);
     glDeleteTextures(1, &staticShadowDepth);
@@ -188,12 +214,17 @@ struct GlRenderer::State {
   // Finds what each drawn piece set changed since the last frame and uploads the moved pieces.
   // Returns whether a piece in the kept shadow layer moved, showed or hid (or a set of it left).
   bool UpdatePieceSets(const FrameDescription& frame, int& restingOutsideLayer);
+  // Marks the pieces that cannot be seen because others wholly cover them nearer the camera
+  // (GlPieceSet::hidden). `viewport`: the output pixels the camera's view fills.
+  void FindHiddenPieces(const glm::mat4& viewProjection, glm::ivec2 viewport);
+  void StartFindingHiddenPieces(const glm::mat4& viewProjection, glm::ivec2 viewport);
+  void FinishFindingHiddenPieces();
   // Decides before the instances are uploaded which items and pieces the kept shadow layer holds
   // this frame (ordering shadowOrdered to match); DrawShadows then draws what needs drawing.
   struct ShadowPlan {
     bool rebuildLayer = false, itemsMoving = false, itemsChanged = false;
   };
-  ShadowPlan PlanShadows(const FrameDescription& frame, const glm::mat4& lightViewProjection);
+  ShadowPlan PlanShadows(const glm::mat4& lightViewProjection, bool layerBroken, int restingOutsideLayer);
   bool TrackItemRest(int& restingOutsideLayer);
   void SplitKeptItems();
   bool MovingItemsChanged(const glm::mat4& lightViewProjection);
@@ -328,6 +359,9 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererDef
     }
   }
   state->sampledShadow = state->shadowDepth;
+  state->hiddenPiecesJob = BackgroundJob::Make([raw = state.get()] {
+    raw->FindHiddenPieces(raw->hiddenPiecesViewProjection, raw->hiddenPiecesViewport);
+  });
   return Result::Ok(std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state))));
 }
 
@@ -432,6 +466,7 @@ void GlRenderer::UpdateMaterial(MaterialHandle handle, const Material& material)
   assert(handle.id >= 1 && handle.id <= state_->materials.size() &&
          "UpdateMaterial: handle was not made by this renderer");
   state_->materials[handle.id - 1] = material;
+  state_->occlusionValid = false;  // it may have turned see-through, or solid
 }
 
 void GlRenderer::SetOutputSize(glm::ivec2 pixels) {
@@ -527,8 +562,17 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   const float sunRadius = std::max(frame.light.shadowRadius, 0.1f);
   shadowReach = 4.f * sunRadius;  // the sun's box, nearest to farthest
   casterMargin = 2.f * (2.f * sunRadius / static_cast<float>(config.shadowMapSize));
+  int restingOutsideLayer = 0;
+  const bool layerBroken = UpdatePieceSets(frame, restingOutsideLayer);
   ShadowPlan shadowPlan;
-  if (frame.light.shadows) shadowPlan = PlanShadows(frame, lightViewProjection);
+  if (frame.light.shadows) {
+    shadowPlan = PlanShadows(lightViewProjection, layerBroken, restingOutsideLayer);
+  } else {  // what moved meanwhile is not tracked: the next frame with shadows draws them anew
+    staticValid = false;
+    shadowMapValid = false;
+    movingValid = false;
+  }
+  StartFindingHiddenPieces(viewProjection, fit.size);
   UploadInstances(frame);
   if (frame.light.shadows) DrawShadows(shadowPlan, lightViewProjection);
 
@@ -713,6 +757,7 @@ bool GlRenderer::State::UpdatePieceSets(const FrameDescription& frame, int& rest
       continue;
     }
     set->drawnThisFrame = true;
+    set->changedThisFrame = !set->hasFrame;
     // A set seen for the first time starts at rest, so it goes straight into the kept layer.
     const bool first = !set->hasFrame;
     std::uint32_t firstChanged = set->pieceCount, lastChanged = 0;
@@ -730,6 +775,7 @@ bool GlRenderer::State::UpdatePieceSets(const FrameDescription& frame, int& rest
         set->changedAt[i] = frameNumber - kRestFrames;
       } else if (moved || shownOrHidden) {
         set->changedAt[i] = frameNumber;
+        set->changedThisFrame = true;
         if (set->inStaticShadow[i]) layerBroken = true;
       }
       set->lastVisible[i] = visible ? 1 : 0;
@@ -747,22 +793,19 @@ bool GlRenderer::State::UpdatePieceSets(const FrameDescription& frame, int& rest
   return layerBroken;
 }
 
-GlRenderer::State::ShadowPlan GlRenderer::State::PlanShadows(const FrameDescription& frame,
-                                                             const glm::mat4& lightViewProjection) {
+GlRenderer::State::ShadowPlan GlRenderer::State::PlanShadows(const glm::mat4& lightViewProjection,
+                                                             bool layerBroken, int restingOutsideLayer) {
   // Two layers: the kept one holds what rests (a building's pieces, nearly all of them nearly
   // always, and the items that stand still) and is drawn only when one of them moves, shows or
   // hides, or the sun's view changes; everything else that casts is drawn each time it changes
   // over a copy of it.
   ShadowPlan plan;
-  int restingOutsideLayer = 0;
-  bool layerBroken = UpdatePieceSets(frame, restingOutsideLayer);
 
   // Sorting from the sun lets the depth test reject buried faces before they are rasterised further.
   fromSun.ordered.assign(batched.ordered.begin(), batched.ordered.end());
   fromSun.batches.assign(batched.batches.begin(), batched.batches.end());
-  const glm::vec3 travel = glm::normalize(frame.light.direction);
   for (const DrawBatch& batch : fromSun.batches)
-    SortBatchByDepth(fromSun, batch, glm::vec3(0.f), travel, false);
+    SortBatchByDepth(fromSun, batch, glm::vec3(0.f), sunTravel, false);
   shadowOrdered.swap(fromSun.ordered);
   if (TrackItemRest(restingOutsideLayer)) layerBroken = true;
 
@@ -1098,9 +1141,96 @@ void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
     ++stats.drawCalls;
   }
+  // The pieces come last, so that the shadow passes and the items give the hidden pieces' search
+  // time to finish.
+  if (!transparent) FinishFindingHiddenPieces();
   if (!frame.pieceSets.empty()) {
     SetLitUniforms(programs.litPiece, frame, viewProjection, lightViewProjection);
     DrawPieceSets(frame, viewProjection, transparent);
+  }
+}
+
+void GlRenderer::State::StartFindingHiddenPieces(const glm::mat4& viewProjection, glm::ivec2 viewport) {
+  hiddenPiecesViewProjection = viewProjection;
+  hiddenPiecesViewport = viewport;
+  if (hiddenPiecesJob)
+    hiddenPiecesJob->Start();
+  else
+    FindHiddenPieces(viewProjection, viewport);
+}
+
+void GlRenderer::State::FinishFindingHiddenPieces() {
+  if (hiddenPiecesJob) hiddenPiecesJob->Wait();
+  stats.piecesHidden = piecesHidden;
+}
+
+void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::ivec2 viewport) {
+  // Unchanged camera, output and pieces hide the same pieces as last frame.
+  bool same = occlusionValid && viewport == occlusionSize && viewProjection == occlusionViewProjection;
+  for (const GlPieceSet& set : pieceSets)
+    if (set.drawnThisFrame != set.inOcclusion || (set.drawnThisFrame && set.changedThisFrame)) same = false;
+  if (same) return;
+  occlusionValid = true;
+  occlusionSize = viewport;
+  occlusionViewProjection = viewProjection;
+  occlusion.Reset(viewport);
+  occlusionCandidates.clear();
+  occlusionOutlines.clear();
+  const glm::vec2 halfViewport = glm::vec2(viewport) * 0.5f;
+  // Every piece in view gets its outline on screen, between its nearest and farthest corner; the
+  // opaque closed convex ones cover theirs at their farthest, then each piece is tested against
+  // what they cover. A piece is never hidden by itself: it covers at its farthest, and is tested
+  // at its nearest.
+  for (std::uint32_t s = 0; s < pieceSets.size(); ++s) {
+    GlPieceSet& set = pieceSets[s];
+    std::fill(set.hidden.begin(), set.hidden.end(), std::uint8_t{0});
+    set.inOcclusion = set.drawnThisFrame;
+    if (!set.drawnThisFrame) continue;
+    for (const GlPieceSet::Group& group : set.groups) {
+      const bool opaque = MaterialOf(group.material).color.a >= 0.999f;
+      for (std::uint32_t slot = group.firstSlot; slot < group.firstSlot + group.slotCount; ++slot) {
+        const std::uint32_t piece = set.slots[slot].piece;
+        if (!set.lastVisible[piece] || !cameraVolume.MaySee(set.worldSpheres[piece])) continue;
+        const glm::mat4 toClip = viewProjection * set.lastWorlds[piece];
+        float nearest = std::numeric_limits<float>::infinity(), farthest = 0.f;
+        bool beforeEye = true, beforeFarPlane = true;
+        occlusionPoints.clear();
+        for (std::uint32_t c = set.cornerFirst[piece]; c < set.cornerFirst[piece + 1] && beforeEye; ++c) {
+          const glm::vec4 clip = toClip * glm::vec4(set.corners[c], 1.f);
+          beforeEye = clip.w > 1e-4f && clip.z >= -clip.w;
+          beforeFarPlane = beforeFarPlane && clip.z <= clip.w;
+          occlusionPoints.push_back((glm::vec2(clip) / clip.w + 1.f) * halfViewport);
+          nearest = std::min(nearest, clip.w);
+          farthest = std::max(farthest, clip.w);
+        }
+        if (!beforeEye) continue;  // reaching past the near plane: always drawn
+        OcclusionBuffer::Outline(occlusionPoints, occlusionOutline);
+        if (occlusionOutline.size() < 3) continue;
+        occlusionCandidates.push_back({s, piece, static_cast<std::uint32_t>(occlusionOutlines.size()),
+                                       static_cast<std::uint32_t>(occlusionOutline.size()), nearest});
+        occlusionOutlines.insert(occlusionOutlines.end(), occlusionOutline.begin(), occlusionOutline.end());
+        // Cut off by the far plane, it would cover less than its outline.
+        occlusionCandidates.back().hides = opaque && set.solid[piece] && beforeFarPlane;
+        occlusionCandidates.back().farthest = farthest;
+      }
+    }
+  }
+
+  // Nearest first: whatever can hide a piece has its farthest point nearer than the piece's
+  // nearest, so it has been drawn into the buffer by the time the piece is tested. A hidden
+  // piece adds nothing the buffer does not already hold nearer.
+  std::sort(occlusionCandidates.begin(), occlusionCandidates.end(),
+            [](const OcclusionCandidate& a, const OcclusionCandidate& b) { return a.nearest < b.nearest; });
+  piecesHidden = 0;
+  for (const OcclusionCandidate& c : occlusionCandidates) {
+    const std::span<const glm::vec2> outline(occlusionOutlines.data() + c.firstPoint, c.pointCount);
+    // Behind by more than the depth buffer's steps at that distance can blur.
+    if (occlusion.Hides(outline, c.nearest - (0.002f * c.nearest + 0.01f))) {
+      pieceSets[c.set].hidden[c.piece] = 1;
+      ++piecesHidden;
+    } else if (c.hides) {
+      occlusion.AddOccluder(outline, c.farthest);
+    }
   }
 }
 
@@ -1119,7 +1249,7 @@ void GlRenderer::State::DrawPieceSets(const FrameDescription& frame, const glm::
     glBindVertexArray(set->vao);
     if (!transparent)  // the opaque pass comes first each frame and packs for both
       UpdatePieceList(*set, set->inView, [&](std::uint32_t piece) {
-        return draw.visible[piece] != 0 && view.MaySee(set->worldSpheres[piece]);
+        return draw.visible[piece] != 0 && !set->hidden[piece] && view.MaySee(set->worldSpheres[piece]);
       });
     for (std::size_t g = 0; g < set->groups.size(); ++g) {
       const Material& material = MaterialOf(set->groups[g].material);

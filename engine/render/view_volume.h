@@ -8,7 +8,7 @@
 namespace gf::engine {
 
 struct ViewVolume {
-  glm::vec4 planes[6];  // xyz: inward normal (not normalised), w: offset; inside when dot >= 0
+  glm::vec4 planes[6];  // xyz: inward unit normal, w: offset; inside when dot >= 0
 
   static ViewVolume Of(const glm::mat4& viewProjection);
   // False only when the sphere (centre xyz, radius w) lies wholly outside: a sphere across an

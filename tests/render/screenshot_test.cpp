@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
 #include <memory>
@@ -222,7 +223,8 @@ TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPie
 
   const Bitmap asItems = Capture(items);
   const Bitmap asPieces = Capture(pieces);
-  EXPECT_EQ(renderer_->LastFrameStats().pieces, static_cast<int>(defs.size()));
+  EXPECT_EQ(renderer_->LastFrameStats().pieces + renderer_->LastFrameStats().piecesHidden,
+            static_cast<int>(defs.size()));
   EXPECT_LT(renderer_->LastFrameStats().drawCalls, static_cast<int>(defs.size()) / 4)
       << "pieces draw by material, not one by one";
   int differing = 0;
@@ -238,7 +240,8 @@ TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPie
   PieceSetDraw& set = pieces.pieceSets.back();
   set.visible[0] = 0;
   Capture(pieces);
-  EXPECT_EQ(renderer_->LastFrameStats().pieces, static_cast<int>(defs.size()) - 1)
+  EXPECT_EQ(renderer_->LastFrameStats().pieces + renderer_->LastFrameStats().piecesHidden,
+            static_cast<int>(defs.size()) - 1)
       << "a hidden piece is not drawn";
   EXPECT_TRUE(renderer_->LastFrameStats().staticShadowRedrawn) << "a kept piece hid";
 
@@ -345,6 +348,93 @@ TEST_F(ScreenshotTest, MovingPiecesCastOnlyIntoTheViewAndLeaveNoShadowWhereTheyW
   renderer_->RenderFrame(frame);
   EXPECT_EQ(renderer_->LastFrameStats().movingShadowPieces, kJumpers);
   EXPECT_TRUE(renderer_->LastFrameStats().shadowMapRedrawn);
+}
+
+// Pieces wholly behind others are left out of the lit pass, and the picture is the one drawn with
+// every piece: no piece that shows is missing. Carried away, the nearest pieces reveal those
+// behind them, drawn the same frame.
+TEST_F(ScreenshotTest, PiecesWhollyBehindOthersAreLeftOutWithoutChangingThePicture) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  const Mesh box = MakeBox();
+  // The same box with one face twice: it draws alike, but as an edge now runs twice one way it is
+  // no closed solid, so it hides nothing and every piece of its set is drawn.
+  Mesh doubledFace = box;
+  doubledFace.indices.insert(doubledFace.indices.end(), box.indices.begin(), box.indices.begin() + 3);
+  std::vector<PieceDef> solidBoxes, openBoxes;
+  PieceSetDraw draw;
+  std::vector<DrawItem> others;
+  for (const DrawItem& item : frame.items) {
+    if (item.mesh == content_->box && item.material != content_->accentMaterial) {
+      solidBoxes.push_back({&box, item.material});
+      openBoxes.push_back({&doubledFace, item.material});
+      draw.worlds.push_back(item.world);
+    } else {
+      others.push_back(item);
+    }
+  }
+  ASSERT_GT(solidBoxes.size(), 100u);
+  frame.items = others;
+  draw.visible.assign(solidBoxes.size(), 1);
+  FrameDescription culled = frame, everyPiece = frame;
+  draw.set = renderer_->CreatePieceSet(solidBoxes);
+  culled.pieceSets.push_back(draw);
+  draw.set = renderer_->CreatePieceSet(openBoxes);
+  everyPiece.pieceSets.push_back(draw);
+  ASSERT_TRUE(culled.pieceSets[0].set && everyPiece.pieceSets[0].set);
+
+  const auto hiddenAndDiffering = [&](int& hidden) {
+    const Bitmap all = Capture(everyPiece);
+    EXPECT_EQ(renderer_->LastFrameStats().piecesHidden, 0);
+    const Bitmap left = Capture(culled);
+    hidden = renderer_->LastFrameStats().piecesHidden;
+    int differing = 0;
+    for (int y = 0; y < all.height; ++y)
+      for (int x = 0; x < all.width; ++x) differing += all.At(x, y) != left.At(x, y) ? 1 : 0;
+    return differing;
+  };
+  int hiddenAtFirst = 0, hiddenAfter = 0;
+  EXPECT_EQ(hiddenAndDiffering(hiddenAtFirst), 0) << "pixels differ with the hidden pieces left out";
+  EXPECT_GT(hiddenAtFirst, 20);
+
+  // The nearer half carried far aside: what stood behind them shows at once.
+  std::vector<float> distances;
+  for (const glm::mat4& world : draw.worlds)
+    distances.push_back(glm::distance(glm::vec3(world[3]), frame.camera.position));
+  std::vector<float> sorted = distances;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  for (FrameDescription* f : {&culled, &everyPiece})
+    for (std::size_t i = 0; i < distances.size(); ++i)
+      if (distances[i] < sorted[sorted.size() / 2]) f->pieceSets[0].worlds[i][3].x += 200.f;
+  EXPECT_EQ(hiddenAndDiffering(hiddenAfter), 0) << "pixels differ the frame the nearer pieces left";
+  EXPECT_LT(hiddenAfter, hiddenAtFirst);
+}
+
+// Without shadows the pieces still go where each frame puts them.
+TEST_F(ScreenshotTest, PieceSetsDrawWithoutShadows) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  frame.light.shadows = false;
+  const Mesh box = MakeBox();
+  std::vector<PieceDef> defs;
+  PieceSetDraw draw;
+  for (const DrawItem& item : frame.items)
+    if (item.mesh == content_->box && item.material != content_->accentMaterial) {
+      defs.push_back({&box, item.material});
+      draw.worlds.push_back(item.world);
+    }
+  draw.set = renderer_->CreatePieceSet(defs);
+  ASSERT_TRUE(draw.set);
+  draw.visible.assign(defs.size(), 1);
+  frame.pieceSets.push_back(draw);
+  Capture(frame);
+  const RenderStats first = renderer_->LastFrameStats();
+  EXPECT_EQ(first.pieces + first.piecesHidden, static_cast<int>(defs.size()));
+  for (glm::mat4& world : frame.pieceSets[0].worlds) world[3].x += 200.f;
+  Capture(frame);
+  EXPECT_EQ(renderer_->LastFrameStats().pieces, 0) << "moved out of view";
 }
 
 // The camera drags the shadow map's centre with it; the shadows themselves belong to the world and

@@ -1,0 +1,154 @@
+#include "engine/physics/bullet_memory.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <mutex>
+#include <new>
+
+namespace gf::engine {
+namespace {
+
+// Sizes are kept in classes: 16-byte steps up to 512 bytes (tree nodes, proxies, contact records),
+// then doubling up to 1 MB (Bullet's growing arrays double too). Bigger or over-aligned blocks
+// are taken from the heap and given back to it each time.
+constexpr std::size_t kStep = 16;
+constexpr int kSmallClasses = 32;  // 16 .. 512
+constexpr int kLargeClasses = 11;  // 1 KB .. 1 MB
+constexpr int kClasses = kSmallClasses + kLargeClasses;
+constexpr std::uint32_t kNotKept = 0xffffffffu;
+constexpr std::uint32_t kMark = 0x6b657074u;  // in every header: a stray pointer asserts
+
+// Before each block, 16 bytes (so the block keeps 16-byte alignment).
+struct Header {
+  std::uint32_t sizeClass;  // kNotKept: the block goes back to the heap
+  std::uint32_t mark;
+  void* raw;  // what the heap gave, for blocks that go back to it
+};
+static_assert(sizeof(Header) == kStep);
+constexpr std::align_val_t kAlign{kStep};
+
+// Under the address sanitizer every block goes straight back to the heap, so it still catches a
+// Bullet object used after it was freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Kept {
+  std::mutex mutex;  // Bullet may be used from more than one thread (a scene loaded aside)
+  FreeBlock* free[kClasses] = {};
+  BulletMemoryFigures figures;
+};
+// Never destroyed: Bullet objects in other statics may give blocks back at exit.
+alignas(Kept) unsigned char g_keptStorage[sizeof(Kept)];
+
+Kept& TheKept() {
+  static Kept* const kept = new (g_keptStorage) Kept();
+  return *kept;
+}
+
+int ClassOf(std::size_t size) {
+  if (size <= kStep * kSmallClasses) return size == 0 ? 0 : static_cast<int>((size - 1) / kStep);
+  std::size_t classSize = 1024;
+  for (int c = kSmallClasses; c < kClasses; ++c, classSize *= 2)
+    if (size <= classSize) return c;
+  return -1;
+}
+
+std::size_t ClassSize(int sizeClass) {
+  return sizeClass < kSmallClasses ? kStep * (sizeClass + 1)
+                                   : std::size_t{1024} << (sizeClass - kSmallClasses);
+}
+
+void* FromHeap(std::size_t size, std::size_t alignment) {
+  // The header sits just before the block, inside what the heap gave.
+  const std::size_t lead = alignment > kStep ? alignment : kStep;
+  void* raw = ::operator new (size + lead, std::align_val_t{lead});
+  auto* block = static_cast<unsigned char*>(raw) + lead;
+  new (block - kStep) Header{kNotKept, kMark, raw};
+  return block;
+}
+
+void* Take(std::size_t size, int alignment) {
+  Kept& kept = TheKept();
+  const int sizeClass = !kKeepBlocks || alignment > static_cast<int>(kStep) ? -1 : ClassOf(size);
+  std::lock_guard lock(kept.mutex);
+  ++kept.figures.requests;
+  ++kept.figures.fromHeap;
+  if (sizeClass < 0) return FromHeap(size, static_cast<std::size_t>(alignment));
+  // A large request may take a kept block up to two classes larger (at most four times its size):
+  // a list grown by doubling at load leaves its smaller blocks behind, and Bullet's temporaries
+  // (the step's sorted pairs, a tree rebuild's leaves) reach a new class as play grows.
+  const int lastClass = sizeClass < kSmallClasses ? sizeClass : std::min(sizeClass + 2, kClasses - 1);
+  for (int c = sizeClass; c <= lastClass; ++c) {
+    if (FreeBlock* block = kept.free[c]) {
+      kept.free[c] = block->next;
+      kept.figures.keptBytes -= ClassSize(c);
+      --kept.figures.fromHeap;
+      return block;
+    }
+  }
+  auto* raw = static_cast<unsigned char*>(::operator new(kStep + ClassSize(sizeClass), kAlign));
+  new (raw) Header{static_cast<std::uint32_t>(sizeClass), kMark, nullptr};
+  return raw + kStep;
+}
+
+void GiveBack(void* block) {
+  if (!block) return;
+  auto* bytes = static_cast<unsigned char*>(block);
+  const Header& header = *reinterpret_cast<const Header*>(bytes - kStep);
+  assert(header.mark == kMark &&
+         "Bullet gave back a block its allocator did not make: were "
+         "Bullet objects made before KeepBulletBlocks?");
+  if (header.sizeClass == kNotKept) {
+    const auto lead = static_cast<std::size_t>(bytes - static_cast<unsigned char*>(header.raw));
+    ::operator delete (header.raw, std::align_val_t{lead});
+    return;
+  }
+  Kept& kept = TheKept();
+  std::lock_guard lock(kept.mutex);
+  auto* free = static_cast<FreeBlock*>(block);
+  free->next = kept.free[header.sizeClass];
+  kept.free[header.sizeClass] = free;
+  kept.figures.keptBytes += ClassSize(static_cast<int>(header.sizeClass));
+}
+
+// At program start, before any Bullet object is made (the physics world calls it again).
+[[maybe_unused]] const bool g_keptAtStart = (KeepBulletBlocks(), true);
+
+}  // namespace
+
+void KeepBulletBlocks() {
+  static const bool kept = [] {
+    TheKept();
+    btAlignedAllocSetCustomAligned(&Take, &GiveBack);
+    return true;
+  }();
+  (void)kept;
+}
+
+bool BulletBlocksKept() {
+  return kKeepBlocks;
+}
+
+BulletMemoryFigures BulletMemory() {
+  Kept& kept = TheKept();
+  std::lock_guard lock(kept.mutex);
+  return kept.figures;
+}
+
+}  // namespace gf::engine
