@@ -435,17 +435,18 @@ void PhysicsSystem::PlaceMovedBodies() {
 void PhysicsSystem::ReadBackDynamicBodies() {
   world_->CollectMovedBodies(awake_);
   readBack_.clear();
-  bool nested = false;
+  bool mixedDepths = false;
   for (BodyId id : awake_) {
     auto* rb = static_cast<RigidBody*>(world_->GetBodyUserData(id));
     if (!rb || rb->kinematic) continue;
     const int depth = Depth(rb->transform());
+    mixedDepths = mixedDepths || (!readBack_.empty() && depth != readBack_.front().depth);
     readBack_.push_back({.body = rb, .depth = depth, .order = static_cast<uint32_t>(readBack_.size())});
-    nested = nested || depth > 0;
   }
   // Parents move before children, so a child body's pose is not dragged off by its parent's; the
-  // order found breaks ties, so the sort is stable without a buffer.
-  if (nested)
+  // order found breaks ties, so the sort is stable without a buffer (and bodies all as deep, such
+  // as a part's pieces, are in that order already).
+  if (mixedDepths)
     std::sort(readBack_.begin(), readBack_.end(), [](const ReadBack& a, const ReadBack& b) {
       return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });

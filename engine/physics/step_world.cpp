@@ -10,6 +10,23 @@ namespace {
 bool MovedByCode(const btCollisionObject& object) {
   return (object.getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
 }
+
+// The broadphase's lists of proxies by the stage they were last moved in, as its own code keeps
+// them: appended at the head.
+void ListRemove(btDbvtProxy& item, btDbvtProxy*& list) {
+  if (item.links[0])
+    item.links[0]->links[1] = item.links[1];
+  else
+    list = item.links[1];
+  if (item.links[1]) item.links[1]->links[0] = item.links[0];
+}
+
+void ListAppend(btDbvtProxy& item, btDbvtProxy*& list) {
+  item.links[0] = nullptr;
+  item.links[1] = list;
+  if (list) list->links[0] = &item;
+  list = &item;
+}
 }  // namespace
 
 StepPlace& StepWorld::PlaceOf(btCollisionObject& object) {
@@ -53,6 +70,7 @@ void StepWorld::AddObject(btCollisionObject& object) {
 void StepWorld::RemoveObject(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   assert(place.index >= 0 && all_[place.index] == &object && "removing an object that is not in the world");
+  if (place.parked) Unpark(object);  // Bullet's removal takes its leaf out of a tree
   if (place.asideLater) {
     place.asideLater = false;
     std::erase(asideLater_, &object);
@@ -104,7 +122,11 @@ void StepWorld::RemoveObject(btCollisionObject& object) {
 
 void StepWorld::SetAside(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
-  if (place.aside || place.index < 0) return;
+  if (place.index < 0) return;
+  if (place.aside) {
+    ParkIfOff(object);  // switched on or off where it stays set aside (a held piece)
+    return;
+  }
   assert(
       (object.getActivationState() == DISABLE_SIMULATION ||
        (object.getActivationState() == ISLAND_SLEEPING && object.isStaticObject() && !MovedByCode(object))) &&
@@ -119,6 +141,98 @@ void StepWorld::SetAside(btCollisionObject& object) {
   object.setHitFraction(1.f);
   place.aside = true;
   place.asideAtStep = steps_;
+  ParkIfOff(object);
+}
+
+void StepWorld::ParkIfOff(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  const bool off = object.getActivationState() == DISABLE_SIMULATION;
+  if (off == place.parked) return;
+  if (off) {
+    Park(object);
+    return;
+  }
+  Unpark(object);
+  updateSingleAabb(&object);
+}
+
+// The leaf leaves whichever tree holds it (a new object is still in the tree of moving things for
+// two broadphase passes) and the proxy joins the list of still ones, which nothing walks.
+void StepWorld::Park(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  auto& proxy = *static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  btDbvtBroadphase& broadphase = Broadphase();
+  place.parkedLeaf = btDbvtNode{};
+  place.parkedLeaf.volume = proxy.leaf->volume;
+  place.parkedLeaf.data = &proxy;
+  if (proxy.stage == btDbvtBroadphase::STAGECOUNT) {
+    broadphase.m_sets[1].remove(proxy.leaf);
+  } else {
+    broadphase.m_sets[0].remove(proxy.leaf);
+    ListRemove(proxy, broadphase.m_stageRoots[proxy.stage]);
+    ListAppend(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+    proxy.stage = btDbvtBroadphase::STAGECOUNT;
+  }
+  proxy.leaf = &place.parkedLeaf;
+  place.parked = true;
+  place.hasBoundedFrame = false;
+  ++parked_;
+}
+
+// As Bullet adds an object: into the tree of moving things, moved this stage; it reaches the tree
+// of still things by itself if it stays where it is.
+void StepWorld::Unpark(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  auto& proxy = *static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  btDbvtBroadphase& broadphase = Broadphase();
+  ListRemove(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+  proxy.leaf = broadphase.m_sets[0].insert(btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax), &proxy);
+  proxy.stage = broadphase.m_stageCurrent;
+  ListAppend(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
+  place.parked = false;
+  --parked_;
+}
+
+int StepWorld::GraftIntoStillTree(const std::vector<btCollisionObject*>& arrivals, int bottomUpBelow) {
+  btDbvt& still = Broadphase().m_sets[1];
+  ++grafts_;
+  for (btCollisionObject* object : arrivals) {
+    StepPlace& place = PlaceOf(*object);
+    auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
+    if (!proxy || place.parked || place.graftedIn == grafts_ || proxy->stage != btDbvtBroadphase::STAGECOUNT)
+      continue;
+    place.graftedIn = grafts_;
+    const btDbvtVolume volume = proxy->leaf->volume;
+    still.remove(proxy->leaf);
+    proxy->leaf = graft_.insert(volume, proxy);
+  }
+  const int grafted = graft_.m_leaves;
+  if (!graft_.m_root) return 0;
+  graft_.optimizeTopDown(bottomUpBelow);
+  if (still.m_root) {
+    // A new root over the two, made as the tree makes its own nodes (it frees them so).
+    auto* root = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    root->parent = nullptr;
+    root->childs[0] = still.m_root;
+    root->childs[1] = graft_.m_root;
+    Merge(still.m_root->volume, graft_.m_root->volume, root->volume);
+    still.m_root->parent = root;
+    graft_.m_root->parent = root;
+    still.m_root = root;
+  } else {
+    still.m_root = graft_.m_root;
+  }
+  still.m_leaves += graft_.m_leaves;
+  graft_.m_root = nullptr;
+  graft_.m_leaves = 0;
+  return grafted;
+}
+
+void StepWorld::LookForPairs(btCollisionObject& object) {
+  if (PlaceOf(object).parked) return;
+  updateSingleAabb(&object);
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  Broadphase().setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, getDispatcher());
 }
 
 void StepWorld::SetAsideLater(btCollisionObject& object) {
@@ -149,6 +263,10 @@ void StepWorld::TakeBack(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   place.asideLater = false;
   if (!place.aside) return;
+  if (place.parked) {
+    Unpark(object);
+    updateSingleAabb(&object);
+  }
   place.aside = false;
   place.hasBoundedFrame = false;
   if (btRigidBody* body = btRigidBody::upcast(&object)) {
@@ -292,23 +410,15 @@ void StepWorld::updateAabbs() {
 // keeps it in that tree.
 void KeepProxyBounds(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
   ++broadphase.m_updates_call;
-  btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
-  if (proxy.links[0])
-    proxy.links[0]->links[1] = proxy.links[1];
-  else
-    from = proxy.links[1];
-  if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+  ListRemove(proxy, broadphase.m_stageRoots[proxy.stage]);
   proxy.stage = broadphase.m_stageCurrent;
-  btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
-  proxy.links[0] = nullptr;
-  proxy.links[1] = to;
-  if (to) to->links[0] = &proxy;
-  to = &proxy;
+  ListAppend(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
 }
 
 void StepWorld::updateSingleAabb(btCollisionObject* object) {
-  btCollisionWorld::updateSingleAabb(object);
   StepPlace& place = PlaceOf(*object);
+  if (place.parked) return;  // bounded again when it is switched on
+  btCollisionWorld::updateSingleAabb(object);
   place.hasBoundedFrame = object->isStaticOrKinematicObject() || !btRigidBody::upcast(object);
   place.boundedFrame = object->getWorldTransform();
   place.boundedShape = object->getCollisionShape();
