@@ -1238,6 +1238,10 @@ size_t PhysicsWorld::BodySlots() const {
   return impl_->bodies.size();
 }
 
+size_t PhysicsWorld::ColliderSlots() const {
+  return impl_->colliders.size();
+}
+
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {
   out.clear();
   // Straight from Bullet's list: a sleeping or switched-off body is not active, and most are.
