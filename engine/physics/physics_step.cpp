@@ -180,12 +180,45 @@ void PhysicsWorld::Impl::FindMovingBodies(std::vector<BodySlot*>& out) {
   }
 }
 
+// A piece still by the clock may be sliding down a slope or rolling off an edge, slower than the
+// sleep speed for the whole of its sleep time: it would be stopped on the slope. Such a piece
+// gathers speed; one coming to rest loses it. Gathering: faster by a tenth of the sleep speed than
+// when its clock last started (a resting piece's jitter stays well under that).
+constexpr float kGatheringShare = 0.1f;
+
+bool PhysicsWorld::Impl::GatheringSpeed(BodySlot& body, float dt) {
+  const float clock = body.rigid->getDeactivationTime();
+  if (!(clock > 0.f)) return false;
+  const float speed = body.rigid->getLinearVelocity().length();
+  if (clock <= 1.001f * dt) body.stillFromSpeed = speed;  // the clock's first still step
+  return speed > body.stillFromSpeed + kGatheringShare * body.sleep.speed;
+}
+
+// Settling debris settles by either of two rules, checked after Bullet's step:
+// - Bullet's clock: speed and spin under the thresholds for the body's sleep time (scaled below),
+//   unless it is gathering speed (GatheringSpeed);
+// - the in-place watch (settle_in_place.h): a chunk that rocks where it lies, its spin peaking over
+//   the threshold, settles once it has stayed in place.
+// Both go by the fixed step alone, so a replay settles the same pieces at the same steps.
 void PhysicsWorld::Impl::AdvanceSleepClocks(float dt) {
   for (BodySlot* body : stepMovers) {
     btRigidBody& rigid = *body->rigid;
     if (!body->IsMover()) continue;
-    const int state = rigid.getActivationState();
-    if (body->sleep.settle && (state == ISLAND_SLEEPING || rigid.getDeactivationTime() > gDeactivationTime)) {
+    int state = rigid.getActivationState();
+    if (body->sleep.settle && state != ISLAND_SLEEPING) {
+      if (GatheringSpeed(*body, dt)) {
+        // Not still: its clock starts again, so Bullet does not put it to sleep either.
+        rigid.setDeactivationTime(0.f);
+        if (state == WANTS_DEACTIVATION) rigid.setActivationState(ACTIVE_TAG);
+        state = rigid.getActivationState();
+      }
+      const bool inPlace =
+          body->gravity && body->inPlace.StaysInPlace(rigid.getWorldTransform(), stepsDone, dt, body->sleep);
+      if (inPlace || rigid.getDeactivationTime() > gDeactivationTime) {
+        toSettle.push_back(static_cast<uint32_t>(body - bodies.data()));
+        continue;
+      }
+    } else if (body->sleep.settle) {
       toSettle.push_back(static_cast<uint32_t>(body - bodies.data()));
       continue;
     }
@@ -323,6 +356,7 @@ void PhysicsWorld::Step(float dt) {
   impl_->WakeAroundPosedBodies();
   impl_->RunQueuedUnsettles();
   impl_->stepping = true;
+  ++impl_->stepsDone;
   impl_->PrepareStep();
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.

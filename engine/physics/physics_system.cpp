@@ -113,10 +113,12 @@ void PhysicsSystem::EnableBody(RigidBody& rb) {
   world_->SetLayer(id, rb.object().layer());
   world_->SetFamily(id, rb.family_);
   world_->SetDamping(id, std::clamp(rb.linearDamping, 0.f, 1.f), std::clamp(rb.angularDamping, 0.f, 1.f));
-  SleepDef sleep{.speed = std::max(rb.sleepSpeed, 0.f),
-                 .spinDeg = std::max(rb.sleepSpinDeg, 0.f),
-                 .after = rb.sleepAfter > 0.f ? rb.sleepAfter : SleepDef{}.after,
-                 .settle = rb.settleWhenStill};
+  // The component's sleep fields; what only the world sets (the in-place bounds) stays as it is.
+  SleepDef sleep = world_->GetSleep(id);
+  sleep.speed = std::max(rb.sleepSpeed, 0.f);
+  sleep.spinDeg = std::max(rb.sleepSpinDeg, 0.f);
+  sleep.after = rb.sleepAfter > 0.f ? rb.sleepAfter : SleepDef{}.after;
+  sleep.settle = rb.settleWhenStill;
   world_->SetSleep(id, sleep);
   if (t.version() != rb.syncedVersion_) {
     world_->SetPose(id, {t.position(), t.rotation()});
