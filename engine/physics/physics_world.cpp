@@ -501,6 +501,10 @@ void PhysicsWorld::Impl::MakeBulletRoom() {
   world->getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(2 * room));
   // The solver: every body in one island at most; contact points as the touching pairs.
   solver->MakeRoom(static_cast<int>(room), static_cast<int>(room));
+  // A parked object's leaf is out of the broadphase's trees, and its tree nodes went back to the
+  // kept blocks, where the rest of the load took them up. A part breaking open brings hundreds of
+  // leaves back at once, each with a leaf node and a parent: past the most the trees ever held.
+  KeepBulletBlocksFor(sizeof(btDbvtNode), 2 * static_cast<size_t>(world->ParkedObjects()));
 }
 
 void PhysicsWorld::Impl::MakeRoomForJoints() {
