@@ -158,12 +158,20 @@ class LayerPairFilter : public btOverlapFilterCallback {
  public:
   explicit LayerPairFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    return impl_.ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                            static_cast<const btCollisionObject*>(p1->m_clientObject));
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // Engine work inside Bullet's broadphase, which a bare world does with the proxies' own masks:
+    // marked for the watcher on one call in kSampledEvery, like the near callback's deciding.
+    if (!impl_.watcher || ++calls_ % StepWatcher::kSampledEvery != 0) return impl_.ShouldPair(a, b);
+    impl_.watcher->OnSampledEngineWorkBegin();
+    const bool pair = impl_.ShouldPair(a, b);
+    impl_.watcher->OnSampledEngineWorkEnd();
+    return pair;
   }
 
  private:
   const PhysicsWorld::Impl& impl_;
+  mutable uint32_t calls_ = 0;
 };
 
 PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
@@ -493,6 +501,10 @@ void PhysicsWorld::Impl::MakeBulletRoom() {
   world->getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(2 * room));
   // The solver: every body in one island at most; contact points as the touching pairs.
   solver->MakeRoom(static_cast<int>(room), static_cast<int>(room));
+  // A parked object's leaf is out of the broadphase's trees, and its tree nodes went back to the
+  // kept blocks, where the rest of the load took them up. A part breaking open brings hundreds of
+  // leaves back at once, each with a leaf node and a parent: past the most the trees ever held.
+  KeepBulletBlocksFor(sizeof(btDbvtNode), 2 * static_cast<size_t>(world->ParkedObjects()));
 }
 
 void PhysicsWorld::Impl::MakeRoomForJoints() {
@@ -1227,6 +1239,10 @@ int PhysicsWorld::StillTreeDepth() const {
 
 size_t PhysicsWorld::BodySlots() const {
   return impl_->bodies.size();
+}
+
+size_t PhysicsWorld::ColliderSlots() const {
+  return impl_->colliders.size();
 }
 
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {

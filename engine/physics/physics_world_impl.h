@@ -17,6 +17,7 @@
 
 #include "engine/physics/joint_slot.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/settle_in_place.h"
 #include "engine/physics/step_world.h"
 
 namespace gf::engine {
@@ -87,6 +88,8 @@ struct BodySlot {
   // close point the step before its points touch, and it still struck what it touches.
   float recentSpeed2 = 0.f;
   float lastSpeed2 = 0.f;
+  InPlaceWatch inPlace;        // settling debris: how long it has stayed where it is
+  float stillFromSpeed = 0.f;  // settling debris: its speed when its sleep clock last started
 };
 
 // A touching pair found in one tick. `a` < `b`; for contacts the point and normal are as seen by `a`.
@@ -129,6 +132,11 @@ struct ManifoldRecord {
   // apart, for the near callback's quick test of convex pairs (zero: none yet).
   btVector3 apartAxis{0, 0, 0};
 };
+
+// Whether a ball's centre (its core) lies inside a box's core, when that is certain beyond what
+// Bullet's distance query could mistake: 1 inside, -1 outside, 0 too near the box's side to tell.
+// The near callback asks it for a bullet in a trigger box instead of running that query.
+int BallInsideBoxCore(const btCollisionObject& ball, const btCollisionObject& box);
 
 // Bullet's dispatcher with a record per manifold kept at the manifold's own index (Bullet removes
 // a manifold by moving the last one into its place, and so do we).
@@ -293,6 +301,7 @@ struct PhysicsWorld::Impl {
   // Bullet's time to sleep is one number for every body: bodies with their own move faster (or
   // slower) along it while they are still.
   void AdvanceSleepClocks(float dt);
+  bool GatheringSpeed(BodySlot& body, float dt);
   // Settling debris (physics_step.cpp). Wake queues an unsettle: it may run inside a broadphase
   // query, which must not change the broadphase.
   void SettleStillDebris();
@@ -300,6 +309,7 @@ struct PhysicsWorld::Impl {
   void RunQueuedUnsettles();
   void UnsettleStruckDebris(const std::vector<TouchingPair>& pairs);
   std::vector<uint32_t> toSettle;
+  uint64_t stepsDone = 0;    // world steps begun, for the in-place watch's continuity
   uint64_t settlesDone = 0;  // pieces that have settled since the world was made
   // The bounds of the last pieces to settle, by their count (settle number % kRecentSettles).
   static constexpr uint64_t kRecentSettles = 256;
