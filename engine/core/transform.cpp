@@ -103,6 +103,12 @@ void Transform::MarkDirty() {
   inverseStale_ = true;
   rotationStale_ = true;
   ReportChange();
+  // The children lie elsewhere in memory (a guard's whole skeleton when its body moves): all of
+  // them are asked for before the first is written, so their fetches overlap.
+  for (Transform* c : children_) {
+    __builtin_prefetch(&c->children_, 0);
+    __builtin_prefetch(&c->version_, 1);
+  }
   for (Transform* c : children_) c->MarkDirty();
 }
 
