@@ -165,6 +165,13 @@ void PhysicsSystem::QueueCollider(Collider& c) {
   if (c.queued_) return;
   c.queued_ = true;
   c.queueIndex_ = queue_.size();
+  // Each collider is queued once, and nearly every one has a slot in the world (those of hidden
+  // pieces are built switched off at load): room for all of them, made as the slots are, so a
+  // part breaking open in play (hundreds of pieces' colliders switched on at once) finds it.
+  if (const size_t colliders = world_->ColliderSlots(); queue_.capacity() < colliders) {
+    queue_.reserve(2 * colliders);
+    building_.reserve(2 * colliders);
+  }
   queue_.push_back(&c);
 }
 

@@ -718,9 +718,12 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
   // Only what stays still reaches the broadphase's tree of still objects: a released piece moves
   // in the other tree until it comes to rest (and is counted when it settles, as held).
   if (body.IsStill()) NoteStillArrival(slot);
+  // A still body that is off (a hidden part's piece) is set aside and parked at once: it goes
+  // into no tree of the broadphase at all.
+  const bool parked = body.IsStill() && !body.enabled;
   if (body.rigid) {
     SetBodyFrame(body, frame);
-    world->AddBody(*body.rigid);
+    world->AddBody(*body.rigid, parked);
     ApplyMotionSettings(body);  // adding a body resets its gravity
     RefreshJointsOf(slot);
   } else {
@@ -732,7 +735,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     btCollisionObject& object = *collider.attached;
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
-    world->AddObject(object);
+    world->AddObject(object, parked);
   }
   if (!body.enabled) ApplyEnabledState(body);  // the type's activation state would start it up again
   PlaceInStepLists(body);
@@ -1236,6 +1239,10 @@ int PhysicsWorld::StillTreeDepth() const {
 
 size_t PhysicsWorld::BodySlots() const {
   return impl_->bodies.size();
+}
+
+size_t PhysicsWorld::ColliderSlots() const {
+  return impl_->colliders.size();
 }
 
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {

@@ -168,6 +168,8 @@ class PhysicsWorld {
   glm::vec3 GetVelocityBeforeStep(BodyId body) const;
   // How many bodies the world has slots for (alive or free): the most it has held at once.
   size_t BodySlots() const;
+  // The same for colliders.
+  size_t ColliderSlots() const;
   // Fills `out` with the dynamic bodies the last step moved (the awake ones), in no set order.
   // Costs the world's moving bodies, not all of them.
   void CollectMovedBodies(std::vector<BodyId>& out) const;

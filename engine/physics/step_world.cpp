@@ -41,9 +41,37 @@ void StepWorld::internalSingleStepSimulation(btScalar dt) {
   btDiscreteDynamicsWorld::internalSingleStepSimulation(dt);
 }
 
-void StepWorld::AddBody(btRigidBody& body) {
+// Bullet's trees are emptied for the moment, so its add walks neither: the new leaf is the tree of
+// moving things' only node, and leaves it again at once.
+template <class Add>
+void StepWorld::AddParked(btCollisionObject& object, Add&& add) {
+  btDbvtBroadphase& broadphase = Broadphase();
+  btDbvtNode* const roots[2] = {broadphase.m_sets[0].m_root, broadphase.m_sets[1].m_root};
+  broadphase.m_sets[0].m_root = broadphase.m_sets[1].m_root = nullptr;
+  add();
+  auto& proxy = *static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  assert(broadphase.m_sets[0].m_root == proxy.leaf && !broadphase.m_sets[1].m_root);
+  broadphase.m_sets[0].remove(proxy.leaf);
+  broadphase.m_sets[0].m_root = roots[0];
+  broadphase.m_sets[1].m_root = roots[1];
+  ListRemove(proxy, broadphase.m_stageRoots[proxy.stage]);
+  ListAppend(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+  proxy.stage = btDbvtBroadphase::STAGECOUNT;
+  StepPlace& place = PlaceOf(object);
+  place.parkedLeaf = btDbvtNode{};
+  place.parkedLeaf.volume = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
+  place.parkedLeaf.data = &proxy;
+  proxy.leaf = &place.parkedLeaf;
+  place.parked = true;
+  ++parked_;
+}
+
+void StepWorld::AddBody(btRigidBody& body, bool parked) {
   // Our own filter decides pairs: every group meets every other.
-  addRigidBody(&body, -1, -1);
+  if (parked)
+    AddParked(body, [&] { addRigidBody(&body, -1, -1); });
+  else
+    addRigidBody(&body, -1, -1);
   StepPlace& place = PlaceOf(body);
   place.index = static_cast<int>(all_.size());
   all_.push_back(&body);
@@ -57,8 +85,11 @@ void StepWorld::AddBody(btRigidBody& body) {
   if (MovedByCode(body)) ListKinematic(body);
 }
 
-void StepWorld::AddObject(btCollisionObject& object) {
-  addCollisionObject(&object, -1, -1);
+void StepWorld::AddObject(btCollisionObject& object, bool parked) {
+  if (parked)
+    AddParked(object, [&] { addCollisionObject(&object, -1, -1); });
+  else
+    addCollisionObject(&object, -1, -1);
   StepPlace& place = PlaceOf(object);
   place.index = static_cast<int>(all_.size());
   all_.push_back(&object);
@@ -70,7 +101,7 @@ void StepWorld::AddObject(btCollisionObject& object) {
 void StepWorld::RemoveObject(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   assert(place.index >= 0 && all_[place.index] == &object && "removing an object that is not in the world");
-  if (place.parked) Unpark(object);  // Bullet's removal takes its leaf out of a tree
+  if (place.parked) Unpark(object, /*forRemoval=*/true);  // Bullet's removal takes its leaf out of a tree
   if (place.asideLater) {
     place.asideLater = false;
     std::erase(asideLater_, &object);
@@ -180,13 +211,23 @@ void StepWorld::Park(btCollisionObject& object) {
 }
 
 // As Bullet adds an object: into the tree of moving things, moved this stage; it reaches the tree
-// of still things by itself if it stays where it is.
-void StepWorld::Unpark(btCollisionObject& object) {
+// of still things by itself if it stays where it is. One about to be removed goes in beside the
+// root, where taking it out again undoes it at once (a level's load removes and adds back many
+// hidden pieces while that tree is still deep with everything just added).
+void StepWorld::Unpark(btCollisionObject& object, bool forRemoval) {
   StepPlace& place = PlaceOf(object);
   auto& proxy = *static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
   btDbvtBroadphase& broadphase = Broadphase();
   ListRemove(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
-  proxy.leaf = broadphase.m_sets[0].insert(btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax), &proxy);
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
+  btDbvt& moving = broadphase.m_sets[0];
+  if (forRemoval) {
+    proxy.leaf = NewNode(bounds, &proxy);
+    JoinAtRoot(moving, *proxy.leaf);
+    ++moving.m_leaves;
+  } else {
+    proxy.leaf = moving.insert(bounds, &proxy);
+  }
   proxy.stage = broadphase.m_stageCurrent;
   ListAppend(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
   place.parked = false;
@@ -209,23 +250,37 @@ int StepWorld::GraftIntoStillTree(const std::vector<btCollisionObject*>& arrival
   const int grafted = graft_.m_leaves;
   if (!graft_.m_root) return 0;
   graft_.optimizeTopDown(bottomUpBelow);
-  if (still.m_root) {
-    // A new root over the two, made as the tree makes its own nodes (it frees them so).
-    auto* root = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
-    root->parent = nullptr;
-    root->childs[0] = still.m_root;
-    root->childs[1] = graft_.m_root;
-    Merge(still.m_root->volume, graft_.m_root->volume, root->volume);
-    still.m_root->parent = root;
-    graft_.m_root->parent = root;
-    still.m_root = root;
-  } else {
-    still.m_root = graft_.m_root;
-  }
+  JoinAtRoot(still, *graft_.m_root);
   still.m_leaves += graft_.m_leaves;
   graft_.m_root = nullptr;
   graft_.m_leaves = 0;
   return grafted;
+}
+
+// Made as the trees make their own nodes, which they free so.
+btDbvtNode* StepWorld::NewNode(const btDbvtVolume& volume, void* data) {
+  auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+  node->volume = volume;
+  node->parent = nullptr;
+  node->childs[0] = node->childs[1] = nullptr;
+  node->data = data;
+  return node;
+}
+
+// A new root over the tree's and `part` (a leaf or a subtree of nodes made as above).
+void StepWorld::JoinAtRoot(btDbvt& tree, btDbvtNode& part) {
+  if (!tree.m_root) {
+    part.parent = nullptr;
+    tree.m_root = &part;
+    return;
+  }
+  btDbvtNode* root = NewNode(tree.m_root->volume, nullptr);
+  root->childs[0] = tree.m_root;
+  root->childs[1] = &part;
+  Merge(tree.m_root->volume, part.volume, root->volume);
+  tree.m_root->parent = root;
+  part.parent = root;
+  tree.m_root = root;
 }
 
 void StepWorld::LookForPairs(btCollisionObject& object) {

@@ -71,8 +71,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void MakeRoomForBodies(size_t bodies);
 
   // Every object comes in and goes out through these, not through Bullet's own add and remove.
-  void AddBody(btRigidBody& body);
-  void AddObject(btCollisionObject& object);
+  // `parked`: added switched off and set aside at once (a hidden part's held piece): its proxy is
+  // made as Bullet makes one, numbered next (the number orders its pairs), but its leaf never
+  // enters a tree. The caller switches it off and sets it aside before anything else.
+  void AddBody(btRigidBody& body, bool parked = false);
+  void AddObject(btCollisionObject& object, bool parked = false);
   void RemoveObject(btCollisionObject& object);
 
   // The object must be in the world. Both are safe on an object already where asked.
@@ -140,9 +143,13 @@ class StepWorld : public btDiscreteDynamicsWorld {
   btDbvtBroadphase& Broadphase() { return static_cast<btDbvtBroadphase&>(*getBroadphase()); }
   // Parked exactly while set aside and switched off.
   void ParkIfOff(btCollisionObject& object);
+  template <class Add>
+  void AddParked(btCollisionObject& object, Add&& add);
   void Park(btCollisionObject& object);
   // Back into the tree of moving things at its last bounds (the caller re-bounds it).
-  void Unpark(btCollisionObject& object);
+  void Unpark(btCollisionObject& object, bool forRemoval = false);
+  static btDbvtNode* NewNode(const btDbvtVolume& volume, void* data);
+  static void JoinAtRoot(btDbvt& tree, btDbvtNode& part);
   // The walked lists, in full order: inserting and erasing keep it (and Bullet's world indices).
   void InsertWalked(btCollisionObject& object);
   void EraseWalked(btCollisionObject& object);

@@ -199,14 +199,16 @@ TEST(StepLists, SwitchedOffObjectsLeaveTheTreesAndComeBackWithTheirPairs) {
     btCollisionObject& object = *twin.ours;
     const int what = static_cast<int>(random() % 9);
     if (!twin.inWorld) {
+      // A still thing may come in off (a hidden part's piece), parked from the start.
+      const bool addedOff = twin.kind != Twin::Dynamic && what < 3;
       if (auto* body = btRigidBody::upcast(&object))
-        ours.world.AddBody(*body);
+        ours.world.AddBody(*body, addedOff);
       else
-        ours.world.AddObject(object);
-      object.forceActivationState(onState(twin));
+        ours.world.AddObject(object, addedOff);
+      object.forceActivationState(addedOff ? DISABLE_SIMULATION : onState(twin));
       if (twin.kind != Twin::Dynamic) ours.world.SetAside(object);
       twin.inWorld = true;
-      off[i] = false;
+      off[i] = addedOff;
     } else if (what == 0) {
       ours.world.RemoveObject(object);
       twin.inWorld = false;
