@@ -150,8 +150,11 @@ int main(int argc, char** argv) {
   const Figures bareIntactSteps = BareSteps(bareIntact, intactSteps);
   RowUs("step, tower intact, median us", intact.median, "bare Bullet, same shapes static",
         bareIntactSteps.median, "<= 1.2 x bare and <= 300 us");
-  std::printf("  (bare world: %d objects; ours walks %d of its Bullet objects a step)\n",
-              bareIntact.objects(), g.physics->world().GetStats().steppedObjects);
+  std::printf(
+      "  (bare world: %d objects; ours walks %d of its Bullet objects a step, %d switched off are out of the "
+      "broadphase's trees)\n",
+      bareIntact.objects(), g.physics->world().GetStats().steppedObjects,
+      g.physics->world().GetStats().parkedObjects);
   // The level's moving things (kinematic bodies: guards' bones, gates; and loose dynamic ones) are
   // not static: the same world with them kinematic and following their colliders, as the step
   // leaves them.

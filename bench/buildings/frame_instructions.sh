@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Instructions a frame of part_release_bench's measured frames, under callgrind (each frame is
 # written to a dump of its own): the dearest frame, the median and the frames at 1, 2 and 3 s.
-# Arguments go to the benchmark (default --runs 1).
+# Arguments go to the benchmark (default --runs 1 --pieces 300 --without-before: one wall, one run).
 #   bench/buildings/frame_instructions.sh [build/release/bench/buildings/part_release_bench] [args]
 set -euo pipefail
 program=${1:-build/release/bench/buildings/part_release_bench}
 shift || true
 args=("$@")
-[ ${#args[@]} -eq 0 ] && args=(--runs 1)
+[ ${#args[@]} -eq 0 ] && args=(--runs 1 --pieces 300 --without-before)
 dir=$(mktemp -d)
 valgrind --tool=callgrind --callgrind-out-file="$dir/cg" --toggle-collect='*MeasuredHitFrames*' \
   "$program" "${args[@]}" > "$dir/out.txt" 2>/dev/null

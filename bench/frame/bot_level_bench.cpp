@@ -6,6 +6,12 @@
 //   GF_BENCH_SCENE=11 build/release/bench/frame/bot_level_bench
 //   build/release/bench/frame/bot_level_bench --timeline      # also each shot, kill and dear frame
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*' build/release/bench/frame/bot_level_bench
+//   bench/frame/share_instructions.sh   # the share in instructions, under callgrind (below)
+//
+// GF_BENCH_ROUNDS=N plays the two in turn N times and prints the least of each side (the wall
+// clock of a shared machine). GF_BENCH_PLAY=played or =bare plays only the game as played or only the bare
+// anchor's play (the instruction count takes each under callgrind on its own); GF_BENCH_FRAMES=N ends each
+// play after N frames of play, for a shorter game under callgrind (both plays end at the same frame).
 //
 // A frame's logic and physics is the whole frame less the bot (it stands in for the player's
 // finger). The engine's physics is the physics system's fixed step (bringing bodies in line with
@@ -144,6 +150,12 @@ std::string Describe(const FrameRecord& r) {
   return line;
 }
 
+// GF_BENCH_FRAMES: frames of play after which each play ends (0: the whole game).
+int PlayFramesWanted() {
+  const char* wanted = std::getenv("GF_BENCH_FRAMES");
+  return wanted ? std::max(0, std::atoi(wanted)) : 0;
+}
+
 double Quantile(std::vector<double> values, double q) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
@@ -163,6 +175,7 @@ struct PlayTotals {
 int PlayOnce(bool bareNarrowphase, bool timeline, bool report, PlayTotals& play) {
   const char* sceneChoice = std::getenv("GF_BENCH_SCENE");
   const int limitFrames = gf::bench::Brief() ? 300 : kLimitFrames;
+  const int playFrames = PlayFramesWanted();
   const std::string settings = "/tmp/gf_bot_level_bench_" + std::to_string(getpid()) + ".db";
   AppOptions options;
   options.headless = true;
@@ -197,6 +210,7 @@ int PlayOnce(bool bareNarrowphase, bool timeline, bool report, PlayTotals& play)
   int shotsBefore = 0, killsBefore = 0, bodiesBefore = physics->world().GetStats().bodies;
   bool playing = false;
   for (int f = 0; f < limitFrames && bot.results().empty(); ++f) {
+    if (playFrames > 0 && static_cast<int>(records.size()) >= playFrames) break;
     events.seconds = 0.0;
     events.contacts = events.triggers = events.gatePasses = 0;
     MeasuredFrame(engine);
@@ -245,14 +259,18 @@ int PlayOnce(bool bareNarrowphase, bool timeline, bool report, PlayTotals& play)
   }
   std::filesystem::remove(settings);
 
-  const std::string result = bot.results().empty()
-                                 ? "not over after " + std::to_string(limitFrames) + " frames"
-                                 : gf::game::bot::ReportLine(bot.results().front());
+  const bool cut = playFrames > 0 && bot.results().empty() && static_cast<int>(records.size()) >= playFrames;
+  const std::string result = !bot.results().empty() ? gf::game::bot::ReportLine(bot.results().front())
+                             : cut                  ? "bot: cut after " + std::to_string(playFrames) +
+                                         " frames of play (GF_BENCH_FRAMES), " +
+                                         std::to_string(bot.shotsThisLevel()) + " shots"
+                                   : "not over after " + std::to_string(limitFrames) + " frames";
   std::printf("%s%s%s\n", result.c_str(), gf::bench::Brief() ? " (brief run: figures mean nothing)" : "",
               bareNarrowphase ? " (Bullet's own narrowphase for every pair)" : "");
   play.result = result;
   play.won = !bot.results().empty() && bot.results().front().won;
   if (records.empty()) return bot.results().empty() && !gf::bench::Brief() ? 1 : 0;
+  play.won = play.won || cut;  // a shortened game is judged by its figures alone
 
   std::vector<double> totals;
   double physicsEngine = 0.0, bulletOwn = 0.0, tick = 0.0, collision = 0.0, solver = 0.0, handlers = 0.0;
@@ -320,7 +338,8 @@ int PlayOnce(bool bareNarrowphase, bool timeline, bool report, PlayTotals& play)
       bulletInternal > 0.0 ? physicsEngine / bulletInternal : 0.0);
   std::printf(
       "  the engine's part        %.1f ms: its tick in the step (fast-body sweeps, touching pairs, sleep "
-      "clocks) %.1f, its near callback's deciding in Bullet's narrowphase %.1f (one pair in %d timed), the "
+      "clocks) %.1f, its pair filter and near callback's deciding in Bullet's collision phase %.1f (one call "
+      "in %d timed), the "
       "rest (bodies brought in line and read back, settling, enter events) %.1f\n",
       physicsEngine - bulletOwn, tick, nearCallback, StepWatcher::kSampledEvery,
       physicsEngine - bulletOwn - tick - nearCallback);
@@ -348,10 +367,18 @@ int main(int argc, char** argv) {
   const bool timeline = argc > 1 && std::strcmp(argv[1], "--timeline") == 0;
   // GF_BENCH_BARE_NARROWPHASE=1: the figures of the play with Bullet's own narrowphase for every
   // pair (the bare anchor's play) instead of the game's.
-  const bool onlyBare = std::getenv("GF_BENCH_BARE_NARROWPHASE") != nullptr;
+  // GF_BENCH_PLAY=played: the game as played alone, without the anchor's play; =bare: the anchor's alone.
+  const char* only = std::getenv("GF_BENCH_PLAY");
+  if (only && std::strcmp(only, "played") != 0 && std::strcmp(only, "bare") != 0) {
+    std::fprintf(stderr, "bot_level_bench: GF_BENCH_PLAY is \"%s\"; expected \"played\" or \"bare\"\n", only);
+    return 2;
+  }
+  const bool onlyBare =
+      std::getenv("GF_BENCH_BARE_NARROWPHASE") != nullptr || (only && std::strcmp(only, "bare") == 0);
+  const bool onlyPlayed = only && std::strcmp(only, "played") == 0;
   PlayTotals played;
   const int status = PlayOnce(onlyBare, timeline, true, played);
-  if (status != 0 || onlyBare || gf::bench::Brief()) return status;
+  if (status != 0 || onlyBare || onlyPlayed || gf::bench::Brief()) return status;
 
   // The anchor for the engine's share: the same game played again with Bullet's own narrowphase
   // for every pair, as a bare Bullet world would step it. Inside our world Bullet does less
@@ -360,11 +387,39 @@ int main(int argc, char** argv) {
   PlayTotals bare;
   std::printf("\nthe bare anchor: ");
   PlayOnce(true, false, false, bare);
-  const bool sameGame = bare.result == played.result;
+  bool sameGame = bare.result == played.result;
   std::printf(
       "engine over bare Bullet   engine as played %.1f ms   Bullet's own stepping with its own narrowphase "
       "%.1f ms   ratio %.2f (goal <= %.2f)%s\n",
       played.engineMs, bare.bulletOwnMs, bare.bulletOwnMs > 0.0 ? played.engineMs / bare.bulletOwnMs : 0.0,
       kShareGoal, sameGame ? "" : "   (the two plays differ: compare with care)");
+
+  // GF_BENCH_ROUNDS=N: N rounds of the two plays in turn (the first is the one above), so that a
+  // busy moment of the machine falls on both sides alike; the least of each side is the figure
+  // least disturbed by the machine.
+  const char* roundsWanted = std::getenv("GF_BENCH_ROUNDS");
+  const int rounds = roundsWanted ? std::max(1, std::atoi(roundsWanted)) : 1;
+  if (rounds == 1) return status;
+  std::vector<double> engineRuns{played.engineMs}, bareRuns{bare.bulletOwnMs};
+  for (int round = 1; round < rounds; ++round) {
+    PlayTotals again, bareAgain;
+    std::printf("round %d: ", round + 1);
+    PlayOnce(false, false, false, again);
+    std::printf("round %d, the bare anchor: ", round + 1);
+    PlayOnce(true, false, false, bareAgain);
+    sameGame = sameGame && again.result == played.result && bareAgain.result == played.result;
+    engineRuns.push_back(again.engineMs);
+    bareRuns.push_back(bareAgain.bulletOwnMs);
+  }
+  std::vector<double> ratios;
+  for (size_t i = 0; i < engineRuns.size(); ++i) ratios.push_back(engineRuns[i] / bareRuns[i]);
+  const auto [engineMin, engineMax] = std::minmax_element(engineRuns.begin(), engineRuns.end());
+  const auto [bareMin, bareMax] = std::minmax_element(bareRuns.begin(), bareRuns.end());
+  const auto [ratioMin, ratioMax] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf(
+      "over %d rounds             engine as played %.1f-%.1f ms   bare Bullet's stepping %.1f-%.1f ms   "
+      "least over least %.3f   each round's ratio %.2f-%.2f (goal <= %.2f)%s\n",
+      rounds, *engineMin, *engineMax, *bareMin, *bareMax, *engineMin / *bareMin, *ratioMin, *ratioMax,
+      kShareGoal, sameGame ? "" : "   (the plays differ: compare with care)");
   return status;
 }

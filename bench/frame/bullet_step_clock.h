@@ -5,10 +5,11 @@
 // (sleep clocks, fast-body sweeps, touching pairs). The world's step watcher marks both; the
 // profile zones Bullet's library marks (Debian builds it with them) split the internal step into
 // its phases. The engine's near callback, which decides for each pair whether Bullet's narrowphase
-// need meet it, is engine work inside Bullet's collision phase: the world marks it for one pair in
-// StepWatcher::kSampledEvery, and that sample, scaled, is taken off Bullet's side. The engine's
-// pair filter and its manifold records, which Bullet also calls there, are left on Bullet's side:
-// a few instructions per pair (docs/performance.md).
+// need meet it, and its pair filter, which Bullet's broadphase asks for each pair its trees find
+// (a bare world tests the proxies' own masks there), are engine work inside Bullet's collision
+// phase: the world marks them for one call in StepWatcher::kSampledEvery, and that sample, scaled,
+// is taken off Bullet's side. The engine's manifold records, which Bullet also calls there, are
+// left on Bullet's side: a few instructions per pair (docs/performance.md).
 //
 // One clock per program: the zone hooks are global. Not thread-safe (the game steps on one thread).
 #include "engine/physics/physics_world.h"
@@ -20,11 +21,12 @@ struct BulletStepTimes {
   double internalStepSeconds = 0.0;  // of it, its internal step (the zone, less the tick)
   double outerLoopsSeconds = 0.0;    // of it, stepSimulation's loops around the internal step
   double tickSeconds = 0.0;          // the engine's tick inside the internal step
-  double nearCallbackSeconds = 0.0;  // the engine's own deciding in the near callback (sampled, scaled)
-  double collisionSeconds = 0.0;     // broadphase and narrowphase (performDiscreteCollisionDetection)
-  double solverSeconds = 0.0;        // solveConstraints
-  double integrateSeconds = 0.0;     // predictUnconstraintMotion, integrateTransforms
-  double islandsSeconds = 0.0;       // calculateSimulationIslands, updateActivationState
+  double nearCallbackSeconds =
+      0.0;                        // the engine's pair filter and near callback's deciding (sampled, scaled)
+  double collisionSeconds = 0.0;  // broadphase and narrowphase (performDiscreteCollisionDetection)
+  double solverSeconds = 0.0;     // solveConstraints
+  double integrateSeconds = 0.0;  // predictUnconstraintMotion, integrateTransforms
+  double islandsSeconds = 0.0;    // calculateSimulationIslands, updateActivationState
   int steps = 0;
 };
 

@@ -17,6 +17,7 @@
 //   build/release/bench/frame/level_frame_bench
 //   GF_BENCH_SCENE=4 build/release/bench/frame/level_frame_bench   # another build index or file
 //   GF_BENCH_WARMUP=3600 build/release/bench/frame/level_frame_bench   # a minute of play first
+//   GF_BENCH_FRAMES=3600 build/release/bench/frame/level_frame_bench   # a minute of play measured
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,6 +54,11 @@ const int kWarmUpFrames = [] {
   return frames ? std::max(1, std::atoi(frames)) : gf::bench::Frames(900);
 }();
 constexpr double kBudgetMs = 4.0;
+// 20 s measured; GF_BENCH_FRAMES=N frames for a longer run.
+const int kMeasuredFrames = [] {
+  const char* frames = std::getenv("GF_BENCH_FRAMES");
+  return frames ? std::max(1, std::atoi(frames)) : gf::bench::Frames(1200);
+}();
 
 // One volley every 12 frames: press in the middle of the screen, release 4 frames later.
 std::string WriteFiringScript(int frames) {
@@ -226,10 +232,7 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   std::filesystem::remove(settings);
   std::filesystem::remove(options.inputScript);
 }
-BENCHMARK(BM_LevelSteadyFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(gf::bench::Frames(1200));
+BENCHMARK(BM_LevelSteadyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
 
 }  // namespace
 

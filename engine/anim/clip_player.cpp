@@ -93,6 +93,13 @@ void ClipPlayer::LoadClips(Animator& animator, std::vector<AnimatorState>& state
     }
     if (loaded.first || loaded.blend) clips_[state.name] = std::move(loaded);
   }
+  // A state binds at most a channel a track of its clips: room for the busiest one now, so that a
+  // state entered for the first time in play (a guard's death) does not grow the list.
+  size_t most = 0;
+  for (const auto& [name, clips] : clips_)
+    most = std::max(most, (clips.first ? clips.first->tracks.size() : 0) +
+                              (clips.blend ? clips.blend->tracks.size() : 0));
+  channels_.reserve(most);
 }
 
 const AnimationClip* ClipPlayer::ClipOf(const std::string& stateName) const {

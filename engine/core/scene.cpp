@@ -109,6 +109,9 @@ Scene::ScratchList::ScratchList(Scene& scene) : scene_(scene) {
   if (scene.scratchInUse_ == scene.scratch_.size()) scene.scratch_.emplace_back();
   list_ = &scene.scratch_[scene.scratchInUse_++];
   list_->clear();
+  // A subtree holds at most every object: room for all of them, so a part with more pieces than
+  // any before switching on in play does not grow the list.
+  if (const size_t objects = scene.objects_.size(); list_->capacity() < objects) list_->reserve(2 * objects);
 }
 
 Scene::ScratchList::~ScratchList() {

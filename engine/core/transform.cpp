@@ -100,7 +100,15 @@ void Transform::MarkDirty() {
   // Always walks the whole subtree: every descendant's world placement (and version) changes.
   ++version_;
   dirty_ = true;
+  inverseStale_ = true;
+  rotationStale_ = true;
   ReportChange();
+  // The children lie elsewhere in memory (a guard's whole skeleton when its body moves): all of
+  // them are asked for before the first is written, so their fetches overlap.
+  for (Transform* c : children_) {
+    __builtin_prefetch(&c->children_, 0);
+    __builtin_prefetch(&c->version_, 1);
+  }
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -133,8 +141,12 @@ const glm::mat4& Transform::localToWorld() const {
   return world_;
 }
 
-glm::mat4 Transform::worldToLocal() const {
-  return glm::inverse(localToWorld());
+const glm::mat4& Transform::worldToLocal() const {
+  if (inverseStale_) {
+    worldToLocal_ = glm::inverse(localToWorld());
+    inverseStale_ = false;
+  }
+  return worldToLocal_;
 }
 
 glm::vec3 Transform::position() const {
@@ -142,9 +154,15 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-  glm::quat r = localRotation_;
-  for (const Transform* t = parent_; t; t = t->parent_) r = t->localRotation_ * r;
-  return glm::normalize(r);
+  if (rotationStale_) {
+    // Each time from the chain of local rotations, not from the parent's kept one: the same value
+    // whichever object along the chain was asked first.
+    glm::quat r = localRotation_;
+    for (const Transform* t = parent_; t; t = t->parent_) r = t->localRotation_ * r;
+    worldRotation_ = glm::normalize(r);
+    rotationStale_ = false;
+  }
+  return worldRotation_;
 }
 
 glm::vec3 Transform::worldScale() const {

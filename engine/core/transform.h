@@ -70,7 +70,7 @@ class Transform {
   void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
 
   const glm::mat4& localToWorld() const;
-  glm::mat4 worldToLocal() const;
+  const glm::mat4& worldToLocal() const;
   glm::vec3 LocalToWorldPoint(const glm::vec3& local) const;
   glm::vec3 WorldToLocalPoint(const glm::vec3& world) const;
   glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
@@ -112,18 +112,26 @@ class Transform {
     }
   }
 
+  // What a move writes sits together, ahead of the kept world values (a step reads a hundred
+  // bodies back and marks them moved, each in another place in memory).
   SceneObject& owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0.f};
   glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale_{1.f};
-  mutable glm::mat4 world_{1.f};
-  mutable bool dirty_ = true;
   uint64_t version_ = 0;
   TransformWatcher* watcher_ = nullptr;
   uint32_t watchCount_ = 0;
   bool changeReported_ = false;
+  // World values, kept until this object or one above it moves: a parent's rotation and inverse are
+  // read for every world write below it (physics reads a hundred pieces back into a part each step).
+  mutable bool dirty_ = true;
+  mutable bool inverseStale_ = true;
+  mutable bool rotationStale_ = true;
+  mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+  mutable glm::mat4 world_{1.f};
+  mutable glm::mat4 worldToLocal_{1.f};
 };
 
 }  // namespace gf::engine

@@ -39,6 +39,16 @@ struct SleepDef {
   // a big pile never happens. It moves again when struck, pushed, or when what is around it is
   // removed, changed or freed. For debris.
   bool settle = false;
+  // Settling debris also settles once it stays in place for `inPlaceAfter` seconds: its centre of
+  // mass within `inPlaceDistance` units and its orientation within `inPlaceTurnDeg` of where they
+  // were, however fast it rocks inside those bounds (a chunk rocking on an uneven face spins
+  // through the spin threshold twice a swing and would rock on for seconds). Under gravity a body
+  // in the air cannot stay so close for so long (engine/physics/settle_in_place.h). The bounds are
+  // tighter than the thresholds allow on average (10 cm/s and 83 deg/s against 0.8 and 90), so it
+  // adds only bodies that go nowhere. A window of 0 turns it off.
+  float inPlaceAfter = 0.3f;
+  float inPlaceDistance = 0.03f;
+  float inPlaceTurnDeg = 25.f;
 };
 
 struct BodyDef {

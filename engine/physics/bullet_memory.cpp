@@ -51,6 +51,7 @@ struct FreeBlock {
 struct Kept {
   std::mutex mutex;  // Bullet may be used from more than one thread (a scene loaded aside)
   FreeBlock* free[kClasses] = {};
+  std::size_t freeCount[kClasses] = {};
   BulletMemoryFigures figures;
 };
 // Never destroyed: Bullet objects in other statics may give blocks back at exit.
@@ -97,6 +98,7 @@ void* Take(std::size_t size, int alignment) {
   for (int c = sizeClass; c <= lastClass; ++c) {
     if (FreeBlock* block = kept.free[c]) {
       kept.free[c] = block->next;
+      --kept.freeCount[c];
       kept.figures.keptBytes -= ClassSize(c);
       --kept.figures.fromHeap;
       return block;
@@ -124,6 +126,7 @@ void GiveBack(void* block) {
   auto* free = static_cast<FreeBlock*>(block);
   free->next = kept.free[header.sizeClass];
   kept.free[header.sizeClass] = free;
+  ++kept.freeCount[header.sizeClass];
   kept.figures.keptBytes += ClassSize(static_cast<int>(header.sizeClass));
 }
 
@@ -139,6 +142,22 @@ void KeepBulletBlocks() {
     return true;
   }();
   (void)kept;
+}
+
+void KeepBulletBlocksFor(std::size_t size, std::size_t count) {
+  const int sizeClass = ClassOf(size);
+  if (!kKeepBlocks || sizeClass < 0) return;
+  Kept& kept = TheKept();
+  std::lock_guard lock(kept.mutex);
+  for (std::size_t n = kept.freeCount[sizeClass]; n < count; ++n) {
+    auto* raw = static_cast<unsigned char*>(::operator new(kStep + ClassSize(sizeClass), kAlign));
+    new (raw) Header{static_cast<std::uint32_t>(sizeClass), kMark, nullptr};
+    auto* free = reinterpret_cast<FreeBlock*>(raw + kStep);
+    free->next = kept.free[sizeClass];
+    kept.free[sizeClass] = free;
+    ++kept.freeCount[sizeClass];
+    kept.figures.keptBytes += ClassSize(sizeClass);
+  }
 }
 
 bool BulletBlocksKept() {

@@ -6,6 +6,7 @@
 // and before any Bullet object exists, at kept lists of blocks by size: a block given back waits
 // for the next request of its size, so a game warmed up takes nothing new from the heap for them.
 // Fresh blocks come from operator new.
+#include <cstddef>
 #include <cstdint>
 
 namespace gf::engine {
@@ -17,6 +18,10 @@ struct BulletMemoryFigures {
 };
 
 BulletMemoryFigures BulletMemory();
+// Makes sure `count` blocks of `size` bytes wait on the kept lists, taking what is missing from the
+// heap now (at load): for what play will certainly ask for at once, later, past anything asked
+// for before.
+void KeepBulletBlocksFor(std::size_t size, std::size_t count);
 // False under the address sanitizer: every block then goes back to the heap, so that it still
 // catches a Bullet object used after it was freed.
 bool BulletBlocksKept();

@@ -2,6 +2,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <chrono>
 
@@ -44,8 +45,10 @@ constexpr int kPairsPerFastBody = 256;
 
 // Fewer new still objects than this never trigger a rebuild of their broadphase tree.
 constexpr int kMinTreeRebuild = 256;
-// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild.
-constexpr int kTreeBottomUpBelow = 32;
+// Groups of fewer objects than this are joined bottom-up (closest first) in a rebuild. Joining a
+// group costs about the cube of its size: groups of 8 rebuild the tenth level's tree in half the
+// time groups of 32 took, and it comes out no deeper.
+constexpr int kTreeBottomUpBelow = 8;
 
 }  // namespace
 
@@ -177,12 +180,45 @@ void PhysicsWorld::Impl::FindMovingBodies(std::vector<BodySlot*>& out) {
   }
 }
 
+// A piece still by the clock may be sliding down a slope or rolling off an edge, slower than the
+// sleep speed for the whole of its sleep time: it would be stopped on the slope. Such a piece
+// gathers speed; one coming to rest loses it. Gathering: faster by a tenth of the sleep speed than
+// when its clock last started (a resting piece's jitter stays well under that).
+constexpr float kGatheringShare = 0.1f;
+
+bool PhysicsWorld::Impl::GatheringSpeed(BodySlot& body, float dt) {
+  const float clock = body.rigid->getDeactivationTime();
+  if (!(clock > 0.f)) return false;
+  const float speed = body.rigid->getLinearVelocity().length();
+  if (clock <= 1.001f * dt) body.stillFromSpeed = speed;  // the clock's first still step
+  return speed > body.stillFromSpeed + kGatheringShare * body.sleep.speed;
+}
+
+// Settling debris settles by either of two rules, checked after Bullet's step:
+// - Bullet's clock: speed and spin under the thresholds for the body's sleep time (scaled below),
+//   unless it is gathering speed (GatheringSpeed);
+// - the in-place watch (settle_in_place.h): a chunk that rocks where it lies, its spin peaking over
+//   the threshold, settles once it has stayed in place.
+// Both go by the fixed step alone, so a replay settles the same pieces at the same steps.
 void PhysicsWorld::Impl::AdvanceSleepClocks(float dt) {
   for (BodySlot* body : stepMovers) {
     btRigidBody& rigid = *body->rigid;
     if (!body->IsMover()) continue;
-    const int state = rigid.getActivationState();
-    if (body->sleep.settle && (state == ISLAND_SLEEPING || rigid.getDeactivationTime() > gDeactivationTime)) {
+    int state = rigid.getActivationState();
+    if (body->sleep.settle && state != ISLAND_SLEEPING) {
+      if (GatheringSpeed(*body, dt)) {
+        // Not still: its clock starts again, so Bullet does not put it to sleep either.
+        rigid.setDeactivationTime(0.f);
+        if (state == WANTS_DEACTIVATION) rigid.setActivationState(ACTIVE_TAG);
+        state = rigid.getActivationState();
+      }
+      const bool inPlace =
+          body->gravity && body->inPlace.StaysInPlace(rigid.getWorldTransform(), stepsDone, dt, body->sleep);
+      if (inPlace || rigid.getDeactivationTime() > gDeactivationTime) {
+        toSettle.push_back(static_cast<uint32_t>(body - bodies.data()));
+        continue;
+      }
+    } else if (body->sleep.settle) {
       toSettle.push_back(static_cast<uint32_t>(body - bodies.data()));
       continue;
     }
@@ -320,6 +356,7 @@ void PhysicsWorld::Step(float dt) {
   impl_->WakeAroundPosedBodies();
   impl_->RunQueuedUnsettles();
   impl_->stepping = true;
+  ++impl_->stepsDone;
   impl_->PrepareStep();
   impl_->world->setInternalTickCallback(&OnInternalTick, impl_.get());
   // maxSubSteps 0: exactly one internal step of dt.
@@ -333,19 +370,50 @@ void PhysicsWorld::Step(float dt) {
   impl_->stepping = false;
 }
 
+void PhysicsWorld::Impl::NoteStillArrival(uint32_t slot) {
+  BodySlot& body = bodies[slot];
+  if (!body.enabled || body.stillNotedAtPass == treeInserts.passes) return;  // one that is off is parked
+  body.stillNotedAtPass = treeInserts.passes;
+  treeInserts.added.push_back(BodyIdOf(slot));
+}
+
 // Bullet's broadphase moves an object that has not moved for two of its updates into its second
-// tree, the one for still things; inserts made before a step are there after the next one.
+// tree, the one for still things; inserts made before a step are there after the next one. A body
+// freed or switched off meanwhile (a part's pieces shown and released at once) never gets there.
 void PhysicsWorld::Impl::KeepStillTreeBalanced() {
-  treeInserts.arrived += treeInserts.waiting;
-  treeInserts.waiting = treeInserts.added;
-  treeInserts.added = 0;
-  // A quarter of the tree new (at least a few hundred objects): rebuilding costs about as much as
-  // those inserts did, so loads and settling piles pay for it in proportion.
+  for (BodyId id : treeInserts.waiting) {
+    BodySlot* body = FindBody(id);
+    if (!body || !body->IsStill() || !body->enabled) continue;
+    const int before = treeInserts.arrived;
+    ForEachObjectInWorld(*body, [&](btCollisionObject& object) {
+      if (static_cast<btDbvtProxy*>(object.getBroadphaseHandle())->stage == btDbvtBroadphase::STAGECOUNT)
+        ++treeInserts.arrived;
+    });
+    if (treeInserts.arrived != before) treeInserts.arrivedBodies.push_back(id);
+  }
+  treeInserts.waiting.swap(treeInserts.added);
+  treeInserts.added.clear();
+  ++treeInserts.passes;
+  // A quarter of the tree new (at least a few hundred objects). A load or a collapse that makes
+  // most of the tree rebuilds it whole; otherwise only the new objects are built into a part of
+  // their own, which costs what they do.
   btDbvt& still = broadphase->m_sets[1];
   if (treeInserts.arrived < std::max(kMinTreeRebuild, still.m_leaves / 4)) return;
-  still.optimizeTopDown(kTreeBottomUpBelow);
+  if (2 * treeInserts.arrived >= still.m_leaves || treeInserts.grafts >= kMaxStillTreeGrafts) {
+    still.optimizeTopDown(kTreeBottomUpBelow);
+    treeInserts.grafts = 0;
+    ++treeInserts.rebuilds;
+  } else {
+    treeInserts.objects.clear();
+    for (BodyId id : treeInserts.arrivedBodies)
+      if (BodySlot* body = FindBody(id); body && body->IsStill() && body->enabled)
+        ForEachObjectInWorld(*body,
+                             [&](btCollisionObject& object) { treeInserts.objects.push_back(&object); });
+    world->GraftIntoStillTree(treeInserts.objects, kTreeBottomUpBelow);
+    ++treeInserts.grafts;
+  }
   treeInserts.arrived = 0;
-  ++treeInserts.rebuilds;
+  treeInserts.arrivedBodies.clear();
 }
 
 // A body that moved farther than its half thickness this step may have jumped through something
@@ -654,27 +722,71 @@ bool CertainlyApart(btPersistentManifold& manifold, ManifoldRecord& record) {
   return true;
 }
 
+// Bullet's contact breaking threshold for a shape (relative to its size: a walk of its bounds),
+// worked out once and kept on the shape: the shapes do not change once built.
+btScalar BreakingThresholdOf(const btCollisionShape& shape) {
+  constexpr int kKnown = 0x7468;  // the shape's second user index, once the first holds the threshold
+  if (shape.getUserIndex2() == kKnown) return std::bit_cast<btScalar>(shape.getUserIndex());
+  const btScalar threshold = shape.getContactBreakingThreshold(gContactBreakingThreshold);
+  auto& kept = const_cast<btCollisionShape&>(shape);
+  kept.setUserIndex(std::bit_cast<int>(threshold));
+  kept.setUserIndex2(kKnown);
+  return threshold;
+}
+
 // A pair the narrowphase has not met yet: the threshold its manifold would get (Bullet's, relative
 // to the shapes' sizes).
 bool NewPairCertainlyApart(const btCollisionObject& a, const btCollisionObject& b) {
   const btScalar breaking =
-      std::min(a.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-               b.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+      std::min(BreakingThresholdOf(*a.getCollisionShape()), BreakingThresholdOf(*b.getCollisionShape()));
   return !ApartBetweenCentres(a, b, ReachOf(a, b, breaking)).isZero();
 }
+
+}  // namespace
+
+// A ball's core is its centre. Whether it lies inside a box's core, when that is certain: inside or
+// outside by more than Bullet's distance query could ever mistake (its tolerance is 1e-4), the
+// query answers the same, so it need not run. 0: too near the box's side to tell.
+int BallInsideBoxCore(const btCollisionObject& ball, const btCollisionObject& box) {
+  constexpr btScalar kSure = 1e-3f;
+  const btVector3 half =
+      static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithoutMargin();
+  const btVector3 local = box.getWorldTransform().invXform(ball.getWorldTransform().getOrigin());
+  btVector3 outside(0, 0, 0);
+  bool deep = true;
+  for (int axis = 0; axis < 3; ++axis) {
+    const btScalar along = std::abs(local[axis]);
+    deep = deep && along < half[axis] - kSure;
+    outside[axis] = std::max(btScalar(0), along - half[axis]);
+  }
+  if (deep) return 1;
+  return outside.length2() > kSure * kSure ? -1 : 0;
+}
+
+namespace {
 
 // A trigger touched by a convex body whose core is still inside it: its manifold's points only
 // say that it is touched, and they may stand as they are (Bullet would find the penetration again,
 // at the cost of a depth search, to add one more). Goes on to Bullet's narrowphase as the two part.
+// Two boxes go there at once: Bullet meets them with its own box-box test, which costs about half
+// the distance query that would spare it, and most such pairs (boxes resting across a trigger's
+// side) are not inside anyway.
 bool TriggerStillEntered(const btPersistentManifold& manifold) {
   const btCollisionObject& a = *manifold.getBody0();
   const btCollisionObject& b = *manifold.getBody1();
   if (a.hasContactResponse() && b.hasContactResponse()) return false;
+  const int shapeA = a.getCollisionShape()->getShapeType(), shapeB = b.getCollisionShape()->getShapeType();
+  if (shapeA == BOX_SHAPE_PROXYTYPE && shapeB == BOX_SHAPE_PROXYTYPE) return false;
   // Entered: a point has reached the trigger (until then a point is only near it).
   bool entered = false;
   for (int i = 0; i < manifold.getNumContacts(); ++i)
     entered = entered || manifold.getContactPoint(i).getDistance() <= 0.f;
   if (!entered) return false;
+  // A bullet in a gate or a part's box: the ball's centre tells at once, but near the box's side.
+  int ballInside = 0;
+  if (shapeA == SPHERE_SHAPE_PROXYTYPE && shapeB == BOX_SHAPE_PROXYTYPE) ballInside = BallInsideBoxCore(a, b);
+  if (shapeA == BOX_SHAPE_PROXYTYPE && shapeB == SPHERE_SHAPE_PROXYTYPE) ballInside = BallInsideBoxCore(b, a);
+  if (ballInside != 0) return ballInside > 0;
   btGjkEpaSolver2::sResults results;
   const btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
   return !btGjkEpaSolver2::Distance(

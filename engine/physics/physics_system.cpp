@@ -113,10 +113,12 @@ void PhysicsSystem::EnableBody(RigidBody& rb) {
   world_->SetLayer(id, rb.object().layer());
   world_->SetFamily(id, rb.family_);
   world_->SetDamping(id, std::clamp(rb.linearDamping, 0.f, 1.f), std::clamp(rb.angularDamping, 0.f, 1.f));
-  SleepDef sleep{.speed = std::max(rb.sleepSpeed, 0.f),
-                 .spinDeg = std::max(rb.sleepSpinDeg, 0.f),
-                 .after = rb.sleepAfter > 0.f ? rb.sleepAfter : SleepDef{}.after,
-                 .settle = rb.settleWhenStill};
+  // The component's sleep fields; what only the world sets (the in-place bounds) stays as it is.
+  SleepDef sleep = world_->GetSleep(id);
+  sleep.speed = std::max(rb.sleepSpeed, 0.f);
+  sleep.spinDeg = std::max(rb.sleepSpinDeg, 0.f);
+  sleep.after = rb.sleepAfter > 0.f ? rb.sleepAfter : SleepDef{}.after;
+  sleep.settle = rb.settleWhenStill;
   world_->SetSleep(id, sleep);
   if (t.version() != rb.syncedVersion_) {
     world_->SetPose(id, {t.position(), t.rotation()});
@@ -163,6 +165,13 @@ void PhysicsSystem::QueueCollider(Collider& c) {
   if (c.queued_) return;
   c.queued_ = true;
   c.queueIndex_ = queue_.size();
+  // Each collider is queued once, and nearly every one has a slot in the world (those of hidden
+  // pieces are built switched off at load): room for all of them, made as the slots are, so a
+  // part breaking open in play (hundreds of pieces' colliders switched on at once) finds it.
+  if (const size_t colliders = world_->ColliderSlots(); queue_.capacity() < colliders) {
+    queue_.reserve(2 * colliders);
+    building_.reserve(2 * colliders);
+  }
   queue_.push_back(&c);
 }
 
@@ -433,17 +442,18 @@ void PhysicsSystem::PlaceMovedBodies() {
 void PhysicsSystem::ReadBackDynamicBodies() {
   world_->CollectMovedBodies(awake_);
   readBack_.clear();
-  bool nested = false;
+  bool mixedDepths = false;
   for (BodyId id : awake_) {
     auto* rb = static_cast<RigidBody*>(world_->GetBodyUserData(id));
     if (!rb || rb->kinematic) continue;
     const int depth = Depth(rb->transform());
+    mixedDepths = mixedDepths || (!readBack_.empty() && depth != readBack_.front().depth);
     readBack_.push_back({.body = rb, .depth = depth, .order = static_cast<uint32_t>(readBack_.size())});
-    nested = nested || depth > 0;
   }
   // Parents move before children, so a child body's pose is not dragged off by its parent's; the
-  // order found breaks ties, so the sort is stable without a buffer.
-  if (nested)
+  // order found breaks ties, so the sort is stable without a buffer (and bodies all as deep, such
+  // as a part's pieces, are in that order already).
+  if (mixedDepths)
     std::sort(readBack_.begin(), readBack_.end(), [](const ReadBack& a, const ReadBack& b) {
       return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });

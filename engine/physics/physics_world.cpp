@@ -158,12 +158,20 @@ class LayerPairFilter : public btOverlapFilterCallback {
  public:
   explicit LayerPairFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    return impl_.ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                            static_cast<const btCollisionObject*>(p1->m_clientObject));
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // Engine work inside Bullet's broadphase, which a bare world does with the proxies' own masks:
+    // marked for the watcher on one call in kSampledEvery, like the near callback's deciding.
+    if (!impl_.watcher || ++calls_ % StepWatcher::kSampledEvery != 0) return impl_.ShouldPair(a, b);
+    impl_.watcher->OnSampledEngineWorkBegin();
+    const bool pair = impl_.ShouldPair(a, b);
+    impl_.watcher->OnSampledEngineWorkEnd();
+    return pair;
   }
 
  private:
   const PhysicsWorld::Impl& impl_;
+  mutable uint32_t calls_ = 0;
 };
 
 PhysicsWorld::Impl::Impl(const PhysicsWorldDef& def)
@@ -453,6 +461,10 @@ void PhysicsWorld::Impl::MakeRoomForBodies() {
        {&toSettle, &bodiesWithForces, &freeBodies, &toUnsettle, &unsettling, &unsettleAbove})
     list->reserve(room);
   posedBodies.reserve(room);
+  // The still tree's arrivals: each body once a step (stillNotedAtPass).
+  for (std::vector<BodyId>* list : {&treeInserts.added, &treeInserts.waiting, &treeInserts.arrivedBodies})
+    list->reserve(room);
+  treeInserts.objects.reserve(2 * room);
   world->MakeRoomForBodies(room);
 
   // Contacts have no bound known at load, so their lists get room for a busy level's most, measured
@@ -489,6 +501,10 @@ void PhysicsWorld::Impl::MakeBulletRoom() {
   world->getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(2 * room));
   // The solver: every body in one island at most; contact points as the touching pairs.
   solver->MakeRoom(static_cast<int>(room), static_cast<int>(room));
+  // A parked object's leaf is out of the broadphase's trees, and its tree nodes went back to the
+  // kept blocks, where the rest of the load took them up. A part breaking open brings hundreds of
+  // leaves back at once, each with a leaf node and a parent: past the most the trees ever held.
+  KeepBulletBlocksFor(sizeof(btDbvtNode), 2 * static_cast<size_t>(world->ParkedObjects()));
 }
 
 void PhysicsWorld::Impl::MakeRoomForJoints() {
@@ -551,17 +567,13 @@ void PhysicsWorld::Impl::SwitchMotion(BodySlot& body, uint32_t slot) {
   RefreshJointsOf(slot);
   if (!body.enabled) ApplyEnabledState(body);
   PlaceInStepLists(body);
-  if (body.IsStill()) treeInserts.added += 1 + static_cast<int>(body.colliders.size());
+  if (body.IsStill()) NoteStillArrival(slot);
   LookForPairsAgain(body);
 }
 
 // The broadphase looks for pairs only where bounds change: make it look where the body stands.
 void PhysicsWorld::Impl::LookForPairsAgain(BodySlot& body) {
-  ForEachObjectInWorld(body, [&](btCollisionObject& object) {
-    world->updateSingleAabb(&object);
-    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-    broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
-  });
+  ForEachObjectInWorld(body, [&](btCollisionObject& object) { world->LookForPairs(object); });
 }
 
 void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
@@ -705,11 +717,13 @@ void PhysicsWorld::Impl::ConfigureAttached(BodySlot& body, uint32_t slot) {
 void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTransform& frame) {
   // Only what stays still reaches the broadphase's tree of still objects: a released piece moves
   // in the other tree until it comes to rest (and is counted when it settles, as held).
-  const int stillObjects = body.IsStill() ? 1 : 0;
+  if (body.IsStill()) NoteStillArrival(slot);
+  // A still body that is off (a hidden part's piece) is set aside and parked at once: it goes
+  // into no tree of the broadphase at all.
+  const bool parked = body.IsStill() && !body.enabled;
   if (body.rigid) {
     SetBodyFrame(body, frame);
-    world->AddBody(*body.rigid);
-    treeInserts.added += stillObjects;
+    world->AddBody(*body.rigid, parked);
     ApplyMotionSettings(body);  // adding a body resets its gravity
     RefreshJointsOf(slot);
   } else {
@@ -721,8 +735,7 @@ void PhysicsWorld::Impl::AddToWorld(BodySlot& body, uint32_t slot, const btTrans
     btCollisionObject& object = *collider.attached;
     object.setWorldTransform(frame * collider.localFrame);
     object.setInterpolationWorldTransform(frame * collider.localFrame);
-    world->AddObject(object);
-    treeInserts.added += stillObjects;
+    world->AddObject(object, parked);
   }
   if (!body.enabled) ApplyEnabledState(body);  // the type's activation state would start it up again
   PlaceInStepLists(body);
@@ -866,6 +879,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   body.unsettleQueued = false;
   body.enabled = true;
   body.posedSinceStep = false;
+  body.stillNotedAtPass = ~uint64_t{0};
   if (!(body.sleep.after > 0.f)) {
     LogPhysics(impl_->log, "body sleep time must be positive, got " + std::to_string(def.sleep.after) +
                                "; using " + std::to_string(SleepDef{}.after));
@@ -952,11 +966,9 @@ void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
   impl_->ApplyEnabledState(*body);
   // The broadphase finds pairs only for objects whose bounds change: make it look again where the
   // body stands.
-  eachObject([&](btCollisionObject& object) {
-    impl_->world->updateSingleAabb(&object);
-    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-    impl_->broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, impl_->dispatcher.get());
-  });
+  eachObject([&](btCollisionObject& object) { impl_->world->LookForPairs(object); });
+  // A still body's objects were out of the broadphase's trees while it was off.
+  if (body->IsStill()) impl_->NoteStillArrival(id.index);
   impl_->WakeAroundBody(*body);
 }
 
@@ -1217,6 +1229,7 @@ PhysicsWorldStats PhysicsWorld::GetStats() const {
   stats.contactManifolds = impl_->dispatcher->getNumManifolds();
   stats.touchingPairs = static_cast<int>(impl_->touchingSet.size());
   stats.steppedObjects = impl_->world->WalkedObjects();
+  stats.parkedObjects = impl_->world->ParkedObjects();
   return stats;
 }
 
@@ -1226,6 +1239,10 @@ int PhysicsWorld::StillTreeDepth() const {
 
 size_t PhysicsWorld::BodySlots() const {
   return impl_->bodies.size();
+}
+
+size_t PhysicsWorld::ColliderSlots() const {
+  return impl_->colliders.size();
 }
 
 void PhysicsWorld::CollectMovedBodies(std::vector<BodyId>& out) const {

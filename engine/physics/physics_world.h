@@ -43,6 +43,7 @@ struct PhysicsWorldStats {
   int contactManifolds = 0;  // pairs the narrowphase keeps points for
   int touchingPairs = 0;     // collider pairs touching now (what enter events are found from)
   int steppedObjects = 0;    // Bullet objects its step walks: those that can move (still ones are set aside)
+  int parkedObjects = 0;     // Bullet objects out of the broadphase's trees (switched off and set aside)
 };
 
 // Told when a step hands its bodies to Bullet's stepping and gets them back, and when the engine's
@@ -55,9 +56,10 @@ class StepWatcher {
   virtual void OnTickBegin() = 0;
   virtual void OnTickEnd() = 0;
   virtual void OnSimulationEnd() = 0;
-  // The engine's own work that Bullet's narrowphase calls for each pair (deciding which pairs it
-  // need not meet) runs too often to be marked every time: it is marked for one pair in
-  // kSampledEvery, around the engine's part only (not Bullet's own meeting of the pair).
+  // The engine's own work that Bullet calls for each pair (its broadphase's pair filter, and
+  // its narrowphase deciding which pairs it need not meet) runs too often to be marked every time:
+  // it is marked for one call in kSampledEvery, around the engine's part only (not Bullet's own
+  // meeting of the pair).
   static constexpr int kSampledEvery = 61;
   virtual void OnSampledEngineWorkBegin() {}
   virtual void OnSampledEngineWorkEnd() {}
@@ -166,6 +168,8 @@ class PhysicsWorld {
   glm::vec3 GetVelocityBeforeStep(BodyId body) const;
   // How many bodies the world has slots for (alive or free): the most it has held at once.
   size_t BodySlots() const;
+  // The same for colliders.
+  size_t ColliderSlots() const;
   // Fills `out` with the dynamic bodies the last step moved (the awake ones), in no set order.
   // Costs the world's moving bodies, not all of them.
   void CollectMovedBodies(std::vector<BodyId>& out) const;

@@ -17,6 +17,7 @@
 
 #include "engine/physics/joint_slot.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/settle_in_place.h"
 #include "engine/physics/step_world.h"
 
 namespace gf::engine {
@@ -62,8 +63,9 @@ struct BodySlot {
   uint32_t family = 0;  // BodyDef::family
   bool settled = false;
   bool unsettleQueued = false;
-  bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
-  bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
+  bool enabled = true;                       // off: kept in the world, meeting nothing (SetBodyEnabled)
+  bool posedSinceStep = false;               // placed by code since the last step (PosedBody)
+  uint64_t stillNotedAtPass = ~uint64_t{0};  // listed for the still tree's balance in that step
   // A moving body's last wake around itself (WakeAroundMovedBody): the region it woke and the
   // world's count of settled pieces then. Cleared by every other wake around the body.
   bool hasWokeRegion = false;
@@ -86,6 +88,8 @@ struct BodySlot {
   // close point the step before its points touch, and it still struck what it touches.
   float recentSpeed2 = 0.f;
   float lastSpeed2 = 0.f;
+  InPlaceWatch inPlace;        // settling debris: how long it has stayed where it is
+  float stillFromSpeed = 0.f;  // settling debris: its speed when its sleep clock last started
 };
 
 // A touching pair found in one tick. `a` < `b`; for contacts the point and normal are as seen by `a`.
@@ -128,6 +132,11 @@ struct ManifoldRecord {
   // apart, for the near callback's quick test of convex pairs (zero: none yet).
   btVector3 apartAxis{0, 0, 0};
 };
+
+// Whether a ball's centre (its core) lies inside a box's core, when that is certain beyond what
+// Bullet's distance query could mistake: 1 inside, -1 outside, 0 too near the box's side to tell.
+// The near callback asks it for a bullet in a trigger box instead of running that query.
+int BallInsideBoxCore(const btCollisionObject& ball, const btCollisionObject& box);
 
 // Bullet's dispatcher with a record per manifold kept at the manifold's own index (Bullet removes
 // a manifold by moving the last one into its place, and so do we).
@@ -292,6 +301,7 @@ struct PhysicsWorld::Impl {
   // Bullet's time to sleep is one number for every body: bodies with their own move faster (or
   // slower) along it while they are still.
   void AdvanceSleepClocks(float dt);
+  bool GatheringSpeed(BodySlot& body, float dt);
   // Settling debris (physics_step.cpp). Wake queues an unsettle: it may run inside a broadphase
   // query, which must not change the broadphase.
   void SettleStillDebris();
@@ -299,6 +309,7 @@ struct PhysicsWorld::Impl {
   void RunQueuedUnsettles();
   void UnsettleStruckDebris(const std::vector<TouchingPair>& pairs);
   std::vector<uint32_t> toSettle;
+  uint64_t stepsDone = 0;    // world steps begun, for the in-place watch's continuity
   uint64_t settlesDone = 0;  // pieces that have settled since the world was made
   // The bounds of the last pieces to settle, by their count (settle number % kRecentSettles).
   static constexpr uint64_t kRecentSettles = 256;
@@ -349,14 +360,24 @@ struct PhysicsWorld::Impl {
   void DispatchNewPairs();
   void DispatchPairs(const std::vector<TouchingPair>& pairs);
   // Bullet's broadphase grows its tree of still objects one insert at a time, and after a level
-  // load that tree is two to three times deeper than a balanced one: every ray and overlap walks
-  // it. Once enough new objects have reached it, it is rebuilt top-down.
+  // load that tree is many times deeper than a balanced one: every ray and overlap walks it.
+  // Once enough new objects have reached it, they are built into a balanced part of their own
+  // beside the rest (StepWorld::GraftIntoStillTree); when they are most of it, or after
+  // kMaxStillTreeGrafts such parts, the whole tree is rebuilt top-down.
   void KeepStillTreeBalanced();
+  static constexpr int kMaxStillTreeGrafts = 8;
+  // A body made still (added, settled, or switched on while held) in the world: its objects reach
+  // the tree of still objects two broadphase passes later, if it is still then.
+  void NoteStillArrival(uint32_t slot);
   struct TreeInserts {
-    int added = 0;    // added to the world since the last step
-    int waiting = 0;  // added a step ago: Bullet moves still objects to that tree at the next step
-    int arrived = 0;  // in the tree of still objects (or moving) since its last rebuild
+    std::vector<BodyId> added;                // made still since the last step
+    std::vector<BodyId> waiting;              // made still a step ago: they reach the tree in this step
+    std::vector<BodyId> arrivedBodies;        // since the last graft or rebuild
+    std::vector<btCollisionObject*> objects;  // their objects, for the graft
+    int arrived = 0;                          // their objects that reached the tree
+    int grafts = 0;                           // since the last rebuild
     int rebuilds = 0;
+    uint64_t passes = 0;  // steps balanced so far
   } treeInserts;
 
   // Joints (physics_joints.cpp).

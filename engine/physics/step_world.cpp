@@ -10,6 +10,23 @@ namespace {
 bool MovedByCode(const btCollisionObject& object) {
   return (object.getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
 }
+
+// The broadphase's lists of proxies by the stage they were last moved in, as its own code keeps
+// them: appended at the head.
+void ListRemove(btDbvtProxy& item, btDbvtProxy*& list) {
+  if (item.links[0])
+    item.links[0]->links[1] = item.links[1];
+  else
+    list = item.links[1];
+  if (item.links[1]) item.links[1]->links[0] = item.links[0];
+}
+
+void ListAppend(btDbvtProxy& item, btDbvtProxy*& list) {
+  item.links[0] = nullptr;
+  item.links[1] = list;
+  if (list) list->links[0] = &item;
+  list = &item;
+}
 }  // namespace
 
 StepPlace& StepWorld::PlaceOf(btCollisionObject& object) {
@@ -24,9 +41,37 @@ void StepWorld::internalSingleStepSimulation(btScalar dt) {
   btDiscreteDynamicsWorld::internalSingleStepSimulation(dt);
 }
 
-void StepWorld::AddBody(btRigidBody& body) {
+// Bullet's trees are emptied for the moment, so its add walks neither: the new leaf is the tree of
+// moving things' only node, and leaves it again at once.
+template <class Add>
+void StepWorld::AddParked(btCollisionObject& object, Add&& add) {
+  btDbvtBroadphase& broadphase = Broadphase();
+  btDbvtNode* const roots[2] = {broadphase.m_sets[0].m_root, broadphase.m_sets[1].m_root};
+  broadphase.m_sets[0].m_root = broadphase.m_sets[1].m_root = nullptr;
+  add();
+  auto& proxy = *static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  assert(broadphase.m_sets[0].m_root == proxy.leaf && !broadphase.m_sets[1].m_root);
+  broadphase.m_sets[0].remove(proxy.leaf);
+  broadphase.m_sets[0].m_root = roots[0];
+  broadphase.m_sets[1].m_root = roots[1];
+  ListRemove(proxy, broadphase.m_stageRoots[proxy.stage]);
+  ListAppend(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+  proxy.stage = btDbvtBroadphase::STAGECOUNT;
+  StepPlace& place = PlaceOf(object);
+  place.parkedLeaf = btDbvtNode{};
+  place.parkedLeaf.volume = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
+  place.parkedLeaf.data = &proxy;
+  proxy.leaf = &place.parkedLeaf;
+  place.parked = true;
+  ++parked_;
+}
+
+void StepWorld::AddBody(btRigidBody& body, bool parked) {
   // Our own filter decides pairs: every group meets every other.
-  addRigidBody(&body, -1, -1);
+  if (parked)
+    AddParked(body, [&] { addRigidBody(&body, -1, -1); });
+  else
+    addRigidBody(&body, -1, -1);
   StepPlace& place = PlaceOf(body);
   place.index = static_cast<int>(all_.size());
   all_.push_back(&body);
@@ -40,8 +85,11 @@ void StepWorld::AddBody(btRigidBody& body) {
   if (MovedByCode(body)) ListKinematic(body);
 }
 
-void StepWorld::AddObject(btCollisionObject& object) {
-  addCollisionObject(&object, -1, -1);
+void StepWorld::AddObject(btCollisionObject& object, bool parked) {
+  if (parked)
+    AddParked(object, [&] { addCollisionObject(&object, -1, -1); });
+  else
+    addCollisionObject(&object, -1, -1);
   StepPlace& place = PlaceOf(object);
   place.index = static_cast<int>(all_.size());
   all_.push_back(&object);
@@ -53,6 +101,7 @@ void StepWorld::AddObject(btCollisionObject& object) {
 void StepWorld::RemoveObject(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   assert(place.index >= 0 && all_[place.index] == &object && "removing an object that is not in the world");
+  if (place.parked) Unpark(object, /*forRemoval=*/true);  // Bullet's removal takes its leaf out of a tree
   if (place.asideLater) {
     place.asideLater = false;
     std::erase(asideLater_, &object);
@@ -104,7 +153,11 @@ void StepWorld::RemoveObject(btCollisionObject& object) {
 
 void StepWorld::SetAside(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
-  if (place.aside || place.index < 0) return;
+  if (place.index < 0) return;
+  if (place.aside) {
+    ParkIfOff(object);  // switched on or off where it stays set aside (a held piece)
+    return;
+  }
   assert(
       (object.getActivationState() == DISABLE_SIMULATION ||
        (object.getActivationState() == ISLAND_SLEEPING && object.isStaticObject() && !MovedByCode(object))) &&
@@ -119,6 +172,122 @@ void StepWorld::SetAside(btCollisionObject& object) {
   object.setHitFraction(1.f);
   place.aside = true;
   place.asideAtStep = steps_;
+  ParkIfOff(object);
+}
+
+void StepWorld::ParkIfOff(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  const bool off = object.getActivationState() == DISABLE_SIMULATION;
+  if (off == place.parked) return;
+  if (off) {
+    Park(object);
+    return;
+  }
+  Unpark(object);
+  updateSingleAabb(&object);
+}
+
+// The leaf leaves whichever tree holds it (a new object is still in the tree of moving things for
+// two broadphase passes) and the proxy joins the list of still ones, which nothing walks.
+void StepWorld::Park(btCollisionObject& object) {
+  StepPlace& place = PlaceOf(object);
+  auto& proxy = *static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  btDbvtBroadphase& broadphase = Broadphase();
+  place.parkedLeaf = btDbvtNode{};
+  place.parkedLeaf.volume = proxy.leaf->volume;
+  place.parkedLeaf.data = &proxy;
+  if (proxy.stage == btDbvtBroadphase::STAGECOUNT) {
+    broadphase.m_sets[1].remove(proxy.leaf);
+  } else {
+    broadphase.m_sets[0].remove(proxy.leaf);
+    ListRemove(proxy, broadphase.m_stageRoots[proxy.stage]);
+    ListAppend(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+    proxy.stage = btDbvtBroadphase::STAGECOUNT;
+  }
+  proxy.leaf = &place.parkedLeaf;
+  place.parked = true;
+  place.hasBoundedFrame = false;
+  ++parked_;
+}
+
+// As Bullet adds an object: into the tree of moving things, moved this stage; it reaches the tree
+// of still things by itself if it stays where it is. One about to be removed goes in beside the
+// root, where taking it out again undoes it at once (a level's load removes and adds back many
+// hidden pieces while that tree is still deep with everything just added).
+void StepWorld::Unpark(btCollisionObject& object, bool forRemoval) {
+  StepPlace& place = PlaceOf(object);
+  auto& proxy = *static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  btDbvtBroadphase& broadphase = Broadphase();
+  ListRemove(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
+  btDbvt& moving = broadphase.m_sets[0];
+  if (forRemoval) {
+    proxy.leaf = NewNode(bounds, &proxy);
+    JoinAtRoot(moving, *proxy.leaf);
+    ++moving.m_leaves;
+  } else {
+    proxy.leaf = moving.insert(bounds, &proxy);
+  }
+  proxy.stage = broadphase.m_stageCurrent;
+  ListAppend(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
+  place.parked = false;
+  --parked_;
+}
+
+int StepWorld::GraftIntoStillTree(const std::vector<btCollisionObject*>& arrivals, int bottomUpBelow) {
+  btDbvt& still = Broadphase().m_sets[1];
+  ++grafts_;
+  for (btCollisionObject* object : arrivals) {
+    StepPlace& place = PlaceOf(*object);
+    auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
+    if (!proxy || place.parked || place.graftedIn == grafts_ || proxy->stage != btDbvtBroadphase::STAGECOUNT)
+      continue;
+    place.graftedIn = grafts_;
+    const btDbvtVolume volume = proxy->leaf->volume;
+    still.remove(proxy->leaf);
+    proxy->leaf = graft_.insert(volume, proxy);
+  }
+  const int grafted = graft_.m_leaves;
+  if (!graft_.m_root) return 0;
+  graft_.optimizeTopDown(bottomUpBelow);
+  JoinAtRoot(still, *graft_.m_root);
+  still.m_leaves += graft_.m_leaves;
+  graft_.m_root = nullptr;
+  graft_.m_leaves = 0;
+  return grafted;
+}
+
+// Made as the trees make their own nodes, which they free so.
+btDbvtNode* StepWorld::NewNode(const btDbvtVolume& volume, void* data) {
+  auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+  node->volume = volume;
+  node->parent = nullptr;
+  node->childs[0] = node->childs[1] = nullptr;
+  node->data = data;
+  return node;
+}
+
+// A new root over the tree's and `part` (a leaf or a subtree of nodes made as above).
+void StepWorld::JoinAtRoot(btDbvt& tree, btDbvtNode& part) {
+  if (!tree.m_root) {
+    part.parent = nullptr;
+    tree.m_root = &part;
+    return;
+  }
+  btDbvtNode* root = NewNode(tree.m_root->volume, nullptr);
+  root->childs[0] = tree.m_root;
+  root->childs[1] = &part;
+  Merge(tree.m_root->volume, part.volume, root->volume);
+  tree.m_root->parent = root;
+  part.parent = root;
+  tree.m_root = root;
+}
+
+void StepWorld::LookForPairs(btCollisionObject& object) {
+  if (PlaceOf(object).parked) return;
+  updateSingleAabb(&object);
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  Broadphase().setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax, getDispatcher());
 }
 
 void StepWorld::SetAsideLater(btCollisionObject& object) {
@@ -149,6 +318,10 @@ void StepWorld::TakeBack(btCollisionObject& object) {
   StepPlace& place = PlaceOf(object);
   place.asideLater = false;
   if (!place.aside) return;
+  if (place.parked) {
+    Unpark(object);
+    updateSingleAabb(&object);
+  }
   place.aside = false;
   place.hasBoundedFrame = false;
   if (btRigidBody* body = btRigidBody::upcast(&object)) {
@@ -163,6 +336,10 @@ void StepWorld::MakeRoomForBodies(size_t bodies) {
   all_.reserve(bodies);
   allMovers_.reserve(bodies);
   kinematic_.reserve(bodies);
+  // Switched-off objects waiting to be set aside, with the entries of those switched on again
+  // meanwhile (dropped as they reach the front): twice the bodies covers a level's pooled copies
+  // switched off and on within the wait.
+  asideLater_.reserve(2 * bodies);
 }
 
 void StepWorld::SetMoving(btRigidBody& body, bool moving) {
@@ -288,23 +465,15 @@ void StepWorld::updateAabbs() {
 // keeps it in that tree.
 void KeepProxyBounds(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
   ++broadphase.m_updates_call;
-  btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
-  if (proxy.links[0])
-    proxy.links[0]->links[1] = proxy.links[1];
-  else
-    from = proxy.links[1];
-  if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+  ListRemove(proxy, broadphase.m_stageRoots[proxy.stage]);
   proxy.stage = broadphase.m_stageCurrent;
-  btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
-  proxy.links[0] = nullptr;
-  proxy.links[1] = to;
-  if (to) to->links[0] = &proxy;
-  to = &proxy;
+  ListAppend(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
 }
 
 void StepWorld::updateSingleAabb(btCollisionObject* object) {
-  btCollisionWorld::updateSingleAabb(object);
   StepPlace& place = PlaceOf(*object);
+  if (place.parked) return;  // bounded again when it is switched on
+  btCollisionWorld::updateSingleAabb(object);
   place.hasBoundedFrame = object->isStaticOrKinematicObject() || !btRigidBody::upcast(object);
   place.boundedFrame = object->getWorldTransform();
   place.boundedShape = object->getCollisionShape();

@@ -15,6 +15,12 @@
 // would have (Bullet's own adding and removal: added at the end, the last taking a removed one's
 // place): that order decides the order of pairs and islands, so a game plays out exactly as it
 // would with nothing set aside.
+//
+// A switched-off object set aside is also parked: its leaf leaves Bullet's broadphase trees (it
+// pairs with and is found by nothing, yet every pair search and query of everything else walked
+// past it; a level's hidden pieces and pooled copies outnumber what is shown) and is kept on the
+// object, its proxy staying in the broadphase. Switched on, it goes back into the tree of moving
+// things as a new object would, where it stands.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -40,6 +46,10 @@ struct StepPlace {
   bool hasBoundedFrame = false;
   btTransform boundedFrame;
   const btCollisionShape* boundedShape = nullptr;
+  // Parked (switched off and set aside): the proxy's leaf, outside Bullet's trees.
+  bool parked = false;
+  btDbvtNode parkedLeaf{};
+  uint64_t graftedIn = 0;  // the graft that last took its leaf (GraftIntoStillTree)
 };
 
 class StepRigidBody : public btRigidBody, public StepPlace {
@@ -61,8 +71,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void MakeRoomForBodies(size_t bodies);
 
   // Every object comes in and goes out through these, not through Bullet's own add and remove.
-  void AddBody(btRigidBody& body);
-  void AddObject(btCollisionObject& object);
+  // `parked`: added switched off and set aside at once (a hidden part's held piece): its proxy is
+  // made as Bullet makes one, numbered next (the number orders its pairs), but its leaf never
+  // enters a tree. The caller switches it off and sets it aside before anything else.
+  void AddBody(btRigidBody& body, bool parked = false);
+  void AddObject(btCollisionObject& object, bool parked = false);
   void RemoveObject(btCollisionObject& object);
 
   // The object must be in the world. Both are safe on an object already where asked.
@@ -86,6 +99,19 @@ class StepWorld : public btDiscreteDynamicsWorld {
 
   // Objects the step walks (the rest of the world is set aside).
   int WalkedObjects() const { return m_collisionObjects.size(); }
+  // Objects whose leaves are out of the broadphase's trees (switched off and set aside).
+  int ParkedObjects() const { return parked_; }
+  bool IsParked(btCollisionObject& object) const { return PlaceOf(object).parked; }
+
+  // The broadphase looks for the object's pairs where it stands now, its bounds worked out again
+  // (it finds pairs by itself only where bounds change). A parked object has none to find.
+  void LookForPairs(btCollisionObject& object);
+
+  // The broadphase's tree of still things grows one insert at a time, each new leaf going down
+  // whichever side is nearer: many arrivals make it deep. These objects' leaves (those in that
+  // tree; each once) leave it and come back as a balanced part of their own beside the rest, so
+  // the work follows what arrived, not the size of the tree. Returns the leaves grafted.
+  int GraftIntoStillTree(const std::vector<btCollisionObject*>& arrivals, int bottomUpBelow);
 
   // Bullet's own, noting the frame the bounds were taken from. Hides Bullet's (which is not
   // virtual): every bounds update made through this world goes through here.
@@ -111,6 +137,19 @@ class StepWorld : public btDiscreteDynamicsWorld {
 
  private:
   static StepPlace& PlaceOf(btCollisionObject& object);
+  static const StepPlace& PlaceOf(const btCollisionObject& object) {
+    return PlaceOf(const_cast<btCollisionObject&>(object));
+  }
+  btDbvtBroadphase& Broadphase() { return static_cast<btDbvtBroadphase&>(*getBroadphase()); }
+  // Parked exactly while set aside and switched off.
+  void ParkIfOff(btCollisionObject& object);
+  template <class Add>
+  void AddParked(btCollisionObject& object, Add&& add);
+  void Park(btCollisionObject& object);
+  // Back into the tree of moving things at its last bounds (the caller re-bounds it).
+  void Unpark(btCollisionObject& object, bool forRemoval = false);
+  static btDbvtNode* NewNode(const btDbvtVolume& volume, void* data);
+  static void JoinAtRoot(btDbvt& tree, btDbvtNode& part);
   // The walked lists, in full order: inserting and erasing keep it (and Bullet's world indices).
   void InsertWalked(btCollisionObject& object);
   void EraseWalked(btCollisionObject& object);
@@ -130,6 +169,9 @@ class StepWorld : public btDiscreteDynamicsWorld {
   btAlignedObjectArray<btTypedConstraint*> heldJoints_;  // the joints, while Bullet is handed none
   uint64_t steps_ = 0;
   btScalar lastDt_ = 0;
+  int parked_ = 0;
+  btDbvt graft_;  // a graft's part while it is built; empty between grafts
+  uint64_t grafts_ = 0;
 };
 
 }  // namespace gf::engine

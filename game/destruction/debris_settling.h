@@ -3,7 +3,8 @@
 // building, on its root beside the BuildingManager; the level sets every value. Each physical
 // piece's body takes them at set-up (they matter from its release on: a held piece is fixed
 // anyway): a piece still for `sleepAfter` seconds settles in place on its own instead of waiting
-// for a whole pile to stop jittering, and damping takes the spin out of tumbling chunks.
+// for a whole pile to stop jittering, and damping takes the spin out of tumbling chunks. A piece
+// that rocks where it lies settles too, by the physics layer's in-place rule (SleepDef).
 //
 // A building without this component leaves its pieces the physics layer's default sleep: a pile
 // of them never comes to rest.

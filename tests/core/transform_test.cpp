@@ -200,6 +200,76 @@ TEST(TransformTest, ScaleOfParentsReachesWorldPointsAndReparentingKeepsIt) {
   ExpectVec(piece->transform().position(), {0, 3, -2});
 }
 
+// A transform keeps its world rotation and inverse once asked (physics reads a whole part's pieces
+// back under one parent each step): every change above it, or of its own, must give them up.
+TEST(TransformTest, KeptWorldRotationAndInverseFollowEveryMoveAboveAndOfItsOwn) {
+  LiveScene live;
+  SceneObject* root = live.scene->CreateObject("Root");
+  SceneObject* part = live.scene->CreateObject("Part", root);
+  SceneObject* piece = live.scene->CreateObject("Piece", part);
+  SceneObject* other = live.scene->CreateObject("Other");
+  other->transform().SetPosition({-4, 1, 2});
+  other->transform().SetEulerDegrees({10, -60, 5});
+  part->transform().SetLocalPosition({1, 2, 3});
+  part->transform().SetEulerDegrees({0, 30, 0});
+  piece->transform().SetLocalPosition({0.5f, 0, -1});
+  piece->transform().SetLocalEulerDegrees({20, 0, 0});
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"root moves",
+       [&] {
+         root->transform().SetLocalPosition({3, 0, -2});
+       }},
+      {"root turns",
+       [&] {
+         root->transform().SetLocalEulerDegrees({0, 45, 10});
+       }},
+      {"root scales",
+       [&] {
+         root->transform().SetLocalScale({2, 2, 2});
+       }},
+      {"part turns in the world",
+       [&] {
+         part->transform().SetRotation(EulerToQuat({5, -20, 0}));
+       }},
+      {"part placed",
+       [&] {
+         part->transform().SetPositionAndRotation({0, 4, 0}, EulerToQuat({0, 90, 30}));
+       }},
+      {"piece turns",
+       [&] {
+         piece->transform().SetLocalEulerDegrees({0, 0, 70});
+       }},
+      {"piece placed in the world",
+       [&] {
+         piece->transform().SetPositionAndRotation({2, 2, 2}, EulerToQuat({0, 10, 0}));
+       }},
+      {"piece moves to another parent", [&] { piece->transform().SetParent(&other->transform()); }},
+      {"new parent turns",
+       [&] {
+         other->transform().SetLocalEulerDegrees({0, 200, 0});
+       }},
+  };
+  const glm::vec3 point{0.3f, -1.2f, 2.5f};
+  for (const auto& [what, change] : changes) {
+    // Asked first, so that what is kept is from before the change.
+    for (SceneObject* o : {part, piece}) {
+      (void)o->transform().rotation();
+      (void)o->transform().WorldToLocalPoint(point);
+    }
+    change();
+    for (SceneObject* o : {part, piece}) {
+      const Transform& t = o->transform();
+      const glm::mat4& world = t.localToWorld();
+      const glm::vec3 forward = glm::normalize(glm::vec3(world * glm::vec4(kWorldForward, 0.f)));
+      const glm::vec3 up = glm::normalize(glm::vec3(world * glm::vec4(kWorldUp, 0.f)));
+      ExpectVec(t.forward(), forward);
+      ExpectVec(t.up(), up);
+      ExpectVec(t.LocalToWorldPoint(t.WorldToLocalPoint(point)), point);
+      if (::testing::Test::HasFailure()) FAIL() << what << ": " << o->name();
+    }
+  }
+}
+
 TEST(TransformTest, LookAlongKeepsWorldUpAndIgnoresAZeroDirection) {
   LiveScene live;
   SceneObject* o = live.scene->CreateObject("O");

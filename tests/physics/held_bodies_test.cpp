@@ -147,6 +147,23 @@ TEST(HeldBodiesTest, LoadedBuildingKeepsItsQueryTreeShallowAndRaysFindTheSamePie
   EXPECT_LE(world.StillTreeDepth(), 16);
   EXPECT_EQ(hits(), before);
   EXPECT_EQ(before.front(), wall[0].collider);
+
+  // A third as many again arrive in play (debris settling, a part's pieces shown), in front of
+  // the wall: they are built into a balanced part of their own, and rays find them and the rest.
+  std::vector<Placed> more;
+  for (int row = 0; row < 11; ++row)
+    for (int column = 0; column < 64; ++column)
+      more.push_back(
+          AddDynamicBox(world, {column * 1.f, 0.5f + row, 2.f}, glm::vec3(1.f), {.freeze = Freeze::All}));
+  const auto ray = [&](glm::vec3 from, glm::vec3 direction) {
+    const auto hit = world.Raycast(from, direction, 200.f);
+    return hit ? hit->collider : ColliderId{};
+  };
+  for (int step = 0; step < 3; ++step) world.Step(kStep);
+  EXPECT_LE(world.StillTreeDepth(), 17);
+  EXPECT_EQ(hits(), before);
+  EXPECT_EQ(ray({-2.f, 9.5f, 2.f}, {1, 0, 0}), more[9 * 64].collider);
+  EXPECT_EQ(ray({40.f, 20.f, 2.f}, {0, -1, 0}), more[10 * 64 + 40].collider);
 }
 
 // Settling debris: still for its sleep time it is held on its own; a strike, a push or the loss

@@ -115,6 +115,142 @@ TEST(StepLists, WalkedListsKeepBulletsOwnOrderThroughAddsRemovalsAndSettingAside
   EXPECT_EQ(ours.world.getNumCollisionObjects(), 0);
 }
 
+// Switched-off objects set aside leave the broadphase's trees and come back when switched on:
+// through adds, removals, moves, broadphase passes and grafts of the tree of still things, the
+// trees hold exactly the objects that are on, each leaf in the tree its stage names, every
+// overlapping pair of them is found, and no pair meets one that is off.
+TEST(StepLists, SwitchedOffObjectsLeaveTheTreesAndComeBackWithTheirPairs) {
+  Worlds<StepWorld> ours;
+  btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+  std::vector<Twin> twins(36);
+  std::vector<bool> off(twins.size(), false);
+  const auto frameOf = [](int i, float shift) {
+    return btTransform(btQuaternion::getIdentity(), btVector3(0.8f * (i % 6) + shift, 0.8f * (i / 6), 0));
+  };
+  for (size_t i = 0; i < twins.size(); ++i) {
+    twins[i].kind = static_cast<Twin::Kind>(i % 3);
+    twins[i].ours = Make(twins[i].kind, true, &shape, static_cast<int>(i));
+    twins[i].ours->setWorldTransform(frameOf(static_cast<int>(i), 0));
+  }
+  btBroadphaseInterface& broadphase = *ours.world.getBroadphase();
+  const auto onState = [&](const Twin& twin) {
+    return twin.kind == Twin::Dynamic ? ACTIVE_TAG : ISLAND_SLEEPING;
+  };
+  const auto check = [&](int op) {
+    // Every leaf of both trees, and the tree each is in; every node holds its children.
+    std::vector<std::pair<const btDbvtProxy*, int>> leaves;
+    for (int set = 0; set < 2; ++set) {
+      std::vector<const btDbvtNode*> stack;
+      if (ours.broadphase.m_sets[set].m_root) stack.push_back(ours.broadphase.m_sets[set].m_root);
+      while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (node->isleaf()) {
+          leaves.emplace_back(static_cast<const btDbvtProxy*>(node->data), set);
+          ASSERT_EQ(static_cast<const btDbvtProxy*>(node->data)->leaf, node) << "after op " << op;
+        } else {
+          for (const btDbvtNode* child : node->childs) {
+            ASSERT_EQ(child->parent, node) << "after op " << op;
+            ASSERT_TRUE(node->volume.Contain(child->volume))
+                << "a node's bounds miss a child's after op " << op;
+            stack.push_back(child);
+          }
+        }
+      }
+    }
+    size_t on = 0, parked = 0;
+    for (size_t i = 0; i < twins.size(); ++i) {
+      if (!twins[i].inWorld) continue;
+      const auto* proxy = static_cast<const btDbvtProxy*>(twins[i].ours->getBroadphaseHandle());
+      const auto found =
+          std::find_if(leaves.begin(), leaves.end(), [&](auto& l) { return l.first == proxy; });
+      ASSERT_EQ(ours.world.IsParked(*twins[i].ours), off[i]) << "object " << i << " after op " << op;
+      if (off[i]) {
+        ++parked;
+        ASSERT_EQ(found, leaves.end()) << "object " << i << " is off but in a tree after op " << op;
+        continue;
+      }
+      ++on;
+      ASSERT_NE(found, leaves.end()) << "object " << i << " is on but in no tree after op " << op;
+      ASSERT_EQ(found->second, proxy->stage == btDbvtBroadphase::STAGECOUNT ? 1 : 0) << "after op " << op;
+    }
+    ASSERT_EQ(leaves.size(), on) << "after op " << op;
+    ASSERT_EQ(ours.world.ParkedObjects(), static_cast<int>(parked)) << "after op " << op;
+    // Pairs: every two objects that are on and overlap have one; none has an object that is off.
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    for (size_t a = 0; a < twins.size(); ++a)
+      for (size_t b = a + 1; b < twins.size(); ++b) {
+        if (!twins[a].inWorld || !twins[b].inWorld) continue;
+        btBroadphaseProxy* pa = twins[a].ours->getBroadphaseHandle();
+        btBroadphaseProxy* pb = twins[b].ours->getBroadphaseHandle();
+        const bool paired = pairs.findPair(pa, pb) != nullptr;
+        if (off[a] || off[b]) {
+          ASSERT_FALSE(paired) << a << " and " << b << " after op " << op;
+        } else if (TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) {
+          ASSERT_TRUE(paired) << a << " and " << b << " overlap after op " << op;
+        }
+      }
+  };
+
+  std::mt19937 random(17);
+  for (int op = 0; op < 2000; ++op) {
+    const size_t i = random() % twins.size();
+    Twin& twin = twins[i];
+    btCollisionObject& object = *twin.ours;
+    const int what = static_cast<int>(random() % 9);
+    if (!twin.inWorld) {
+      // A still thing may come in off (a hidden part's piece), parked from the start.
+      const bool addedOff = twin.kind != Twin::Dynamic && what < 3;
+      if (auto* body = btRigidBody::upcast(&object))
+        ours.world.AddBody(*body, addedOff);
+      else
+        ours.world.AddObject(object, addedOff);
+      object.forceActivationState(addedOff ? DISABLE_SIMULATION : onState(twin));
+      if (twin.kind != Twin::Dynamic) ours.world.SetAside(object);
+      twin.inWorld = true;
+      off[i] = addedOff;
+    } else if (what == 0) {
+      ours.world.RemoveObject(object);
+      twin.inWorld = false;
+      off[i] = false;
+    } else if (what <= 2 && !off[i]) {
+      // Switched off as the world does it: no simulation, its pairs dropped, set aside.
+      object.forceActivationState(DISABLE_SIMULATION);
+      broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
+          object.getBroadphaseHandle(), &ours.dispatcher);
+      ours.world.SetAside(object);
+      off[i] = true;
+    } else if (what <= 4 && off[i]) {
+      object.forceActivationState(onState(twin));
+      if (twin.kind == Twin::Dynamic)
+        ours.world.TakeBack(object);
+      else
+        ours.world.SetAside(object);
+      ours.world.LookForPairs(object);
+      off[i] = false;
+    } else if (what == 5) {
+      // Moved (off too: it comes back where it was put).
+      object.setWorldTransform(frameOf(static_cast<int>(i), 0.1f * static_cast<float>(random() % 8)));
+      ours.world.updateSingleAabb(&object);
+      if (off[i]) continue;
+    } else if (what == 6) {
+      // A graft of some objects, any of them: off, moving, still, twice over, or not in the world.
+      std::vector<btCollisionObject*> arrivals;
+      for (int n = static_cast<int>(random() % 12); n > 0; --n)
+        if (Twin& t = twins[random() % twins.size()]; t.inWorld) arrivals.push_back(t.ours.get());
+      ours.world.GraftIntoStillTree(arrivals, 2 + static_cast<int>(random() % 6));
+    } else {
+      broadphase.calculateOverlappingPairs(&ours.dispatcher);
+    }
+    check(op);
+    if (HasFatalFailure()) return;
+  }
+  for (Twin& twin : twins)
+    if (twin.inWorld) ours.world.RemoveObject(*twin.ours);
+  EXPECT_EQ(ours.broadphase.m_sets[0].m_leaves + ours.broadphase.m_sets[1].m_leaves, 0);
+  EXPECT_EQ(ours.world.ParkedObjects(), 0);
+}
+
 // A proxy that has not moved is handed its own bounds again without Bullet's work: the broadphase
 // must end up exactly as Bullet's own setAabb leaves it, through moves, stage changes and its
 // tree of still things.

@@ -1,6 +1,6 @@
 // The step watcher sees each step hand its bodies to Bullet and get them back, the engine's tick
-// inside, and a sample of the engine's own work in Bullet's narrowphase inside too: what the
-// heaviest level's benchmark splits the step's time by.
+// inside, and a sample of the engine's own work in Bullet's collision phase (its pair filter and
+// near callback) inside too: what the heaviest level's benchmark splits the step's time by.
 #include <gtest/gtest.h>
 
 #include <string>

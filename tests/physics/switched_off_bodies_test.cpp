@@ -2,6 +2,7 @@
 // nothing, on again they start at rest where they were put and meet what they touch.
 #include <gtest/gtest.h>
 
+#include "engine/physics/step_world.h"
 #include "tests/physics/physics_test_util.h"
 
 namespace gf::engine::test {
@@ -61,6 +62,40 @@ TEST(SwitchedOffBodies, ComeBackAtRestWherePutAndMeetWhatTheyTouch) {
   StepFor(world, 0.5f);
   EXPECT_NEAR(world.GetPose(ball.body).position.y, 0.5f, 0.05f) << "rests on the floor, no push left";
   EXPECT_NEAR(world.GetPose(ball.body).position.x, 5.f, 0.05f);
+}
+
+// Off for long (a hidden part's held pieces at once, a pooled copy after a while), a body's
+// objects leave the broadphase's trees; on again they are struck, found and rested on as before.
+TEST(SwitchedOffBodies, OffForLongTheyLeaveTheTreesAndOnAgainAreMetAsBefore) {
+  PhysicsWorld world;
+  EventRecorder events;
+  world.SetContactListener(&events);
+  const Placed floor = AddFloor(world);
+  const Placed held =
+      AddDynamicBox(world, {0, 2.5f, 0}, glm::vec3(1.f), {.mass = 2.f, .freeze = Freeze::All});
+  const Placed pooled = AddBall(world, {4, 0.5f, 0}, 0.5f);
+  world.SetBodyEnabled(held.body, false);
+  world.SetBodyEnabled(pooled.body, false);
+  EXPECT_EQ(world.GetStats().parkedObjects, 1) << "a held piece off leaves the trees at once";
+  for (uint64_t i = 0; i <= StepWorld::kSetAsideAfterSteps; ++i) world.Step(kStep);
+  EXPECT_EQ(world.GetStats().parkedObjects, 2) << "a moving body once it has stayed off";
+  EXPECT_FALSE(world.Raycast({0, 5, 0}, {0, -1, 0}, 4.f).has_value());
+  EXPECT_TRUE(world.OverlapSphere({0, 2.5f, 0}, 0.2f).empty());
+  world.SetPose(pooled.body, {{4, 3, 0}});  // placed while off, as a pool's copy is before use
+
+  world.SetBodyEnabled(held.body, true);
+  world.SetBodyEnabled(pooled.body, true);
+  EXPECT_EQ(world.GetStats().parkedObjects, 0);
+  const auto hit = world.Raycast({0, 5, 0}, {0, -1, 0}, 4.f);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider, held.collider);
+  const Placed ball = AddBall(world, {0, 4, 0}, 0.25f);
+  StepFor(world, 1.5f);
+  EXPECT_NEAR(world.GetPose(ball.body).position.y, 3.25f, 0.05f) << "rests on the held piece";
+  EXPECT_EQ(events.Count(false, ball.collider, held.collider), 1);
+  EXPECT_NEAR(world.GetPose(pooled.body).position.y, 0.5f, 0.05f) << "fell from where it was put";
+  EXPECT_EQ(events.Count(false, pooled.collider, floor.collider), 1);
+  EXPECT_EQ(world.GetPose(held.body).position, glm::vec3(0, 2.5f, 0));
 }
 
 TEST(SwitchedOffBodies, WhatRestedOnOneFallsAndJointsKeepABodyOn) {
