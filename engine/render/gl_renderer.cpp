@@ -150,8 +150,8 @@ struct GlRenderer::State {
   OcclusionBuffer occlusion;
   struct OcclusionCandidate {
     std::uint32_t set, piece, firstPoint, pointCount;
-    float nearest, farthest = 0.f;
-    bool hides = false;  // opaque, closed, convex and wholly before the far plane
+    float nearest, farthest;
+    bool hides;  // opaque, closed, convex and wholly before the far plane
   };
   std::vector<OcclusionCandidate> occlusionCandidates;
   std::vector<glm::vec2> occlusionOutlines, occlusionPoints, occlusionOutline;
@@ -1206,12 +1206,12 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
         if (!beforeEye) continue;  // reaching past the near plane: always drawn
         OcclusionBuffer::Outline(occlusionPoints, occlusionOutline);
         if (occlusionOutline.size() < 3) continue;
-        occlusionCandidates.push_back({s, piece, static_cast<std::uint32_t>(occlusionOutlines.size()),
-                                       static_cast<std::uint32_t>(occlusionOutline.size()), nearest});
-        occlusionOutlines.insert(occlusionOutlines.end(), occlusionOutline.begin(), occlusionOutline.end());
         // Cut off by the far plane, it would cover less than its outline.
-        occlusionCandidates.back().hides = opaque && set.solid[piece] && beforeFarPlane;
-        occlusionCandidates.back().farthest = farthest;
+        const bool hides = opaque && set.solid[piece] && beforeFarPlane;
+        occlusionCandidates.push_back({s, piece, static_cast<std::uint32_t>(occlusionOutlines.size()),
+                                       static_cast<std::uint32_t>(occlusionOutline.size()), nearest, farthest,
+                                       hides});
+        occlusionOutlines.insert(occlusionOutlines.end(), occlusionOutline.begin(), occlusionOutline.end());
       }
     }
   }
