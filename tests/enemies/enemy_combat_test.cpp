@@ -107,7 +107,9 @@ TEST_P(EnemyHits, HealthAtOrBelowZeroKillsOtherwiseTheBarShowsWhatIsLeft) {
   guard.GetHit(c.damage);
   EXPECT_EQ(guard.isAlive, !c.dies);
   EXPECT_EQ(guard.healthBarParent->IsActive(), !c.dies);
-  if (!c.dies) EXPECT_FLOAT_EQ(guard.healthFillImage->GetFillAmount(), c.fill);
+  if (!c.dies) {
+    EXPECT_FLOAT_EQ(guard.healthFillImage->GetFillAmount(), c.fill);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, EnemyHits,

@@ -222,8 +222,11 @@ TEST(SettingsPathReadOnly, ProgressIsReadAndThePlayerToldItWillNotBeSaved) {
     TempFolder folder;
     const auto path = folder / "settings.db";
     WriteGoodSettings(path, 5);
-    if (c.fileOwnedByPlayer && geteuid() == 0)
-      if (const passwd* nobody = getpwnam("nobody")) ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, -1), 0);
+    if (c.fileOwnedByPlayer && geteuid() == 0) {
+      if (const passwd* nobody = getpwnam("nobody")) {
+        ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, -1), 0);
+      }
+    }
     chmod(path.c_str(), c.fileMode);
     chmod(folder.Path().c_str(), c.folderMode);
     const std::string before = Snapshot(folder.Path());
