@@ -11,6 +11,7 @@
 
 namespace gf::engine {
 
+class Component;
 class SceneObject;
 class Transform;
 
@@ -96,6 +97,10 @@ class Transform {
   void Unwatch();
   bool changeReported() const { return changeReported_; }
   void ClearChanged() { changeReported_ = false; }
+  // The watcher's own component for this transform (physics keeps the object's rigid body here
+  // while its body is in the world), so the watcher need not search the object for it.
+  Component* watchedBy() const { return watchedBy_; }
+  void SetWatchedBy(Component* component) { watchedBy_ = component; }
 
  private:
   friend class SceneObject;
@@ -122,6 +127,7 @@ class Transform {
   glm::vec3 localScale_{1.f};
   uint64_t version_ = 0;
   TransformWatcher* watcher_ = nullptr;
+  Component* watchedBy_ = nullptr;
   uint32_t watchCount_ = 0;
   bool changeReported_ = false;
   // World values, kept until this object or one above it moves: a parent's rotation and inverse are

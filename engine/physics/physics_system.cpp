@@ -96,6 +96,7 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
   MakeRoomForBodies();
   rb.syncedVersion_ = t.version();
   t.Watch(*this);
+  t.SetWatchedBy(&rb);
   QueueCollidersOf(rb);
 }
 
@@ -151,6 +152,7 @@ void PhysicsSystem::RemoveBody(RigidBody& rb) {
     if (Collider* c = ColliderOf(id)) carried.push_back(c);
   world_->RemoveBody(rb.body_);
   rb.body_ = {};
+  if (rb.transform().watchedBy() == &rb) rb.transform().SetWatchedBy(nullptr);
   Unwatch(rb.transform());
   // What it carried becomes static, or joins a body further up, at the next step.
   for (Collider* c : carried) {
@@ -277,6 +279,16 @@ void PhysicsSystem::MakeRoomForBodies() {
   readBack_.reserve(2 * bodies);
   moved_.reserve(2 * bodies);
   placing_.reserve(2 * bodies);
+}
+
+// The object's rigid body, kept on its transform while the body is in the world: what the object's
+// search would give (the search skips a body already marked for destruction, which still has its
+// body until its destroy hook runs, so that one is searched past as before).
+RigidBody* PhysicsSystem::LiveBodyOn(const Transform& t) const {
+  Component* kept = t.watchedBy();
+  if (!kept) return nullptr;
+  if (!kept->isDestroyed()) return static_cast<RigidBody*>(kept);
+  return t.object().Find<RigidBody>();
 }
 
 void PhysicsSystem::Unwatch(Transform& t) {
@@ -416,7 +428,7 @@ void PhysicsSystem::PlaceMovedBodies() {
   for (Transform* t : moved) {
     t->ClearChanged();
     SceneObject& o = t->object();
-    if (RigidBody* rb = o.Find<RigidBody>(); rb && world_->IsAlive(rb->body_)) {
+    if (RigidBody* rb = LiveBodyOn(*t); rb && world_->IsAlive(rb->body_)) {
       if (t->version() != rb->syncedVersion_) {
         world_->SetPose(rb->body_, {t->position(), t->rotation()});
         rb->syncedVersion_ = t->version();
@@ -478,8 +490,7 @@ void PhysicsSystem::ReadBackDynamicBodies() {
   for (size_t i = movedBefore; i < moved_.size(); ++i) {
     Transform* t = moved_[i];
     if (!t) continue;  // a read-back body's own write, taken off above
-    if (RigidBody* rb = t->object().Find<RigidBody>(); rb && world_->IsAlive(rb->body_))
-      rb->syncedVersion_ = t->version();
+    if (RigidBody* rb = LiveBodyOn(*t); rb && world_->IsAlive(rb->body_)) rb->syncedVersion_ = t->version();
     t->ClearChanged();
   }
   moved_.resize(movedBefore);

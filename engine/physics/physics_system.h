@@ -78,6 +78,7 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   // builds it off (only onto a body).
   void BuildCollider(Collider& c, RigidBody* rb, bool on = true);
   void DropCollider(Collider& c);
+  RigidBody* LiveBodyOn(const Transform& t) const;
   void Unwatch(Transform& t);
   void PlaceMovedBodies();
   void ReadBackDynamicBodies();

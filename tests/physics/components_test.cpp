@@ -316,5 +316,32 @@ TEST_F(PhysicsScene, ACollidersSwitchedOffOrGoneWhileItsBodyWasOffDoNotComeBackW
   EXPECT_FALSE(physics->world().IsAlive(body));
 }
 
+// Physics keeps an object's body on its transform to place it when the object moves: a body taken
+// off (at once, or only at the frame's end) or made again must leave the object placed as it moves.
+TEST_F(PhysicsScene, AnObjectWhoseBodyWasTakenOffOrMadeAgainIsStillPlacedWhereItMoves) {
+  enum class Then { DetachedAFrameBefore, DetachedInTheSameFrame, DetachedAndAttachedAgain };
+  for (const Then then :
+       {Then::DetachedAFrameBefore, Then::DetachedInTheSameFrame, Then::DetachedAndAttachedAgain}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, true);
+    crate->Find<RigidBody>()->SetKinematic(true);
+    live.Frames(2);
+    crate->Detach(*crate->Find<RigidBody>());
+    if (then != Then::DetachedInTheSameFrame) live.Frames(1);
+    if (then == Then::DetachedAndAttachedAgain) {
+      crate->Attach<RigidBody>()->SetKinematic(true);
+      live.Frames(1);
+    }
+    crate->transform().SetPosition({5, 0.5f, 0});
+    live.Frames(2);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(live.engine, {0, 3, 0}, {0, -1, 0}, 6.f, -1, hit)) << "left where it was";
+    ASSERT_TRUE(Physics::Raycast(live.engine, {5, 3, 0}, {0, -1, 0}, 6.f, -1, hit)) << "not where it went";
+    EXPECT_EQ(hit.object, crate);
+    live.scene->Destroy(*crate);
+    live.Frames(1);
+  }
+}
+
 }  // namespace
 }  // namespace gf::engine
