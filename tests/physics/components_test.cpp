@@ -327,10 +327,10 @@ TEST_F(PhysicsScene, AnObjectWhoseBodyWasTakenOffOrMadeAgainIsStillPlacedWhereIt
     crate->Find<RigidBody>()->SetKinematic(true);
     live.Frames(2);
     crate->Detach(*crate->Find<RigidBody>());
-    if (then != Then::DetachedInTheSameFrame) live.Frames(1);
+    if (then != Then::DetachedInTheSameFrame) live.Frames(3);
     if (then == Then::DetachedAndAttachedAgain) {
       crate->Attach<RigidBody>()->SetKinematic(true);
-      live.Frames(1);
+      live.Frames(3);
     }
     crate->transform().SetPosition({5, 0.5f, 0});
     live.Frames(2);
