@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/address_sanitizer.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
@@ -82,17 +83,7 @@ thread_local FrameBins t_frameBins;
 
 // Under the address sanitizer frames go straight back to the heap, so it still catches a frame
 // used after it was destroyed.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kRecycleFrames = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kRecycleFrames = false;
-#else
-constexpr bool kRecycleFrames = true;
-#endif
-#else
-constexpr bool kRecycleFrames = true;
-#endif
+constexpr bool kRecycleFrames = !kUnderAddressSanitizer;
 
 std::size_t FrameBin(std::size_t size) {
   return (size + kFrameBinBytes - 1) / kFrameBinBytes - 1;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include "engine/core/address_sanitizer.h"
+
 namespace gf::engine {
 namespace {
 
@@ -32,17 +34,7 @@ constexpr std::align_val_t kAlign{kStep};
 
 // Under the address sanitizer every block goes straight back to the heap, so it still catches a
 // Bullet object used after it was freed.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeepBlocks = false;
-#else
-constexpr bool kKeepBlocks = true;
-#endif
-#else
-constexpr bool kKeepBlocks = true;
-#endif
+constexpr bool kKeepBlocks = !kUnderAddressSanitizer;
 
 struct FreeBlock {
   FreeBlock* next;

@@ -102,6 +102,23 @@ float Cross(glm::vec2 o, glm::vec2 a, glm::vec2 b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
+// The pixel runs an outline covers in the two pixel rows of cell row `cy`, and the cell columns
+// they reach between them. False when it reaches neither row.
+struct CellRowReach {
+  int first[2], last[2];
+  bool any[2];
+  int from, to;
+};
+
+bool ReachCellRow(const Spans& spans, int cy, int pixelRows, CellRowReach& r) {
+  for (int i = 0; i < 2; ++i)
+    r.any[i] = 2 * cy + i < pixelRows && spans.Row(2 * cy + i, r.first[i], r.last[i]);
+  if (!r.any[0] && !r.any[1]) return false;
+  r.from = (r.any[0] ? (r.any[1] ? std::min(r.first[0], r.first[1]) : r.first[0]) : r.first[1]) / 2;
+  r.to = (r.any[0] ? (r.any[1] ? std::max(r.last[0], r.last[1]) : r.last[0]) : r.last[1]) / 2;
+  return true;
+}
+
 }  // namespace
 
 std::uint8_t OcclusionBuffer::OutsideBits(int cellColumn, int cellRow) const {
@@ -129,12 +146,9 @@ void OcclusionBuffer::AddOccluder(std::span<const glm::vec2> outline, float fart
   const int firstCellRow = std::max(0, spans.FirstRow() / 2);
   const int lastCellRow = std::min(cells_.y - 1, spans.LastRow() / 2);
   for (int cy = firstCellRow; cy <= lastCellRow; ++cy) {
-    int first[2], last[2];
-    bool any[2];
-    for (int r = 0; r < 2; ++r) any[r] = 2 * cy + r < size_.y && spans.Row(2 * cy + r, first[r], last[r]);
-    if (!any[0] && !any[1]) continue;
-    const int from = (any[0] ? (any[1] ? std::min(first[0], first[1]) : first[0]) : first[1]) / 2;
-    const int to = (any[0] ? (any[1] ? std::max(last[0], last[1]) : last[0]) : last[1]) / 2;
+    CellRowReach reach;
+    if (!ReachCellRow(spans, cy, size_.y, reach)) continue;
+    const auto& [first, last, any, from, to] = reach;
     const std::size_t row = static_cast<std::size_t>(cy) * cells_.x;
     std::uint8_t* covered = covered_.data() + row;
     float* depth = farthest_.data() + row;
@@ -175,14 +189,11 @@ bool OcclusionBuffer::Hides(std::span<const glm::vec2> outline, float nearest) c
   const int firstCellRow = std::max(0, spans.FirstRow() / 2);
   const int lastCellRow = std::min(cells_.y - 1, spans.LastRow() / 2);
   for (int cy = firstCellRow; cy <= lastCellRow; ++cy) {
-    int first[2], last[2];
-    bool any[2];
-    for (int r = 0; r < 2; ++r) any[r] = 2 * cy + r < size_.y && spans.Row(2 * cy + r, first[r], last[r]);
-    if (!any[0] && !any[1]) continue;
+    CellRowReach reach;
+    if (!ReachCellRow(spans, cy, size_.y, reach)) continue;
     reached = true;
     // Every cell it reaches must be wholly covered nearer: a cell holds one depth for its four.
-    const int from = (any[0] ? (any[1] ? std::min(first[0], first[1]) : first[0]) : first[1]) / 2;
-    const int to = (any[0] ? (any[1] ? std::max(last[0], last[1]) : last[0]) : last[1]) / 2;
+    const int from = reach.from, to = reach.to;
     const std::size_t row = static_cast<std::size_t>(cy) * cells_.x;
     bool behind = true;
     for (int cx = from; cx <= to; ++cx)
