@@ -161,11 +161,12 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   int framesInPlay = 0;
   std::uint64_t allocationsOutOfPlay = 0;
   for (auto _ : state) {
-    // A frame once the level is won (the scripted fire wins the first levels within a minute) is
-    // the next level's load, not a level frame: it is timed, but counted apart.
-    const bool inPlay = keeper.Refill() && LevelInPlay();
-    framesInPlay += inPlay;
+    // The frame that wins the level (the scripted fire wins the first levels within a minute)
+    // and those after it (the win panel, the next level's load) are not level frames: they are
+    // timed, but counted apart.
+    bool inPlay = keeper.Refill() && LevelInPlay();
     const gf::engine::BulletMemoryFigures bulletBefore = gf::engine::BulletMemory();
+    const std::size_t stacksBefore = gf::bench::AllocationStacksKept();
     gf::bench::StartCountingAllocations();
     const auto start = std::chrono::steady_clock::now();
     MeasuredFrame(engine);
@@ -173,8 +174,11 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
     const gf::bench::AllocationCount count = gf::bench::StopCountingAllocations();
     const gf::engine::BulletMemoryFigures bulletAfter = gf::engine::BulletMemory();
     state.SetIterationTime(seconds);
+    inPlay = inPlay && LevelInPlay();
+    framesInPlay += inPlay;
     if (!inPlay) {
       allocationsOutOfPlay += count.allocations;
+      gf::bench::ForgetAllocationStacksFrom(stacksBefore);
       continue;
     }
     ms.push_back(seconds * 1e3);
@@ -237,7 +241,8 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   if (framesInPlay < measured)
     std::fprintf(stderr,
                  "the level ended after %d of the %d measured frames: the figures above are its "
-                 "frames in play; the %d after it allocated %llu times (the next level's load)\n",
+                 "frames in play; the %d from the winning one on allocated %llu times (the win, the "
+                 "next level's load)\n",
                  framesInPlay, measured, measured - framesInPlay,
                  static_cast<unsigned long long>(allocationsOutOfPlay));
   const std::vector<size_t> copiesAfter = PoolCopies();
