@@ -228,6 +228,9 @@ struct GlRenderer::State {
   // (occlusionPoints, occlusionNearness): into occlusionPlanes those facing the eye however little,
   // into occlusionTestPlanes those surely facing it.
   void AddFacePlanes(const GlPieceSet& set, std::uint32_t piece, float farthestNearness);
+  // Marks the slot's triangles that surely face away from the camera (GlPieceSet::facingAway),
+  // from its corners just projected.
+  void MarkFacingAway(GlPieceSet& set, const GlPieceSet::Slot& slot) const;
   // Decides before the instances are uploaded which items and pieces the kept shadow layer holds
   // this frame (ordering shadowOrdered to match); DrawShadows then draws what needs drawing.
   struct ShadowPlan {
@@ -1194,6 +1197,8 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
   for (std::uint32_t s = 0; s < pieceSets.size(); ++s) {
     GlPieceSet& set = pieceSets[s];
     std::fill(set.hidden.begin(), set.hidden.end(), std::uint8_t{0});
+    std::fill(set.facingAway.begin(), set.facingAway.end(), std::uint8_t{0});
+    set.facingChanged = true;
     set.inOcclusion = set.drawnThisFrame;
     if (!set.drawnThisFrame) continue;
     for (const GlPieceSet::Group& group : set.groups) {
@@ -1216,6 +1221,7 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
           farthest = std::max(farthest, clip.w);
         }
         if (!beforeEye) continue;  // reaching past the near plane: always drawn
+        MarkFacingAway(set, set.slots[slot]);
         OcclusionBuffer::Outline(occlusionPoints, occlusionOutline);
         if (occlusionOutline.size() < 3) continue;
         // Cut off by the far plane, it would cover less than its outline.
@@ -1252,6 +1258,24 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
     } else if (c.hides) {
       occlusion.AddOccluder(outline, c.farthest, cover);
     }
+  }
+}
+
+void GlRenderer::State::MarkFacingAway(GlPieceSet& set, const GlPieceSet::Slot& slot) const {
+  // Turning clockwise on screen by more than a tenth of a pixel at each corner could move it (our
+  // projection against GL's, and its snapping to the sub-pixel grid): GL culls it too, so leaving
+  // it out changes no pixel. Twice the area changes by at most that times the perimeter (taken
+  // along the axes, which is no shorter).
+  const std::uint32_t* corner = set.triangleCorners.data() + slot.firstIndex;
+  std::uint8_t* away = set.facingAway.data() + slot.firstIndex / 3;
+  for (std::uint32_t t = 0; t < slot.indexCount / 3; ++t, corner += 3) {
+    const glm::vec2 a = occlusionPoints[corner[0]], b = occlusionPoints[corner[1]],
+                    c = occlusionPoints[corner[2]];
+    const glm::vec2 ab = b - a, ac = c - a, bc = c - b;
+    const float twiceArea = ab.x * ac.y - ac.x * ab.y;
+    const float perimeter =
+        std::abs(ab.x) + std::abs(ab.y) + std::abs(ac.x) + std::abs(ac.y) + std::abs(bc.x) + std::abs(bc.y);
+    away[t] = twiceArea < -0.1f * perimeter ? 1 : 0;
   }
 }
 
