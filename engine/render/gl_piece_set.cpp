@@ -159,9 +159,9 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
     glGenBuffers(1, &list->indexBuffer);
     list->holds.assign(out.slots.size(), 0);
     list->castsShadow = list != &out.inView;
-    list->facingOnly = list == &out.inView;
+    list->seenOnly = list == &out.inView;
   }
-  out.facingAway.assign(out.indices.size() / 3, 0);
+  out.unseenTriangles.assign(out.indices.size() / 3, 0);
 
   const std::uint32_t rows = (out.pieceCount + kPiecesPerRow - 1) / kPiecesPerRow;
   out.texels.assign(std::size_t(rows) * kPiecesPerRow * kTexelsPerPiece * 4, 0.f);
@@ -240,8 +240,8 @@ void PackPieceList(GlPieceSet& set, PieceList& list) {
       if (!list.holds[s]) continue;
       const GlPieceSet::Slot& slot = set.slots[s];
       const auto first = source.begin() + (list.castsShadow ? slot.firstShadowIndex : slot.firstIndex);
-      if (list.facingOnly) {
-        const std::uint8_t* away = set.facingAway.data() + slot.firstIndex / 3;
+      if (list.seenOnly) {
+        const std::uint8_t* away = set.unseenTriangles.data() + slot.firstIndex / 3;
         for (std::uint32_t t = 0; t < slot.indexCount / 3; ++t)
           if (!away[t]) list.packed.insert(list.packed.end(), first + 3 * t, first + 3 * t + 3);
       } else {
