@@ -117,14 +117,11 @@ class Transform {
     }
   }
 
-  // What a move writes sits together, ahead of the kept world values (a step reads a hundred
-  // bodies back and marks them moved, each in another place in memory).
-  SceneObject& owner_;
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  glm::vec3 localPosition_{0.f};
-  glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
-  glm::vec3 localScale_{1.f};
+  // Laid out by cache line. The first holds all that marking a move reads and writes: a guard's
+  // body moves by a hair every step and marks its whole skeleton, forty transforms each elsewhere in
+  // memory, so each of them costs one line, not two or three. The second holds the local values and
+  // the chain a world rotation walks up; the world matrix and its inverse follow.
+  alignas(64) std::vector<Transform*> children_;
   uint64_t version_ = 0;
   TransformWatcher* watcher_ = nullptr;
   Component* watchedBy_ = nullptr;
@@ -135,7 +132,14 @@ class Transform {
   mutable bool dirty_ = true;
   mutable bool inverseStale_ = true;
   mutable bool rotationStale_ = true;
+  SceneObject& owner_;
+
+  Transform* parent_ = nullptr;
+  glm::vec3 localPosition_{0.f};
+  glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 localScale_{1.f};
   mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+
   mutable glm::mat4 world_{1.f};
   mutable glm::mat4 worldToLocal_{1.f};
 };
