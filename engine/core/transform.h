@@ -69,6 +69,11 @@ class Transform {
   void SetRotation(const glm::quat& r);
   void SetEulerDegrees(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
   void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
+  // The same, for a writer that has moved an object above this one since anything below this one
+  // was last read (physics reading a ragdoll's bones back, parents first): everything below is
+  // marked moved already, so only this object is marked again. Below, versions then step once
+  // for the two moves, not twice.
+  void SetPositionAndRotationBelowMoved(const glm::vec3& p, const glm::quat& r);
 
   const glm::mat4& localToWorld() const;
   const glm::mat4& worldToLocal() const;
@@ -106,6 +111,9 @@ class Transform {
   friend class SceneObject;
   friend class Scene;
   void MarkDirty();
+  void MarkDirtyAlone();  // this object, not those below it
+  // Returns whether the local values changed.
+  bool SetLocalPositionAndRotationFor(const glm::vec3& p, const glm::quat& r);
   void DetachFromParent();
   // The local values that put the object at a world position / rotation under its parent.
   glm::vec3 LocalPositionFor(const glm::vec3& world) const;
