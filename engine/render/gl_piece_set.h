@@ -67,10 +67,13 @@ struct GlPieceSet {
   std::vector<float> texels;                 // CPU copy of the transform texture
   // Each piece's corners, each once, in its own space (cornerFirst: where each piece's begin, and
   // one past the last), and whether it is a closed convex solid: only such a piece may hide
-  // others, as its faces cover the outline of its corners from any side. hidden: left out of this
-  // frame's lit pass as wholly behind others.
+  // others, as its faces cover the outline of its corners from any side. A solid's faces' planes,
+  // each given by three of its corners (numbers within the piece's own; planeFirst: where each
+  // piece's begin, in threes), tell how far its surface is across its outline. hidden: left out
+  // of this frame's lit pass as wholly behind others.
   std::vector<glm::vec3> corners;
   std::vector<std::uint32_t> cornerFirst;
+  std::vector<std::uint32_t> planeCorners, planeFirst;
   std::vector<std::uint8_t> solid, hidden;
   // Round each piece (centre xyz, radius w): its mesh's own, and where the last frame put it,
   // to leave out the pieces wholly outside the camera's view or the sun's.

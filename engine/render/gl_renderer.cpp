@@ -150,11 +150,16 @@ struct GlRenderer::State {
   OcclusionBuffer occlusion;
   struct OcclusionCandidate {
     std::uint32_t set, piece, firstPoint, pointCount;
+    // A solid's face planes: those facing the eye however little (what it covers), then those
+    // surely facing it (how near it may be).
+    std::uint32_t firstPlane, coverPlanes, testPlanes;
     float nearest, farthest;
     bool hides;  // opaque, closed, convex and wholly before the far plane
   };
   std::vector<OcclusionCandidate> occlusionCandidates;
   std::vector<glm::vec2> occlusionOutlines, occlusionPoints, occlusionOutline;
+  std::vector<float> occlusionNearness;  // 1/w of each of a piece's corners, beside occlusionPoints
+  std::vector<DepthPlane> occlusionPlanes, occlusionTestPlanes;
   glm::mat4 occlusionViewProjection{0.f};
   glm::ivec2 occlusionSize{0};
   bool occlusionValid = false;
@@ -219,6 +224,10 @@ struct GlRenderer::State {
   void FindHiddenPieces(const glm::mat4& viewProjection, glm::ivec2 viewport);
   void StartFindingHiddenPieces(const glm::mat4& viewProjection, glm::ivec2 viewport);
   void FinishFindingHiddenPieces();
+  // The planes of piece `piece`'s faces on screen, from its corners just projected
+  // (occlusionPoints, occlusionNearness): into occlusionPlanes those facing the eye however little,
+  // into occlusionTestPlanes those surely facing it.
+  void AddFacePlanes(const GlPieceSet& set, std::uint32_t piece, float farthestNearness);
   // Decides before the instances are uploaded which items and pieces the kept shadow layer holds
   // this frame (ordering shadowOrdered to match); DrawShadows then draws what needs drawing.
   struct ShadowPlan {
@@ -1176,6 +1185,7 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
   occlusion.Reset(viewport);
   occlusionCandidates.clear();
   occlusionOutlines.clear();
+  occlusionPlanes.clear();
   const glm::vec2 halfViewport = glm::vec2(viewport) * 0.5f;
   // Every piece in view gets its outline on screen, between its nearest and farthest corner; the
   // opaque closed convex ones cover theirs at their farthest, then each piece is tested against
@@ -1195,11 +1205,13 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
         float nearest = std::numeric_limits<float>::infinity(), farthest = 0.f;
         bool beforeEye = true, beforeFarPlane = true;
         occlusionPoints.clear();
+        occlusionNearness.clear();
         for (std::uint32_t c = set.cornerFirst[piece]; c < set.cornerFirst[piece + 1] && beforeEye; ++c) {
           const glm::vec4 clip = toClip * glm::vec4(set.corners[c], 1.f);
           beforeEye = clip.w > 1e-4f && clip.z >= -clip.w;
           beforeFarPlane = beforeFarPlane && clip.z <= clip.w;
           occlusionPoints.push_back((glm::vec2(clip) / clip.w + 1.f) * halfViewport);
+          occlusionNearness.push_back(1.f / clip.w);
           nearest = std::min(nearest, clip.w);
           farthest = std::max(farthest, clip.w);
         }
@@ -1208,9 +1220,15 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
         if (occlusionOutline.size() < 3) continue;
         // Cut off by the far plane, it would cover less than its outline.
         const bool hides = opaque && set.solid[piece] && beforeFarPlane;
+        const auto firstPlane = static_cast<std::uint32_t>(occlusionPlanes.size());
+        occlusionTestPlanes.clear();
+        if (set.solid[piece]) AddFacePlanes(set, piece, 1.f / farthest);
+        const auto coverPlanes = static_cast<std::uint32_t>(occlusionPlanes.size()) - firstPlane;
+        occlusionPlanes.insert(occlusionPlanes.end(), occlusionTestPlanes.begin(), occlusionTestPlanes.end());
         occlusionCandidates.push_back({s, piece, static_cast<std::uint32_t>(occlusionOutlines.size()),
-                                       static_cast<std::uint32_t>(occlusionOutline.size()), nearest, farthest,
-                                       hides});
+                                       static_cast<std::uint32_t>(occlusionOutline.size()), firstPlane,
+                                       coverPlanes, static_cast<std::uint32_t>(occlusionTestPlanes.size()),
+                                       nearest, farthest, hides});
         occlusionOutlines.insert(occlusionOutlines.end(), occlusionOutline.begin(), occlusionOutline.end());
       }
     }
@@ -1224,13 +1242,40 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
   piecesHidden = 0;
   for (const OcclusionCandidate& c : occlusionCandidates) {
     const std::span<const glm::vec2> outline(occlusionOutlines.data() + c.firstPoint, c.pointCount);
-    // Behind by more than the depth buffer's steps at that distance can blur.
-    if (occlusion.Hides(outline, c.nearest - (0.002f * c.nearest + 0.01f))) {
+    const std::span<const DepthPlane> cover(occlusionPlanes.data() + c.firstPlane, c.coverPlanes),
+        facing(occlusionPlanes.data() + c.firstPlane + c.coverPlanes, c.testPlanes);
+    // Behind by more than the depth buffer's steps at that distance can blur: 0.2 % and 0.01 of
+    // its nearest distance, so at least as much wherever it is farther.
+    if (occlusion.Hides(outline, c.nearest, facing, 1.f - 0.002f - 0.01f / c.nearest)) {
       pieceSets[c.set].hidden[c.piece] = 1;
       ++piecesHidden;
     } else if (c.hides) {
-      occlusion.AddOccluder(outline, c.farthest);
+      occlusion.AddOccluder(outline, c.farthest, cover);
     }
+  }
+}
+
+void GlRenderer::State::AddFacePlanes(const GlPieceSet& set, std::uint32_t piece, float farthestNearness) {
+  // From three corners of each face on screen (x, y and 1/w, in double: thin faces make the
+  // slopes large). Faces turning counter-clockwise draw; a face seen so nearly edge-on that its
+  // slopes are not to be trusted covers at the piece's farthest corner, and does not say how near
+  // the piece may be.
+  for (std::uint32_t f = set.planeFirst[piece]; f < set.planeFirst[piece + 1]; ++f) {
+    const std::uint32_t* corner = set.planeCorners.data() + 3 * f;
+    const glm::dvec2 p0 = occlusionPoints[corner[0]], d1 = glm::dvec2(occlusionPoints[corner[1]]) - p0,
+                     d2 = glm::dvec2(occlusionPoints[corner[2]]) - p0;
+    const double twiceArea = d1.x * d2.y - d2.x * d1.y;
+    if (!(twiceArea > 0.0)) continue;  // facing away (or a float's width from edge-on)
+    const double u0 = occlusionNearness[corner[0]], du1 = occlusionNearness[corner[1]] - u0,
+                 du2 = occlusionNearness[corner[2]] - u0;
+    DepthPlane plane{0.f, 0.f, static_cast<float>(p0.x), static_cast<float>(p0.y), farthestNearness};
+    if (twiceArea > 1e-6) {
+      plane.a = static_cast<float>((du1 * d2.y - du2 * d1.y) / twiceArea);
+      plane.b = static_cast<float>((d1.x * du2 - d2.x * du1) / twiceArea);
+      plane.u0 = static_cast<float>(u0);
+    }
+    occlusionPlanes.push_back(plane);
+    if (twiceArea > 1.0) occlusionTestPlanes.push_back(plane);
   }
 }
 
