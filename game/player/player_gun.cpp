@@ -114,8 +114,9 @@ void PlayerGun::SetGunValues() {
   bulletCapacite = s.bulletCapacite;
   spread = s.spread;
   spreadStateCount = s.spreadStateCount;
-  // A volley widens its spread at most once a state (FillSpreadStateIndices): a true bound.
-  stateChangeIndex.reserve(static_cast<size_t>(std::max(spreadStateCount, 1)));
+  // A volley widens its spread at most once a state and once a bullet (FillSpreadStateIndices): a
+  // true bound.
+  stateChangeIndex.reserve(static_cast<size_t>(std::max(std::min(spreadStateCount, bulletCapacite), 1)));
 }
 
 void PlayerGun::OpenGunModel() {
