@@ -96,13 +96,17 @@ Transform& Transform::root() {
   return *t;
 }
 
-void Transform::MarkDirty() {
-  // Always walks the whole subtree: every descendant's world placement (and version) changes.
+void Transform::MarkDirtyAlone() {
   ++version_;
   dirty_ = true;
   inverseStale_ = true;
   rotationStale_ = true;
   ReportChange();
+}
+
+void Transform::MarkDirty() {
+  // Always walks the whole subtree: every descendant's world placement (and version) changes.
+  MarkDirtyAlone();
   // The children lie elsewhere in memory (a guard's whole skeleton when its body moves): all of
   // them are asked for before the first is written, so their fetches overlap.
   for (Transform* c : children_) {
@@ -194,15 +198,23 @@ void Transform::SetRotation(const glm::quat& r) {
   MarkDirty();
 }
 
-void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
+bool Transform::SetLocalPositionAndRotationFor(const glm::vec3& p, const glm::quat& r) {
   const bool samePosition = parent_ && p == position();
   const bool sameRotation = parent_ && r == rotation();
   const glm::vec3 position = samePosition ? localPosition_ : LocalPositionFor(p);
   const glm::quat rotation = sameRotation ? localRotation_ : LocalRotationFor(r);
-  if (position == localPosition_ && rotation == localRotation_) return;
+  if (position == localPosition_ && rotation == localRotation_) return false;
   localPosition_ = position;
   localRotation_ = rotation;
-  MarkDirty();
+  return true;
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
+  if (SetLocalPositionAndRotationFor(p, r)) MarkDirty();
+}
+
+void Transform::SetPositionAndRotationBelowMoved(const glm::vec3& p, const glm::quat& r) {
+  if (SetLocalPositionAndRotationFor(p, r)) MarkDirtyAlone();
 }
 
 glm::vec3 Transform::LocalToWorldPoint(const glm::vec3& local) const {

@@ -69,6 +69,11 @@ class Transform {
   void SetRotation(const glm::quat& r);
   void SetEulerDegrees(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
   void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
+  // The same, for a writer that has moved an object above this one since anything below this one
+  // was last read (physics reading a ragdoll's bones back, parents first): everything below is
+  // marked moved already, so only this object is marked again. Below, versions then step once
+  // for the two moves, not twice.
+  void SetPositionAndRotationBelowMoved(const glm::vec3& p, const glm::quat& r);
 
   const glm::mat4& localToWorld() const;
   const glm::mat4& worldToLocal() const;
@@ -106,6 +111,9 @@ class Transform {
   friend class SceneObject;
   friend class Scene;
   void MarkDirty();
+  void MarkDirtyAlone();  // this object, not those below it
+  // Returns whether the local values changed.
+  bool SetLocalPositionAndRotationFor(const glm::vec3& p, const glm::quat& r);
   void DetachFromParent();
   // The local values that put the object at a world position / rotation under its parent.
   glm::vec3 LocalPositionFor(const glm::vec3& world) const;
@@ -117,14 +125,11 @@ class Transform {
     }
   }
 
-  // What a move writes sits together, ahead of the kept world values (a step reads a hundred
-  // bodies back and marks them moved, each in another place in memory).
-  SceneObject& owner_;
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  glm::vec3 localPosition_{0.f};
-  glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
-  glm::vec3 localScale_{1.f};
+  // Laid out by cache line. The first holds all that marking a move reads and writes: a guard's
+  // body moves by a hair every step and marks its whole skeleton, forty transforms each elsewhere in
+  // memory, so each of them costs one line, not two or three. The second holds the local values and
+  // the chain a world rotation walks up; the world matrix and its inverse follow.
+  alignas(64) std::vector<Transform*> children_;
   uint64_t version_ = 0;
   TransformWatcher* watcher_ = nullptr;
   Component* watchedBy_ = nullptr;
@@ -135,7 +140,14 @@ class Transform {
   mutable bool dirty_ = true;
   mutable bool inverseStale_ = true;
   mutable bool rotationStale_ = true;
+  SceneObject& owner_;
+
+  Transform* parent_ = nullptr;
+  glm::vec3 localPosition_{0.f};
+  glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 localScale_{1.f};
   mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+
   mutable glm::mat4 world_{1.f};
   mutable glm::mat4 worldToLocal_{1.f};
 };

@@ -62,8 +62,13 @@ void Collider::SetMaterial(const PhysicsMaterial& m) {
 }
 
 RigidBody* Collider::attachedRigidBody() const {
-  for (const Transform* t = &transform(); t; t = t->parent())
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    // An object whose body is in the world keeps its rigid body on its transform: what the search
+    // would give, unless that one is marked for destruction (the search skips it) or switched off.
+    if (Component* kept = t->watchedBy(); kept && !kept->isDestroyed() && kept->IsLive())
+      return static_cast<RigidBody*>(kept);
     if (RigidBody* rb = t->object().Find<RigidBody>(); rb && rb->IsLive()) return rb;
+  }
   return nullptr;
 }
 

@@ -52,6 +52,7 @@ void DeliverTo(Collider& self, RigidBody* selfRb, Fn&& deliver) {
 PhysicsSystem::PhysicsSystem(PhysicsWorldDef def) {
   world_ = std::make_unique<PhysicsWorld>(std::move(def));
   world_->SetContactListener(this);
+  depthStarts_.reserve(64);  // the read-back's depths: object trees deeper than that grow it once
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -277,6 +278,7 @@ void PhysicsSystem::MakeRoomForBodies() {
   if (awake_.capacity() >= bodies) return;
   awake_.reserve(2 * bodies);
   readBack_.reserve(2 * bodies);
+  readBackByDepth_.reserve(2 * bodies);
   moved_.reserve(2 * bodies);
   placing_.reserve(2 * bodies);
 }
@@ -455,28 +457,44 @@ void PhysicsSystem::ReadBackDynamicBodies() {
   world_->CollectMovedBodies(awake_);
   readBack_.clear();
   bool mixedDepths = false;
+  int deepest = 0;
   for (BodyId id : awake_) {
     auto* rb = static_cast<RigidBody*>(world_->GetBodyUserData(id));
     if (!rb || rb->kinematic) continue;
     const int depth = Depth(rb->transform());
     mixedDepths = mixedDepths || (!readBack_.empty() && depth != readBack_.front().depth);
-    readBack_.push_back({.body = rb, .depth = depth, .order = static_cast<uint32_t>(readBack_.size())});
+    deepest = std::max(deepest, depth);
+    readBack_.push_back({.body = rb, .depth = depth});
   }
-  // Parents move before children, so a child body's pose is not dragged off by its parent's; the
-  // order found breaks ties, so the sort is stable without a buffer (and bodies all as deep, such
-  // as a part's pieces, are in that order already).
-  if (mixedDepths)
-    std::sort(readBack_.begin(), readBack_.end(), [](const ReadBack& a, const ReadBack& b) {
-      return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
-    });
+  // Parents move before children, so a child body's pose is not dragged off by its parent's: the
+  // bodies go shallowest first, those as deep in the order found (bodies all as deep, such as a
+  // part's pieces, are in that order already). A counting sort: the depths are few and small.
+  if (mixedDepths) {
+    depthStarts_.assign(static_cast<size_t>(deepest) + 2, 0);
+    for (const ReadBack& entry : readBack_) ++depthStarts_[static_cast<size_t>(entry.depth) + 1];
+    for (size_t d = 1; d < depthStarts_.size(); ++d) depthStarts_[d] += depthStarts_[d - 1];
+    readBackByDepth_.resize(readBack_.size());
+    for (const ReadBack& entry : readBack_)
+      readBackByDepth_[depthStarts_[static_cast<size_t>(entry.depth)]++] = entry;
+    readBack_.swap(readBackByDepth_);
+  }
   const size_t movedBefore = moved_.size();
+  ++readBackPass_;
   for (const ReadBack& entry : readBack_) {
     RigidBody* rb = entry.body;
     Transform& t = rb->transform();
     const size_t listed = moved_.size();
     const bool wasListed = t.changeReported();
     const Pose pose = world_->GetPose(rb->body_);
-    t.SetPositionAndRotation(pose.position, pose.rotation);
+    const uint64_t versionBefore = t.version();
+    // A limp guard's bones are bodies one below the other: the hips' move has marked all below
+    // them moved, and nothing below has been read since (those deeper come later), so the spine's
+    // own move need not mark them all again, nor the arms' theirs.
+    if (mixedDepths && !t.children().empty() && MovedAboveInThisReadBack(t))
+      t.SetPositionAndRotationBelowMoved(pose.position, pose.rotation);
+    else
+      t.SetPositionAndRotation(pose.position, pose.rotation);
+    if (t.version() != versionBefore) rb->movedInReadBack_ = readBackPass_;
     rb->syncedVersion_ = t.version();
     // The write's own report (made before its children's) is the body's: nothing to place.
     if (!wasListed && moved_.size() > listed && moved_[listed] == &t) {
@@ -494,6 +512,15 @@ void PhysicsSystem::ReadBackDynamicBodies() {
     t->ClearChanged();
   }
   moved_.resize(movedBefore);
+}
+
+// Whether a body above the transform has moved in this read-back, marking all below it.
+bool PhysicsSystem::MovedAboveInThisReadBack(const Transform& t) const {
+  for (const Transform* above = t.parent(); above; above = above->parent())
+    if (const Component* kept = above->watchedBy();
+        kept && static_cast<const RigidBody*>(kept)->movedInReadBack_ == readBackPass_)
+      return true;
+  return false;
 }
 
 void PhysicsSystem::OnFixedStep(Engine&, float dt) {

@@ -82,6 +82,7 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   void Unwatch(Transform& t);
   void PlaceMovedBodies();
   void ReadBackDynamicBodies();
+  bool MovedAboveInThisReadBack(const Transform& t) const;
 
   std::unique_ptr<PhysicsWorld> world_;
   std::vector<Collider*> queue_;     // colliders to (re)build; removed ones leave a null
@@ -91,10 +92,12 @@ class PhysicsSystem : public EngineSystem, private ContactListener, private Tran
   struct ReadBack {
     RigidBody* body;
     int depth;  // in the object tree
-    uint32_t order;
   };
-  std::vector<ReadBack> readBack_;  // scratch
-  std::vector<BodyId> switchedOn_;  // bodies switched on since the last sync
+  std::vector<ReadBack> readBack_;         // scratch
+  std::vector<ReadBack> readBackByDepth_;  // scratch: the same, sorted by depth
+  std::vector<uint32_t> depthStarts_;      // scratch: where each depth starts in the sorted list
+  uint64_t readBackPass_ = 0;              // counts read-backs (RigidBody::movedInReadBack_)
+  std::vector<BodyId> switchedOn_;         // bodies switched on since the last sync
   std::vector<ColliderId> idScratch_;
   std::vector<ColliderId> overlapScratch_;  // the world's answer to an overlap query
   std::vector<Collider*> colliderScratch_;

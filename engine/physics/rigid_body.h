@@ -69,6 +69,7 @@ class RigidBody : public Component {
   glm::vec3 pendingVelocity_{0.f};  // set before the body exists
   glm::vec3 pendingAngularVelocity_{0.f};
   uint64_t syncedVersion_ = ~0ull;  // transform version the body was last placed from
+  uint64_t movedInReadBack_ = 0;    // the physics' last read-back that moved the object
   uint32_t family_ = 0;
 };
 

@@ -44,10 +44,13 @@ void AppendShadowPiece(const Mesh& mesh, std::uint32_t piece, std::vector<float>
 }
 
 // Whether the triangles close round a convex solid, every edge shared by two faces that run it
-// opposite ways and every corner on the inner side of every face: then, seen from anywhere
-// outside, its faces that face the eye cover the outline of its corners, and it may hide what
-// lies behind that outline.
-bool IsClosedConvex(const std::vector<glm::vec3>& corners, const std::vector<std::uint32_t>& triangles) {
+// opposite ways and every corner on the inner side of every face, the faces wound as the renderer
+// draws their outside: then, seen from anywhere outside, its faces that face the eye cover the
+// outline of its corners, and it may hide what lies behind that outline. If so, `planes` gets one
+// triangle (three corner numbers) for each face's plane: the largest one lying on it.
+bool IsClosedConvex(const std::vector<glm::vec3>& corners, const std::vector<std::uint32_t>& triangles,
+                    std::vector<std::uint32_t>& planes) {
+  planes.clear();
   if (corners.size() < 4 || triangles.size() < 12) return false;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
@@ -60,21 +63,34 @@ bool IsClosedConvex(const std::vector<glm::vec3>& corners, const std::vector<std
   Bounds bounds;
   for (const glm::vec3& p : corners) bounds.Grow(p);
   const float tolerance = 1e-4f * glm::length(bounds.Size());
-  int side = 0;  // which side of its faces the solid lies on, the same for all
+  // Every corner on the side of each face that cross(b - a, c - a) points to: the winding the
+  // renderer draws as the outside (its front faces turn counter-clockwise on screen).
+  std::vector<std::pair<glm::vec3, float>> faceNormals;  // unit normal, area of the plane's triangle
   for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
     const glm::vec3 a = corners[triangles[t]];
     const glm::vec3 normal = glm::cross(corners[triangles[t + 1]] - a, corners[triangles[t + 2]] - a);
     const float area = glm::length(normal);
     if (area <= 0.f) continue;
-    for (const glm::vec3& p : corners) {
-      const float height = glm::dot(normal, p - a) / area;
-      if (std::abs(height) <= tolerance) continue;
-      const int here = height > 0.f ? 1 : -1;
-      if (side == 0) side = here;
-      if (here != side) return false;
+    for (const glm::vec3& p : corners)
+      if (glm::dot(normal, p - a) / area < -tolerance) return false;
+    // A convex solid has one face for each outward direction: triangles of the same direction lie
+    // on the same plane, and the largest of them stands for it.
+    const glm::vec3 unit = normal / area;
+    std::size_t same = 0;
+    while (same < faceNormals.size() && glm::dot(faceNormals[same].first, unit) < 1.f - 1e-5f) ++same;
+    if (same == faceNormals.size()) {
+      faceNormals.emplace_back(unit, area);
+      planes.insert(planes.end(), {triangles[t], triangles[t + 1], triangles[t + 2]});
+    } else if (area > faceNormals[same].second) {
+      faceNormals[same].second = area;
+      std::copy(triangles.begin() + t, triangles.begin() + t + 3, planes.begin() + 3 * same);
     }
   }
-  return side != 0;
+  if (faceNormals.size() < 4) {  // flat: no solid
+    planes.clear();
+    return false;
+  }
+  return true;
 }
 
 void BindFloatAttributes(GLuint vertexBuffer, const std::vector<float>& vertices, int stride,
@@ -101,8 +117,10 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
   std::vector<float> vertices, shadowVertices;
   std::vector<std::uint32_t> indices, shadowIndices, cornerTriangles;
   std::vector<std::vector<glm::vec3>> cornersOf(pieces.size());
+  std::vector<std::vector<std::uint32_t>> planesOf(pieces.size());
   out.solid.assign(pieces.size(), 0);
   out.pieceCount = static_cast<std::uint32_t>(pieces.size());
+  out.triangleCorners.clear();
   out.slots.clear();
   out.groups.clear();
   for (std::uint32_t piece : order) {
@@ -116,7 +134,8 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
     for (std::uint32_t index : mesh.indices) indices.push_back(base + index);
     const std::uint32_t firstShadow = static_cast<std::uint32_t>(shadowIndices.size());
     AppendShadowPiece(mesh, piece, shadowVertices, shadowIndices, cornersOf[piece], cornerTriangles);
-    out.solid[piece] = IsClosedConvex(cornersOf[piece], cornerTriangles) ? 1 : 0;
+    out.triangleCorners.insert(out.triangleCorners.end(), cornerTriangles.begin(), cornerTriangles.end());
+    out.solid[piece] = IsClosedConvex(cornersOf[piece], cornerTriangles, planesOf[piece]) ? 1 : 0;
     if (out.groups.empty() || out.groups.back().material != pieces[piece].material)
       out.groups.push_back({pieces[piece].material, static_cast<std::uint32_t>(out.slots.size()), 0});
     ++out.groups.back().slotCount;
@@ -140,7 +159,9 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
     glGenBuffers(1, &list->indexBuffer);
     list->holds.assign(out.slots.size(), 0);
     list->castsShadow = list != &out.inView;
+    list->seenOnly = list == &out.inView;
   }
+  out.unseenTriangles.assign(out.indices.size() / 3, 0);
 
   const std::uint32_t rows = (out.pieceCount + kPiecesPerRow - 1) / kPiecesPerRow;
   out.texels.assign(std::size_t(rows) * kPiecesPerRow * kTexelsPerPiece * 4, 0.f);
@@ -157,6 +178,12 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
   for (const std::vector<glm::vec3>& corners : cornersOf) {
     out.corners.insert(out.corners.end(), corners.begin(), corners.end());
     out.cornerFirst.push_back(static_cast<std::uint32_t>(out.corners.size()));
+  }
+  out.planeCorners.clear();
+  out.planeFirst.assign(1, 0);
+  for (const std::vector<std::uint32_t>& planes : planesOf) {
+    out.planeCorners.insert(out.planeCorners.end(), planes.begin(), planes.end());
+    out.planeFirst.push_back(static_cast<std::uint32_t>(out.planeCorners.size() / 3));
   }
   out.hidden.assign(out.pieceCount, 0);
   out.localSpheres.resize(out.pieceCount);
@@ -213,7 +240,13 @@ void PackPieceList(GlPieceSet& set, PieceList& list) {
       if (!list.holds[s]) continue;
       const GlPieceSet::Slot& slot = set.slots[s];
       const auto first = source.begin() + (list.castsShadow ? slot.firstShadowIndex : slot.firstIndex);
-      list.packed.insert(list.packed.end(), first, first + slot.indexCount);
+      if (list.seenOnly) {
+        const std::uint8_t* away = set.unseenTriangles.data() + slot.firstIndex / 3;
+        for (std::uint32_t t = 0; t < slot.indexCount / 3; ++t)
+          if (!away[t]) list.packed.insert(list.packed.end(), first + 3 * t, first + 3 * t + 3);
+      } else {
+        list.packed.insert(list.packed.end(), first, first + slot.indexCount);
+      }
       ++list.groupPieces[g];
     }
     list.groupCount[g] = static_cast<std::uint32_t>(list.packed.size()) - list.groupFirst[g];

@@ -119,6 +119,31 @@ bool ReachCellRow(const Spans& spans, int cy, int pixelRows, CellRowReach& r) {
   return true;
 }
 
+// The planes along cell row `cy`: 1/w at cell column cx is base + step * cx, taken at the one of
+// the cell's four centres where each plane is farthest (or nearest). An affine function is least
+// over the four at one corner centre and most at the opposite one.
+struct PlaneRow {
+  std::array<float, OcclusionBuffer::kMostPlanes> base, step;
+  std::size_t count = 0;
+
+  PlaneRow(std::span<const DepthPlane> planes, int cy, bool atFarthest) : count(planes.size()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const DepthPlane& p = planes[i];
+      const float x = (p.a >= 0.f) == atFarthest ? 0.5f : 1.5f;
+      const float y = static_cast<float>(2 * cy) + ((p.b >= 0.f) == atFarthest ? 0.5f : 1.5f);
+      base[i] = p.u0 + p.a * (x - p.x0) + p.b * (y - p.y0);
+      step[i] = 2.f * p.a;
+    }
+  }
+  // The least of the planes at cell column cx: where a convex solid's surface is, when they are
+  // the planes of its faces that face the eye.
+  float Least(int cx, float bound) const {
+    const float x = static_cast<float>(cx);
+    for (std::size_t i = 0; i < count; ++i) bound = std::min(bound, base[i] + step[i] * x);
+    return bound;
+  }
+};
+
 }  // namespace
 
 std::uint8_t OcclusionBuffer::OutsideBits(int cellColumn, int cellRow) const {
@@ -130,7 +155,7 @@ void OcclusionBuffer::Reset(glm::ivec2 size) {
   size_ = glm::ivec2(std::max(size.x, 0), std::max(size.y, 0));
   cells_ = glm::ivec2((size_.x + 1) / 2, (size_.y + 1) / 2);
   const std::size_t count = static_cast<std::size_t>(cells_.x) * cells_.y;
-  farthest_.assign(count, -std::numeric_limits<float>::infinity());
+  nearness_.assign(count, std::numeric_limits<float>::infinity());
   covered_.assign(count, 0);
   // Centres past an odd edge are not the output's: nothing there can be seen, so they count as
   // covered (at no depth at all).
@@ -140,9 +165,13 @@ void OcclusionBuffer::Reset(glm::ivec2 size) {
     covered_[static_cast<std::size_t>(cells_.y - 1) * cells_.x + x] |= OutsideBits(x, cells_.y - 1);
 }
 
-void OcclusionBuffer::AddOccluder(std::span<const glm::vec2> outline, float farthest) {
+void OcclusionBuffer::AddOccluder(std::span<const glm::vec2> outline, float farthest,
+                                  std::span<const DepthPlane> entering) {
+  if (!(farthest > 0.f)) return;
   const Spans spans(outline, kEdgeMargin, size_.x);
   if (!spans.usable()) return;
+  if (entering.size() > kMostPlanes) entering = {};
+  const float farthestNearness = 1.f / farthest;
   const int firstCellRow = std::max(0, spans.FirstRow() / 2);
   const int lastCellRow = std::min(cells_.y - 1, spans.LastRow() / 2);
   for (int cy = firstCellRow; cy <= lastCellRow; ++cy) {
@@ -151,7 +180,15 @@ void OcclusionBuffer::AddOccluder(std::span<const glm::vec2> outline, float fart
     const auto& [first, last, any, from, to] = reach;
     const std::size_t row = static_cast<std::size_t>(cy) * cells_.x;
     std::uint8_t* covered = covered_.data() + row;
-    float* depth = farthest_.data() + row;
+    float* nearness = nearness_.data() + row;
+    // How near the surface is at least over a cell's centres: the farther of the planes' least and
+    // the farthest corner (both hold; a plane steep on screen says little where it does not show).
+    const PlaneRow planes(entering, cy, true);
+    const auto coverAt = [&](int cx) {
+      return planes.count
+                 ? std::max(farthestNearness, planes.Least(cx, std::numeric_limits<float>::infinity()))
+                 : farthestNearness;
+    };
     // The cells whose four centres both rows cover, then the ragged ends one by one.
     int wholeFrom = to + 1, wholeTo = to;
     if (any[0] && any[1]) {
@@ -160,7 +197,8 @@ void OcclusionBuffer::AddOccluder(std::span<const glm::vec2> outline, float fart
     }
     if (wholeFrom > wholeTo) wholeFrom = to + 1, wholeTo = to;
     for (int cx = wholeFrom; cx <= wholeTo; ++cx) {
-      depth[cx] = covered[cx] == kAllFour && depth[cx] < farthest ? depth[cx] : farthest;
+      const float here = coverAt(cx);
+      nearness[cx] = covered[cx] == kAllFour ? std::max(nearness[cx], here) : here;
       covered[cx] = kAllFour;
     }
     for (int cx = from; cx <= to; ++cx) {
@@ -170,21 +208,26 @@ void OcclusionBuffer::AddOccluder(std::span<const glm::vec2> outline, float fart
           static_cast<std::uint8_t>((any[0] ? ColumnsIn(cx, first[0], last[0]) : 0) |
                                     (any[1] ? ColumnsIn(cx, first[1], last[1]) << 2 : 0));
       if ((mask | OutsideBits(cx, cy)) == kAllFour) {
-        depth[cx] = covered[cx] == kAllFour ? std::min(depth[cx], farthest) : farthest;
+        const float here = coverAt(cx);
+        nearness[cx] = covered[cx] == kAllFour ? std::max(nearness[cx], here) : here;
         covered[cx] = kAllFour;
       } else if (mask && covered[cx] != kAllFour) {
-        // Each covers a part: together, no farther than the farther of them (a cell starts at
-        // -inf, so its first cover sets it).
-        depth[cx] = std::max(depth[cx], farthest);
+        // Each covers a part: together, no nearer than the farther of them (a cell starts at +inf,
+        // so its first cover sets it).
+        nearness[cx] = std::min(nearness[cx], coverAt(cx));
         covered[cx] |= mask;
       }
     }
   }
 }
 
-bool OcclusionBuffer::Hides(std::span<const glm::vec2> outline, float nearest) const {
+bool OcclusionBuffer::Hides(std::span<const glm::vec2> outline, float nearest,
+                            std::span<const DepthPlane> facing, float closer) const {
+  if (!(nearest > 0.f)) return false;
   const Spans spans(outline, -kEdgeMargin, size_.x);
   if (!spans.usable()) return false;
+  if (facing.size() > kMostPlanes) facing = facing.first(kMostPlanes);  // fewer say less: still sure
+  const float nearestNearness = 1.f / nearest;
   bool reached = false;
   const int firstCellRow = std::max(0, spans.FirstRow() / 2);
   const int lastCellRow = std::min(cells_.y - 1, spans.LastRow() / 2);
@@ -195,9 +238,11 @@ bool OcclusionBuffer::Hides(std::span<const glm::vec2> outline, float nearest) c
     // Every cell it reaches must be wholly covered nearer: a cell holds one depth for its four.
     const int from = reach.from, to = reach.to;
     const std::size_t row = static_cast<std::size_t>(cy) * cells_.x;
+    const PlaneRow planes(facing, cy, false);
     bool behind = true;
     for (int cx = from; cx <= to; ++cx)
-      behind &= covered_[row + cx] == kAllFour && farthest_[row + cx] < nearest;
+      behind &=
+          covered_[row + cx] == kAllFour && planes.Least(cx, nearestNearness) < closer * nearness_[row + cx];
     if (!behind) return false;
   }
   return reached;

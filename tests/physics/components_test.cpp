@@ -343,5 +343,45 @@ TEST_F(PhysicsScene, AnObjectWhoseBodyWasTakenOffOrMadeAgainIsStillPlacedWhereIt
   }
 }
 
+// A limp guard: bodies one below the other, and things without a body below them. Whatever moves
+// each step (both bodies, or only the lower one while the upper is held), what hangs below the
+// lower body stands where that body's pose puts it, although its world placement was read (and so
+// kept) just before each step.
+TEST_F(PhysicsScene, WhatHangsBelowBodiesOneBelowAnotherFollowsTheLowestBodyThatMoved) {
+  for (const bool upperHeld : {false, true}) {
+    SCOPED_TRACE(upperHeld ? "upper body held" : "both bodies falling");
+    SceneObject* hips = Box("Hips", {0, 6, 0}, {1, 0.5f, 1}, true);
+    if (upperHeld) hips->Find<RigidBody>()->SetConstraints(Freeze::All);
+    SceneObject* spine = Box("Spine", {1.5f, 7, 0}, {0.4f, 1, 0.4f}, true, hips);
+    spine->Find<RigidBody>()->SetAngularVelocity({0, 90, 40});
+    SceneObject* arm = live.scene->CreateObject("Arm", spine);
+    arm->transform().SetLocalPosition({0.5f, 0.2f, 0});
+    SceneObject* hand = live.scene->CreateObject("Hand", arm);
+    hand->transform().SetLocalPosition({0, -0.6f, 0.1f});
+    const glm::vec3 handInSpine{0.5f, -0.4f, 0.1f};
+    // Falling beside them, so that bodies of several depths are read back in each step.
+    SceneObject* crate = Box("Crate", {-3, 6, 0}, {1, 1, 1}, true);
+    for (int frame = 0; frame < 40; ++frame) {
+      for (const SceneObject* o : {arm, hand}) {
+        (void)o->transform().position();
+        (void)o->transform().rotation();
+        (void)o->transform().WorldToLocalPoint({1, 2, 3});
+      }
+      live.Frames(1);
+      const Pose pose = physics->world().GetPose(spine->Find<RigidBody>()->bodyId());
+      const glm::vec3 expected = pose.position + pose.rotation * handInSpine;
+      const glm::vec3 at = hand->transform().position();
+      ASSERT_LT(glm::length(at - expected), 1e-4f) << "frame " << frame;
+      ASSERT_LT(glm::length(hand->transform().WorldToLocalPoint(expected)), 1e-4f) << "frame " << frame;
+      ASSERT_GT(std::abs(glm::dot(hand->transform().rotation(), pose.rotation)), 1.f - 1e-5f)
+          << "frame " << frame;
+    }
+    EXPECT_LT(spine->transform().position().y, 6.f) << "the lower body fell";
+    live.scene->Destroy(*hips);
+    live.scene->Destroy(*crate);
+    live.Frames(1);
+  }
+}
+
 }  // namespace
 }  // namespace gf::engine

@@ -61,6 +61,45 @@ TEST(OcclusionBuffer, OccludersSideBySideLeaveNoCrack) {
   EXPECT_TRUE(gap.Hides(Rect(22.f, 8.f, 35.f, 25.f), 20.f));
 }
 
+// A slab seen at a slant covers at the depth its face has in each cell, not at its farthest
+// corner; a piece's own faces say how near it is there. Within a cell each is taken at its worst:
+// the cover at the cell's farthest centre, the piece at its nearest.
+TEST(OcclusionBuffer, FacePlanesGiveTheDepthCellByCell) {
+  // From 5 away at x = 10 to 15 away at x = 50: 1/w falls evenly across the screen.
+  const DepthPlane slant{(1.f / 15.f - 0.2f) / 40.f, 0.f, 10.f, 10.f, 0.2f};
+  const DepthPlane behindSlant{slant.a / 1.01f, 0.f, 10.f, 10.f, slant.u0 / 1.01f};  // 1 % farther
+  const DepthPlane atNine{0.f, 0.f, 0.f, 0.f, 1.f / 9.f};
+  struct Case {
+    const char* what;
+    std::vector<glm::vec2> outline;
+    float nearest;
+    std::vector<DepthPlane> cover, facing;
+    bool hidden;
+  } cases[] = {
+      {"behind its near half", Rect(12.f, 12.f, 25.f, 28.f), 9.f, {slant}, {}, true},
+      {"the same, the cover at its farthest corner", Rect(12.f, 12.f, 25.f, 28.f), 9.f, {}, {}, false},
+      {"behind its far half, nearer than its farthest corner",
+       Rect(35.f, 12.f, 48.f, 28.f),
+       12.f,
+       {slant},
+       {},
+       false},
+      {"its nearest corner in front, its face behind",
+       Rect(12.f, 12.f, 25.f, 28.f),
+       4.f,
+       {slant},
+       {atNine},
+       true},
+      {"a face 1 % behind the cover's", Rect(12.f, 12.f, 48.f, 28.f), 4.f, {slant}, {behindSlant}, false},
+  };
+  for (const Case& c : cases) {
+    OcclusionBuffer buffer;
+    buffer.Reset({64, 48});
+    buffer.AddOccluder(Rect(10.f, 10.f, 50.f, 30.f), 15.f, c.cover);
+    EXPECT_EQ(buffer.Hides(c.outline, c.nearest, c.facing), c.hidden) << c.what;
+  }
+}
+
 TEST(OcclusionBuffer, TheBufferEdgeCountsAsCoveredAndEachFrameStartsBare) {
   OcclusionBuffer buffer;
   buffer.Reset({63, 47});
