@@ -217,7 +217,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
   std::vector<double> ms[kPhases];
   double cpuMs[kPhases] = {}, mainCpuMs[kPhases] = {}, fillMs[kPhases] = {};
   int drawCalls[kPhases] = {}, layerRedraws[kPhases] = {}, shadowRedraws[kPhases] = {}, pieces[kPhases] = {},
-      hiddenPieces[kPhases] = {}, shadowPieces[kPhases] = {};
+      hiddenPieces[kPhases] = {}, hiddenTriangles[kPhases] = {}, shadowPieces[kPhases] = {};
   std::vector<WindowEvent> events;
   int frameIndex = 0;
   const char* pictures = std::getenv("GF_BENCH_PICTURES");
@@ -279,6 +279,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
           drawCalls[phase] = stats.drawCalls;
           pieces[phase] = stats.pieces;
           hiddenPieces[phase] = stats.piecesHidden;
+          hiddenTriangles[phase] = stats.pieceTrianglesHidden;
           shadowPieces[phase] = stats.movingShadowPieces;
           shadowRedraws[phase] += stats.shadowMapRedrawn;
           layerRedraws[phase] += stats.staticShadowRedrawn;
@@ -307,6 +308,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
     if (phase >= kIntact) {
       state.counters[name + "_pieces"] = pieces[phase];
       state.counters[name + "_hidden_pieces"] = hiddenPieces[phase];
+      state.counters[name + "_hidden_triangles"] = hiddenTriangles[phase];
       state.counters[name + "_moving_shadow_pieces"] = shadowPieces[phase];
       state.counters[name + "_fill_ms"] = fillMs[phase] / frames;
     }

@@ -120,6 +120,7 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
   std::vector<std::vector<std::uint32_t>> planesOf(pieces.size());
   out.solid.assign(pieces.size(), 0);
   out.pieceCount = static_cast<std::uint32_t>(pieces.size());
+  out.triangleCorners.clear();
   out.slots.clear();
   out.groups.clear();
   for (std::uint32_t piece : order) {
@@ -133,6 +134,7 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
     for (std::uint32_t index : mesh.indices) indices.push_back(base + index);
     const std::uint32_t firstShadow = static_cast<std::uint32_t>(shadowIndices.size());
     AppendShadowPiece(mesh, piece, shadowVertices, shadowIndices, cornersOf[piece], cornerTriangles);
+    out.triangleCorners.insert(out.triangleCorners.end(), cornerTriangles.begin(), cornerTriangles.end());
     out.solid[piece] = IsClosedConvex(cornersOf[piece], cornerTriangles, planesOf[piece]) ? 1 : 0;
     if (out.groups.empty() || out.groups.back().material != pieces[piece].material)
       out.groups.push_back({pieces[piece].material, static_cast<std::uint32_t>(out.slots.size()), 0});
@@ -157,7 +159,9 @@ bool BuildGlPieceSet(const std::vector<PieceDef>& pieces, GlPieceSet& out, std::
     glGenBuffers(1, &list->indexBuffer);
     list->holds.assign(out.slots.size(), 0);
     list->castsShadow = list != &out.inView;
+    list->seenOnly = list == &out.inView;
   }
+  out.unseenTriangles.assign(out.indices.size() / 3, 0);
 
   const std::uint32_t rows = (out.pieceCount + kPiecesPerRow - 1) / kPiecesPerRow;
   out.texels.assign(std::size_t(rows) * kPiecesPerRow * kTexelsPerPiece * 4, 0.f);
@@ -236,7 +240,13 @@ void PackPieceList(GlPieceSet& set, PieceList& list) {
       if (!list.holds[s]) continue;
       const GlPieceSet::Slot& slot = set.slots[s];
       const auto first = source.begin() + (list.castsShadow ? slot.firstShadowIndex : slot.firstIndex);
-      list.packed.insert(list.packed.end(), first, first + slot.indexCount);
+      if (list.seenOnly) {
+        const std::uint8_t* away = set.unseenTriangles.data() + slot.firstIndex / 3;
+        for (std::uint32_t t = 0; t < slot.indexCount / 3; ++t)
+          if (!away[t]) list.packed.insert(list.packed.end(), first + 3 * t, first + 3 * t + 3);
+      } else {
+        list.packed.insert(list.packed.end(), first, first + slot.indexCount);
+      }
       ++list.groupPieces[g];
     }
     list.groupCount[g] = static_cast<std::uint32_t>(list.packed.size()) - list.groupFirst[g];

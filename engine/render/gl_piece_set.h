@@ -23,6 +23,7 @@ struct PieceList {
   GLuint indexBuffer = 0;
   bool built = false;
   bool castsShadow = false;         // packs from the shadow geometry (each corner once) instead
+  bool seenOnly = false;            // leaves out the triangles GlPieceSet::unseenTriangles marks
   std::vector<std::uint8_t> holds;  // per slot
   std::vector<std::uint32_t> groupFirst, groupCount, groupPieces;  // per group, in the packed buffer
   std::vector<std::uint32_t> packed;                               // the last packing, kept for its capacity
@@ -75,6 +76,13 @@ struct GlPieceSet {
   std::vector<std::uint32_t> cornerFirst;
   std::vector<std::uint32_t> planeCorners, planeFirst;
   std::vector<std::uint8_t> solid, hidden;
+  // Per index of `indices`, the piece's own corner it stands at (as the corners above), and per
+  // triangle whether the lit pass leaves it out this frame: it surely faces away from the camera
+  // (GL would cull it, but only once its corners are shaded), or it lies wholly behind others.
+  // unseenChanged: the marks changed since the lit list was last packed.
+  std::vector<std::uint32_t> triangleCorners;
+  std::vector<std::uint8_t> unseenTriangles;
+  bool unseenChanged = false;
   // Round each piece (centre xyz, radius w): its mesh's own, and where the last frame put it,
   // to leave out the pieces wholly outside the camera's view or the sun's.
   std::vector<glm::vec4> localSpheres, worldSpheres;
@@ -96,7 +104,8 @@ void PackPieceList(GlPieceSet& set, PieceList& list);
 // differed.
 template <class Keep>
 bool UpdatePieceList(GlPieceSet& set, PieceList& list, Keep keep) {
-  bool changed = !list.built;
+  bool changed = !list.built || (list.seenOnly && set.unseenChanged);
+  if (list.seenOnly) set.unseenChanged = false;
   for (std::uint32_t s = 0; s < set.slots.size(); ++s) {
     const std::uint8_t holds = keep(set.slots[s].piece) ? 1 : 0;
     if (list.holds[s] != holds) {

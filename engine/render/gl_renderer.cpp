@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -149,7 +150,7 @@ struct GlRenderer::State {
   // the camera, the output or a piece changed (GlPieceSet::hidden), and left out of the lit pass.
   OcclusionBuffer occlusion;
   struct OcclusionCandidate {
-    std::uint32_t set, piece, firstPoint, pointCount;
+    std::uint32_t set, piece, slot, firstPoint, pointCount, firstCorner;
     // A solid's face planes: those facing the eye however little (what it covers), then those
     // surely facing it (how near it may be).
     std::uint32_t firstPlane, coverPlanes, testPlanes;
@@ -159,15 +160,23 @@ struct GlRenderer::State {
   std::vector<OcclusionCandidate> occlusionCandidates;
   std::vector<glm::vec2> occlusionOutlines, occlusionPoints, occlusionOutline;
   std::vector<float> occlusionNearness;  // 1/w of each of a piece's corners, beside occlusionPoints
+  // Every candidate's corners on screen and their 1/w, for the second look at its triangles.
+  std::vector<glm::vec2> occlusionCorners;
+  std::vector<float> occlusionCornerNearness;
   std::vector<DepthPlane> occlusionPlanes, occlusionTestPlanes;
   glm::mat4 occlusionViewProjection{0.f};
   glm::ivec2 occlusionSize{0};
   bool occlusionValid = false;
-  int piecesHidden = 0;
+  int piecesHidden = 0, trianglesHidden = 0;
   // It runs on a thread of its own while this one hands the shadow passes to the driver (none
   // when no thread could be made: then it runs here). It reads the pieces' places, the camera and
   // the materials, which nothing changes meanwhile, and writes only the fields above and each
   // set's `hidden`.
+  // The second look at what shows (SecondLook) is shared with a thread of its own: it only reads
+  // the finished buffer and writes each candidate's own marks. Declared first, so that it outlives
+  // the job that starts it.
+  std::unique_ptr<BackgroundJob> secondLookJob;
+  int secondLookHidden = 0, secondLookTriangles = 0;  // what secondLookJob found
   std::unique_ptr<BackgroundJob> hiddenPiecesJob;
   glm::mat4 hiddenPiecesViewProjection{1.f};
   glm::ivec2 hiddenPiecesViewport{0};
@@ -228,6 +237,15 @@ struct GlRenderer::State {
   // (occlusionPoints, occlusionNearness): into occlusionPlanes those facing the eye however little,
   // into occlusionTestPlanes those surely facing it.
   void AddFacePlanes(const GlPieceSet& set, std::uint32_t piece, float farthestNearness);
+  // Marks the slot's triangles that surely face away from the camera (GlPieceSet::unseenTriangles),
+  // from its corners just projected.
+  void MarkFacingAway(GlPieceSet& set, const GlPieceSet::Slot& slot) const;
+  // Marks the candidate's triangles facing the eye that lie wholly behind what the finished
+  // buffer holds (GlPieceSet::unseenTriangles).
+  int LeaveOutHiddenTriangles(GlPieceSet& set, const OcclusionCandidate& c);
+  // The second look at every `parts`-th candidate from `part` on, once the buffer is finished:
+  // adds to `hidden` the pieces and to `triangles` the triangles it finds hidden.
+  void SecondLook(std::uint32_t part, std::uint32_t parts, int& hidden, int& triangles);
   // Decides before the instances are uploaded which items and pieces the kept shadow layer holds
   // this frame (ordering shadowOrdered to match); DrawShadows then draws what needs drawing.
   struct ShadowPlan {
@@ -368,6 +386,10 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererDef
     }
   }
   state->sampledShadow = state->shadowDepth;
+  state->secondLookJob = BackgroundJob::Make([raw = state.get()] {
+    raw->secondLookHidden = raw->secondLookTriangles = 0;
+    raw->SecondLook(1, 2, raw->secondLookHidden, raw->secondLookTriangles);
+  });
   state->hiddenPiecesJob = BackgroundJob::Make([raw = state.get()] {
     raw->FindHiddenPieces(raw->hiddenPiecesViewProjection, raw->hiddenPiecesViewport);
   });
@@ -1171,7 +1193,29 @@ void GlRenderer::State::StartFindingHiddenPieces(const glm::mat4& viewProjection
 void GlRenderer::State::FinishFindingHiddenPieces() {
   if (hiddenPiecesJob) hiddenPiecesJob->Wait();
   stats.piecesHidden = piecesHidden;
+  stats.pieceTrianglesHidden = trianglesHidden;
 }
+
+namespace {
+
+// The plane through three corners on screen (x, y and 1/w, in double: thin triangles make the
+// slopes large); none when they span too little to trust it. Returns twice their area on screen,
+// positive when they turn counter-clockwise (as GL's front faces).
+double FitDepthPlane(glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, double u0, double u1, double u2,
+                     DepthPlane& plane, bool& fitted) {
+  const glm::dvec2 d1 = glm::dvec2(p1) - glm::dvec2(p0), d2 = glm::dvec2(p2) - glm::dvec2(p0);
+  const double twiceArea = d1.x * d2.y - d2.x * d1.y;
+  const double du1 = u1 - u0, du2 = u2 - u0;
+  fitted = twiceArea > 1e-6;
+  if (fitted) {
+    plane.a = static_cast<float>((du1 * d2.y - du2 * d1.y) / twiceArea);
+    plane.b = static_cast<float>((d1.x * du2 - d2.x * du1) / twiceArea);
+    plane.x0 = p0.x, plane.y0 = p0.y, plane.u0 = static_cast<float>(u0);
+  }
+  return twiceArea;
+}
+
+}  // namespace
 
 void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::ivec2 viewport) {
   // Unchanged camera, output and pieces hide the same pieces as last frame.
@@ -1186,6 +1230,8 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
   occlusionCandidates.clear();
   occlusionOutlines.clear();
   occlusionPlanes.clear();
+  occlusionCorners.clear();
+  occlusionCornerNearness.clear();
   const glm::vec2 halfViewport = glm::vec2(viewport) * 0.5f;
   // Every piece in view gets its outline on screen, between its nearest and farthest corner; the
   // opaque closed convex ones cover theirs at their farthest, then each piece is tested against
@@ -1194,6 +1240,8 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
   for (std::uint32_t s = 0; s < pieceSets.size(); ++s) {
     GlPieceSet& set = pieceSets[s];
     std::fill(set.hidden.begin(), set.hidden.end(), std::uint8_t{0});
+    std::fill(set.unseenTriangles.begin(), set.unseenTriangles.end(), std::uint8_t{0});
+    set.unseenChanged = true;
     set.inOcclusion = set.drawnThisFrame;
     if (!set.drawnThisFrame) continue;
     for (const GlPieceSet::Group& group : set.groups) {
@@ -1216,6 +1264,7 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
           farthest = std::max(farthest, clip.w);
         }
         if (!beforeEye) continue;  // reaching past the near plane: always drawn
+        MarkFacingAway(set, set.slots[slot]);
         OcclusionBuffer::Outline(occlusionPoints, occlusionOutline);
         if (occlusionOutline.size() < 3) continue;
         // Cut off by the far plane, it would cover less than its outline.
@@ -1225,11 +1274,15 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
         if (set.solid[piece]) AddFacePlanes(set, piece, 1.f / farthest);
         const auto coverPlanes = static_cast<std::uint32_t>(occlusionPlanes.size()) - firstPlane;
         occlusionPlanes.insert(occlusionPlanes.end(), occlusionTestPlanes.begin(), occlusionTestPlanes.end());
-        occlusionCandidates.push_back({s, piece, static_cast<std::uint32_t>(occlusionOutlines.size()),
-                                       static_cast<std::uint32_t>(occlusionOutline.size()), firstPlane,
+        occlusionCandidates.push_back({s, piece, slot, static_cast<std::uint32_t>(occlusionOutlines.size()),
+                                       static_cast<std::uint32_t>(occlusionOutline.size()),
+                                       static_cast<std::uint32_t>(occlusionCorners.size()), firstPlane,
                                        coverPlanes, static_cast<std::uint32_t>(occlusionTestPlanes.size()),
                                        nearest, farthest, hides});
         occlusionOutlines.insert(occlusionOutlines.end(), occlusionOutline.begin(), occlusionOutline.end());
+        occlusionCorners.insert(occlusionCorners.end(), occlusionPoints.begin(), occlusionPoints.end());
+        occlusionCornerNearness.insert(occlusionCornerNearness.end(), occlusionNearness.begin(),
+                                       occlusionNearness.end());
       }
     }
   }
@@ -1240,6 +1293,7 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
   std::sort(occlusionCandidates.begin(), occlusionCandidates.end(),
             [](const OcclusionCandidate& a, const OcclusionCandidate& b) { return a.nearest < b.nearest; });
   piecesHidden = 0;
+  trianglesHidden = 0;
   for (const OcclusionCandidate& c : occlusionCandidates) {
     const std::span<const glm::vec2> outline(occlusionOutlines.data() + c.firstPoint, c.pointCount);
     const std::span<const DepthPlane> cover(occlusionPlanes.data() + c.firstPlane, c.coverPlanes),
@@ -1253,27 +1307,97 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
       occlusion.AddOccluder(outline, c.farthest, cover);
     }
   }
+
+  // A second look, once everything that shows has covered what it covers, half of it on a thread
+  // of its own.
+  if (secondLookJob) {
+    secondLookJob->Start();
+    SecondLook(0, 2, piecesHidden, trianglesHidden);
+    secondLookJob->Wait();
+    piecesHidden += secondLookHidden;
+    trianglesHidden += secondLookTriangles;
+  } else {
+    SecondLook(0, 1, piecesHidden, trianglesHidden);
+  }
+}
+
+void GlRenderer::State::SecondLook(std::uint32_t part, std::uint32_t parts, int& hidden, int& triangles) {
+  // Each piece that shows, and then each of its triangles facing the eye, may be wholly behind
+  // pieces that came later in the order. Sure all the same: at each pixel centre the nearest piece
+  // of the buffer is never found hidden there (its own cover is no nearer than itself), so
+  // whatever is found hidden there lies behind a piece that is drawn.
+  for (std::size_t i = part; i < occlusionCandidates.size(); i += parts) {
+    const OcclusionCandidate& c = occlusionCandidates[i];
+    GlPieceSet& set = pieceSets[c.set];
+    if (set.hidden[c.piece]) continue;
+    const std::span<const glm::vec2> outline(occlusionOutlines.data() + c.firstPoint, c.pointCount);
+    const std::span<const DepthPlane> facing(occlusionPlanes.data() + c.firstPlane + c.coverPlanes,
+                                             c.testPlanes);
+    if (occlusion.Hides(outline, c.nearest, facing, 1.f - 0.002f - 0.01f / c.nearest)) {
+      set.hidden[c.piece] = 1;
+      ++hidden;
+    } else {
+      triangles += LeaveOutHiddenTriangles(set, c);
+    }
+  }
+}
+
+int GlRenderer::State::LeaveOutHiddenTriangles(GlPieceSet& set, const OcclusionCandidate& c) {
+  int left = 0;
+  const GlPieceSet::Slot& slot = set.slots[c.slot];
+  const std::uint32_t* corner = set.triangleCorners.data() + slot.firstIndex;
+  std::uint8_t* unseen = set.unseenTriangles.data() + slot.firstIndex / 3;
+  const glm::vec2* points = occlusionCorners.data() + c.firstCorner;
+  const float* nearness = occlusionCornerNearness.data() + c.firstCorner;
+  for (std::uint32_t t = 0; t < slot.indexCount / 3; ++t, corner += 3) {
+    if (unseen[t]) continue;
+    const std::array<glm::vec2, 3> outline{points[corner[0]], points[corner[1]], points[corner[2]]};
+    const float u0 = nearness[corner[0]], u1 = nearness[corner[1]], u2 = nearness[corner[2]];
+    DepthPlane plane;
+    bool fitted = false;
+    // Facing the eye by less than a float's width: left to GL.
+    const double twiceArea = FitDepthPlane(outline[0], outline[1], outline[2], u0, u1, u2, plane, fitted);
+    if (!(twiceArea > 0.0)) continue;
+    const float nearest = 1.f / std::max({u0, u1, u2});
+    const std::span<const DepthPlane> facing(&plane, twiceArea > 1.0 ? 1 : 0);
+    if (occlusion.Hides(outline, nearest, facing, 1.f - 0.002f - 0.01f / nearest)) {
+      unseen[t] = 1;
+      ++left;
+    }
+  }
+  return left;
+}
+
+void GlRenderer::State::MarkFacingAway(GlPieceSet& set, const GlPieceSet::Slot& slot) const {
+  // Turning clockwise on screen by more than a tenth of a pixel at each corner could move it (our
+  // projection against GL's, and its snapping to the sub-pixel grid): GL culls it too, so leaving
+  // it out changes no pixel. Twice the area changes by at most that times the perimeter (taken
+  // along the axes, which is no shorter).
+  const std::uint32_t* corner = set.triangleCorners.data() + slot.firstIndex;
+  std::uint8_t* away = set.unseenTriangles.data() + slot.firstIndex / 3;
+  for (std::uint32_t t = 0; t < slot.indexCount / 3; ++t, corner += 3) {
+    const glm::vec2 a = occlusionPoints[corner[0]], b = occlusionPoints[corner[1]],
+                    c = occlusionPoints[corner[2]];
+    const glm::vec2 ab = b - a, ac = c - a, bc = c - b;
+    const float twiceArea = ab.x * ac.y - ac.x * ab.y;
+    const float perimeter =
+        std::abs(ab.x) + std::abs(ab.y) + std::abs(ac.x) + std::abs(ac.y) + std::abs(bc.x) + std::abs(bc.y);
+    away[t] = twiceArea < -0.1f * perimeter ? 1 : 0;
+  }
 }
 
 void GlRenderer::State::AddFacePlanes(const GlPieceSet& set, std::uint32_t piece, float farthestNearness) {
-  // From three corners of each face on screen (x, y and 1/w, in double: thin faces make the
-  // slopes large). Faces turning counter-clockwise draw; a face seen so nearly edge-on that its
-  // slopes are not to be trusted covers at the piece's farthest corner, and does not say how near
-  // the piece may be.
+  // Faces turning counter-clockwise draw; a face seen so nearly edge-on that its slopes are not to
+  // be trusted covers at the piece's farthest corner, and does not say how near the piece may be.
   for (std::uint32_t f = set.planeFirst[piece]; f < set.planeFirst[piece + 1]; ++f) {
     const std::uint32_t* corner = set.planeCorners.data() + 3 * f;
-    const glm::dvec2 p0 = occlusionPoints[corner[0]], d1 = glm::dvec2(occlusionPoints[corner[1]]) - p0,
-                     d2 = glm::dvec2(occlusionPoints[corner[2]]) - p0;
-    const double twiceArea = d1.x * d2.y - d2.x * d1.y;
+    DepthPlane plane{0.f, 0.f, 0.f, 0.f, farthestNearness};
+    bool fitted = false;
+    const double twiceArea =
+        FitDepthPlane(occlusionPoints[corner[0]], occlusionPoints[corner[1]], occlusionPoints[corner[2]],
+                      occlusionNearness[corner[0]], occlusionNearness[corner[1]],
+                      occlusionNearness[corner[2]], plane, fitted);
     if (!(twiceArea > 0.0)) continue;  // facing away (or a float's width from edge-on)
-    const double u0 = occlusionNearness[corner[0]], du1 = occlusionNearness[corner[1]] - u0,
-                 du2 = occlusionNearness[corner[2]] - u0;
-    DepthPlane plane{0.f, 0.f, static_cast<float>(p0.x), static_cast<float>(p0.y), farthestNearness};
-    if (twiceArea > 1e-6) {
-      plane.a = static_cast<float>((du1 * d2.y - du2 * d1.y) / twiceArea);
-      plane.b = static_cast<float>((d1.x * du2 - d2.x * du1) / twiceArea);
-      plane.u0 = static_cast<float>(u0);
-    }
     occlusionPlanes.push_back(plane);
     if (twiceArea > 1.0) occlusionTestPlanes.push_back(plane);
   }

@@ -23,10 +23,11 @@ struct TextureOptions {
 // What the last RenderFrame drew.
 struct RenderStats {
   int drawItems = 0;
-  int batches = 0;             // groups of items sharing mesh and material, one instanced draw each
-  int pieces = 0;              // pieces of piece sets drawn (visible ones)
-  int piecesHidden = 0;        // shown pieces in view left out as wholly behind others
-  int movingShadowPieces = 0;  // pieces the shadow map holds over its kept layer (moving ones)
+  int batches = 0;               // groups of items sharing mesh and material, one instanced draw each
+  int pieces = 0;                // pieces of piece sets drawn (visible ones)
+  int piecesHidden = 0;          // shown pieces in view left out as wholly behind others
+  int pieceTrianglesHidden = 0;  // triangles facing the eye of pieces drawn, left out as wholly behind others
+  int movingShadowPieces = 0;    // pieces the shadow map holds over its kept layer (moving ones)
   int drawCalls = 0;
   int outlined = 0;
   int particles = 0;
