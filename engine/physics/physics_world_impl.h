@@ -39,7 +39,10 @@ struct ColliderSlot {
   std::unique_ptr<btCollisionObject> attached;
 };
 
-struct BodySlot {
+// Laid out by use: what finding, placing and reading back a body reads is in its first cache
+// line (a step places about seventy guards' bones and reads a hundred bodies back, each slot far
+// from the last in the list).
+struct alignas(64) BodySlot {
   // A dynamic body with every axis frozen is held: it lives in Bullet as a static object (no
   // island, no pairs with other still things, nothing to integrate) until an axis is freed.
   // Settled debris (SleepDef::settle) is held the same way until disturbed.
@@ -52,19 +55,24 @@ struct BodySlot {
   uint32_t generation = 1;
   bool alive = false;
   BodyType type = BodyType::Static;
-  float mass = 1.f;
-  bool gravity = true;
   uint8_t freeze = 0;
+  bool settled = false;
+  bool unsettleQueued = false;
+  bool enabled = true;          // off: kept in the world, meeting nothing (SetBodyEnabled)
+  bool posedSinceStep = false;  // placed by code since the last step (PosedBody)
+  bool hasAttached = false;
   int layer = 0;
   void* userData = nullptr;
+  std::unique_ptr<btRigidBody> rigid;    // null for static bodies
+  btVector3 centreOfMassLocal{0, 0, 0};  // rigid frame = body frame shifted by this
+  std::vector<ColliderId> colliders;
+
+  float mass = 1.f;
+  bool gravity = true;
   float linearDamping = 0.f;
   float angularDamping = 0.f;
   SleepDef sleep{};
-  uint32_t family = 0;  // BodyDef::family
-  bool settled = false;
-  bool unsettleQueued = false;
-  bool enabled = true;                       // off: kept in the world, meeting nothing (SetBodyEnabled)
-  bool posedSinceStep = false;               // placed by code since the last step (PosedBody)
+  uint32_t family = 0;                       // BodyDef::family
   uint64_t stillNotedAtPass = ~uint64_t{0};  // listed for the still tree's balance in that step
   // A moving body's last wake around itself (WakeAroundMovedBody): the region it woke and the
   // world's count of settled pieces then. Cleared by every other wake around the body.
@@ -72,15 +80,11 @@ struct BodySlot {
   btVector3 wokeMin{0, 0, 0}, wokeMax{0, 0, 0};
   uint64_t wokeAtSettles = 0;
 
-  std::unique_ptr<btRigidBody> rigid;  // null for static bodies
   std::unique_ptr<btCompoundShape> compound;
   btTransform staticPose =
-      btTransform::getIdentity();        // static bodies: the body's frame (rigid bodies keep theirs)
-  btVector3 centreOfMassLocal{0, 0, 0};  // rigid frame = body frame shifted by this
-  std::vector<ColliderId> colliders;
+      btTransform::getIdentity();          // static bodies: the body's frame (rigid bodies keep theirs)
   std::vector<uint32_t> compoundChildren;  // collider slots, in child order of the rigid's shape
-  bool hasAttached = false;
-  float sweepThreshold = 0.f;  // dynamic bodies moving farther than this in a step are swept
+  float sweepThreshold = 0.f;              // dynamic bodies moving farther than this in a step are swept
   btVector3 pendingForce{0, 0, 0};
   btTransform previous = btTransform::getIdentity();  // rigid frame at the start of the step
   btVector3 velocityBefore{0, 0, 0};                  // linear velocity at the start of the step

@@ -12,8 +12,17 @@ namespace gf::engine {
 
 class PhysicsSystem;
 
-class RigidBody : public Component {
+// Laid out so that what the physics reads and writes of each body every step (its id, the
+// transform version it was placed from) shares the first lines with the component's own flags:
+// a step reads a hundred bodies back and places seventy guards' bones, each elsewhere in memory.
+class alignas(64) RigidBody : public Component {
   GF_COMPONENT(RigidBody)
+
+  friend class PhysicsSystem;
+  BodyId body_;
+  uint64_t syncedVersion_ = ~0ull;  // transform version the body was last placed from
+  uint64_t movedInReadBack_ = 0;    // the physics' last read-back that moved the object
+
  public:
   float mass = 1.f;
   bool gravity = true;
@@ -62,14 +71,10 @@ class RigidBody : public Component {
   void OnDestroy() override;
 
  private:
-  friend class PhysicsSystem;
   PhysicsSystem* System() const;
 
-  BodyId body_;
   glm::vec3 pendingVelocity_{0.f};  // set before the body exists
   glm::vec3 pendingAngularVelocity_{0.f};
-  uint64_t syncedVersion_ = ~0ull;  // transform version the body was last placed from
-  uint64_t movedInReadBack_ = 0;    // the physics' last read-back that moved the object
   uint32_t family_ = 0;
 };
 
