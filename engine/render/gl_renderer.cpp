@@ -1360,7 +1360,8 @@ int GlRenderer::State::LeaveOutHiddenTriangles(GlPieceSet& set, const OcclusionC
     if (!(twiceArea > 0.0)) continue;
     const float nearest = 1.f / std::max({u0, u1, u2});
     const std::span<const DepthPlane> facing(&plane, twiceArea > 1.0 ? 1 : 0);
-    if (occlusion.Hides(outline, nearest, facing, 1.f - 0.002f - 0.01f / nearest)) {
+    if (occlusion.Hides(outline, nearest, facing, 1.f - 0.002f - 0.01f / nearest) ||
+        occlusion.ReachesNothing(outline)) {
       unseen[t] = 1;
       ++left;
     }

@@ -248,6 +248,16 @@ bool OcclusionBuffer::Hides(std::span<const glm::vec2> outline, float nearest,
   return reached;
 }
 
+bool OcclusionBuffer::ReachesNothing(std::span<const glm::vec2> outline) const {
+  const Spans spans(outline, -kEdgeMargin, size_.x);
+  if (!spans.usable()) return false;
+  const int firstRow = std::max(0, spans.FirstRow()), lastRow = std::min(size_.y - 1, spans.LastRow());
+  int first = 0, last = 0;
+  for (int row = firstRow; row <= lastRow; ++row)
+    if (spans.Row(row, first, last)) return false;
+  return true;
+}
+
 void OcclusionBuffer::Outline(std::span<const glm::vec2> points, std::vector<glm::vec2>& out) {
   // Gift wrapping: a piece has a dozen corners or so, and its outline half of them, so this
   // beats sorting them. Points on an edge and repeated points are left out.

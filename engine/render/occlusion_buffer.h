@@ -39,6 +39,9 @@ class OcclusionBuffer {
   // buffer (wholly off it, or thinner than a pixel between centres) counts as not hidden.
   bool Hides(std::span<const glm::vec2> outline, float nearest, std::span<const DepthPlane> facing = {},
              float closer = 1.f) const;
+  // Whether the convex outline (grown as Hides grows it) reaches no pixel centre of the buffer at
+  // all: GL would shade nothing of it.
+  bool ReachesNothing(std::span<const glm::vec2> outline) const;
 
   // The convex hull of `points` (counter-clockwise, y up) into `out`, for the two calls above;
   // empty when they span no area. `out` keeps its room from call to call.

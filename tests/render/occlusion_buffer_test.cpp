@@ -100,6 +100,15 @@ TEST(OcclusionBuffer, FacePlanesGiveTheDepthCellByCell) {
   }
 }
 
+TEST(OcclusionBuffer, WhatReachesNoPixelCentreIsKnown) {
+  OcclusionBuffer buffer;
+  buffer.Reset({64, 48});
+  EXPECT_TRUE(buffer.ReachesNothing(Rect(20.6f, 12.f, 21.4f, 12.2f))) << "a sliver between centres";
+  EXPECT_TRUE(buffer.ReachesNothing(Rect(100.f, 12.f, 120.f, 25.f))) << "off the buffer";
+  EXPECT_FALSE(buffer.ReachesNothing(Rect(20.6f, 12.f, 21.47f, 12.47f))) << "a hair from a centre counts";
+  EXPECT_FALSE(buffer.ReachesNothing(Rect(-10.f, -10.f, 0.6f, 0.6f))) << "the corner pixel";
+}
+
 TEST(OcclusionBuffer, TheBufferEdgeCountsAsCoveredAndEachFrameStartsBare) {
   OcclusionBuffer buffer;
   buffer.Reset({63, 47});
