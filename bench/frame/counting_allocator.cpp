@@ -88,6 +88,14 @@ std::string FrameName(void* address) {
 
 }  // namespace
 
+std::size_t AllocationStacksKept() {
+  return g_stackCount;
+}
+
+void ForgetAllocationStacksFrom(std::size_t mark) {
+  g_stackCount = std::min(g_stackCount, mark);
+}
+
 AllocationSplit SplitAllocationStacks() {
   static constexpr const char* kPhysics[] = {"gf::engine::Physics",
                                              "gf::engine::TapSystem",

@@ -5,6 +5,7 @@
 // With GF_BENCH_ALLOC_STACKS=N in the environment it also keeps the call stack of every counted
 // allocation, and PrintAllocationStacks() writes the N most frequent ones (off by default: taking
 // a stack costs far more than the allocation).
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -25,6 +26,11 @@ struct AllocationSplit {
   std::uint64_t elsewhere = 0;
 };
 AllocationSplit SplitAllocationStacks();
+
+// How many stacks are kept so far, and forgetting those kept after such a mark (the stacks of a
+// frame that is not to be counted).
+std::size_t AllocationStacksKept();
+void ForgetAllocationStacksFrom(std::size_t mark);
 
 // The most frequent call stacks of the allocations counted since the program began, with how
 // often each was seen; nothing when stacks are not kept.

@@ -8,7 +8,8 @@
 // beside the count before they were taken out; Bullet's own requests on a line of their own (they
 // go through its allocator to the engine's kept blocks, bullet_memory.h: the blocks those take new
 // from the heap are operator new's, so they are in the count above too); and the copies the pool
-// made while measured (a level's pool is sized so that it makes none).
+// made while measured (a level's pool is sized so that it makes none). Only frames in play count:
+// once the level is won, the frames after are said apart.
 //
 // GF_BENCH_ALLOC_STACKS=40 also prints the 40 most frequent call stacks of the counted
 // allocations (names need the program's exported symbols; a build with -g and addr2line -i on the
@@ -40,6 +41,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
 #include "engine/physics/bullet_memory.h"
+#include "game/flow/game_manager.h"
 #include "game/gatefire_setup.h"
 #include "game/player/object_pool.h"
 #include "game/player/player_controller.h"
@@ -116,6 +118,12 @@ std::vector<size_t> PoolCopies() {
   return copies;
 }
 
+// The level is being played: begun by the first press, not yet won or lost.
+bool LevelInPlay() {
+  const gf::game::GameManager* manager = gf::game::GameManager::instance.get();
+  return manager && manager->currentGameState == gf::game::GameStates::InGame;
+}
+
 // Kept out of line so a profiler can be told to look at measured frames only
 // (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
 [[gnu::noinline]] void MeasuredFrame(Engine& engine) {
@@ -151,9 +159,14 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
   std::vector<std::uint64_t> bulletFromHeap;
   std::uint64_t bytes = 0;
   int framesInPlay = 0;
+  std::uint64_t allocationsOutOfPlay = 0;
   for (auto _ : state) {
-    framesInPlay += keeper.Refill();
+    // The frame that wins the level (the scripted fire wins the first levels within a minute)
+    // and those after it (the win panel, the next level's load) are not level frames: they are
+    // timed, but counted apart.
+    bool inPlay = keeper.Refill() && LevelInPlay();
     const gf::engine::BulletMemoryFigures bulletBefore = gf::engine::BulletMemory();
+    const std::size_t stacksBefore = gf::bench::AllocationStacksKept();
     gf::bench::StartCountingAllocations();
     const auto start = std::chrono::steady_clock::now();
     MeasuredFrame(engine);
@@ -161,11 +174,22 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
     const gf::bench::AllocationCount count = gf::bench::StopCountingAllocations();
     const gf::engine::BulletMemoryFigures bulletAfter = gf::engine::BulletMemory();
     state.SetIterationTime(seconds);
+    inPlay = inPlay && LevelInPlay();
+    framesInPlay += inPlay;
+    if (!inPlay) {
+      allocationsOutOfPlay += count.allocations;
+      gf::bench::ForgetAllocationStacksFrom(stacksBefore);
+      continue;
+    }
     ms.push_back(seconds * 1e3);
     allocations.push_back(count.allocations);
     bytes += count.bytes;
     bulletAllocations.push_back(bulletAfter.requests - bulletBefore.requests);
     bulletFromHeap.push_back(bulletAfter.fromHeap - bulletBefore.fromHeap);
+  }
+  if (ms.empty()) {
+    state.SkipWithError("level: no frame was in play");
+    return;
   }
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * ms.size()))]; };
@@ -214,6 +238,13 @@ void BM_LevelSteadyFrame(benchmark::State& state) {
       static_cast<unsigned long long>(bullet.worst),
       static_cast<double>(gf::engine::BulletMemory().keptBytes) / 1024.);
   state.counters["frames_in_play"] = framesInPlay;
+  if (framesInPlay < measured)
+    std::fprintf(stderr,
+                 "the level ended after %d of the %d measured frames: the figures above are its "
+                 "frames in play; the %d from the winning one on allocated %llu times (the win, the "
+                 "next level's load)\n",
+                 framesInPlay, measured, measured - framesInPlay,
+                 static_cast<unsigned long long>(allocationsOutOfPlay));
   const std::vector<size_t> copiesAfter = PoolCopies();
   size_t grown = 0;
   std::fprintf(stderr, "pool copies by entry (made in the measured frames):");

@@ -5,6 +5,7 @@
 // reads it instead of searching every object of the scene; where the first in scene order must
 // win, ComesBeforeInHierarchy (hierarchy_order.h) picks it.
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace gf::engine {
 template <class T>
 struct LiveComponentList {
   std::vector<T*> items;
+  std::size_t made = 0;  // components of the type made in the scene (MakeLiveRoom)
 };
 
 template <class T>
@@ -25,6 +27,15 @@ std::vector<T*>& LiveComponents(const Scene& scene) {
 template <class T>
 void JoinLiveComponents(T& component) {
   LiveComponents<T>(component.scene()).push_back(&component);
+}
+
+// Called as each component is made: room in the list for every one of the type made in the scene
+// so far, a true bound, so that many of them coming live at once in play (a level's pooled
+// effects) never grows it.
+template <class T>
+void MakeLiveRoom(T& component) {
+  LiveComponentList<T>& list = component.scene().template Local<LiveComponentList<T>>();
+  if (++list.made > list.items.capacity()) list.items.reserve(2 * list.made);
 }
 
 // Looked for from the end: what comes and goes often (pooled bullets and effects) came live

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <utility>
 
 namespace gf::engine {
@@ -28,6 +29,16 @@ using RoutineId = uint64_t;
 // thread: a frame is made and destroyed on its engine's thread.
 void* TakeRoutineFrame(std::size_t size);
 void GiveRoutineFrame(void* frame, std::size_t size) noexcept;
+// The size of the frame TakeRoutineFrame handed out last on this thread. A routine's promise is
+// made inside its frame right after the frame is taken, so it reads its own frame's size here.
+std::size_t LastRoutineFrameBytes() noexcept;
+// Makes sure `count` frames of each of these sizes (Routine::frameBytes of routines made and not
+// started) wait free in the kept bins, taking what is missing from the heap now (at load): for
+// routines that play starts many of at once, more than ever before. Sizes that share a bin are
+// counted together. Nothing is kept under the address sanitizer, where frames go back to the heap.
+void KeepRoutineFrames(std::span<const std::size_t> frameBytes, std::size_t count);
+// Frames this thread has taken from the heap so far (a warmed-up game takes no more).
+std::size_t RoutineFramesMade() noexcept;
 
 enum class RoutineWait { None, Seconds, NextFrame, EndOfFrame, Routine };
 
@@ -48,6 +59,7 @@ class Routine {
   struct promise_type {
     RoutineState* state = nullptr;
     std::coroutine_handle<> parent;
+    std::size_t frameBytes = LastRoutineFrameBytes();
 
     static void* operator new(std::size_t size) { return TakeRoutineFrame(size); }
     static void operator delete(void* frame, std::size_t size) noexcept { GiveRoutineFrame(frame, size); }
@@ -89,6 +101,8 @@ class Routine {
 
   bool valid() const { return static_cast<bool>(h_); }
   Handle handle() const { return h_; }
+  // The size of its frame (the outer one: a routine it awaits gets a frame of its own).
+  std::size_t frameBytes() const { return h_ ? h_.promise().frameBytes : 0; }
 
   // Awaiting a routine runs it inside the awaiting one.
   bool await_ready() const noexcept { return !h_ || h_.done(); }

@@ -70,9 +70,7 @@ thread_local bool t_frameBinsGone = false;
 
 struct FrameBins {
   std::array<std::vector<void*>, kFrameBins> bins;
-  // Frames made from the heap, by bin: a bin gets room for all of them as each is made, so giving
-  // one back (mostly in the frame's sweep, in play) never grows the bin.
-  std::array<std::size_t, kFrameBins> made{};
+  std::array<std::size_t, kFrameBins> made{};  // frames made from the heap, by bin
   ~FrameBins() {
     for (auto& bin : bins)
       for (void* frame : bin) ::operator delete(frame);
@@ -89,26 +87,71 @@ std::size_t FrameBin(std::size_t size) {
   return (size + kFrameBinBytes - 1) / kFrameBinBytes - 1;
 }
 
+thread_local std::size_t t_lastFrameBytes = 0;
+thread_local std::size_t t_framesMade = 0;
+
+void* FrameFromHeap(std::size_t bytes) {
+  void* frame = ::operator new(bytes);
+  ++t_framesMade;
+  return frame;
+}
+
+// A bin's frame made from the heap. Every frame of a bin is either in use or on the bin: the bin
+// gets room for all of them as each is made, so giving one back (mostly in the frame's sweep, in
+// play) never grows the bin.
+void* MakeBinFrame(std::size_t bin) {
+  void* frame = FrameFromHeap((bin + 1) * kFrameBinBytes);
+  std::vector<void*>& free = t_frameBins.bins[bin];
+  if (const std::size_t made = ++t_frameBins.made[bin]; free.capacity() < made) {
+    try {
+      free.reserve(2 * made);
+    } catch (...) {  // no room: GiveRoutineFrame hands the frame back to the heap instead
+    }
+  }
+  return frame;
+}
+
 }  // namespace
 
 void* TakeRoutineFrame(std::size_t size) {
+  t_lastFrameBytes = size;
   const std::size_t bin = FrameBin(size);
-  if (!kRecycleFrames || bin >= kFrameBins || t_frameBinsGone) return ::operator new(size);
+  if (!kRecycleFrames || bin >= kFrameBins || t_frameBinsGone) return FrameFromHeap(size);
   std::vector<void*>& free = t_frameBins.bins[bin];
-  if (free.empty()) {
-    void* frame = ::operator new((bin + 1) * kFrameBinBytes);
-    const std::size_t made = ++t_frameBins.made[bin];
-    if (free.capacity() < made) {
-      try {
-        free.reserve(2 * made);
-      } catch (...) {  // no room: GiveRoutineFrame hands the frame back to the heap instead
-      }
-    }
-    return frame;
-  }
+  if (free.empty()) return MakeBinFrame(bin);
   void* frame = free.back();
   free.pop_back();
   return frame;
+}
+
+std::size_t LastRoutineFrameBytes() noexcept {
+  return t_lastFrameBytes;
+}
+
+std::size_t RoutineFramesMade() noexcept {
+  return t_framesMade;
+}
+
+void KeepRoutineFrames(std::span<const std::size_t> frameBytes, std::size_t count) {
+  if (!kRecycleFrames || t_frameBinsGone) return;
+  std::array<std::size_t, kFrameBins> wanted{};
+  for (const std::size_t size : frameBytes)
+    if (const std::size_t bin = FrameBin(size); bin < kFrameBins) wanted[bin] += count;
+  try {
+    for (std::size_t bin = 0; bin < kFrameBins; ++bin) {
+      std::vector<void*>& free = t_frameBins.bins[bin];
+      while (free.size() < wanted[bin]) {
+        void* frame = MakeBinFrame(bin);
+        if (free.size() == free.capacity()) {  // the bin could not grow: keep what there is
+          ::operator delete(frame);
+          --t_frameBins.made[bin];
+          return;
+        }
+        free.push_back(frame);
+      }
+    }
+  } catch (...) {  // no memory at load: play makes what it needs as before
+  }
 }
 
 void GiveRoutineFrame(void* frame, std::size_t size) noexcept {
@@ -138,6 +181,17 @@ void RoutineScheduler::Clear() {
 
 void RoutineScheduler::Unpend(Call& c) {
   if (Component* owner = c.owner.get(); owner && owner->pendingCalls_ > 0) --owner->pendingCalls_;
+}
+
+void RoutineScheduler::MakeRoomFor(size_t routines, size_t calls) {
+  // Every entry is running or spare, and either list may hold all of them.
+  const size_t all = entries_.size() + std::max(spareEntries_.size(), routines);
+  entries_.reserve(all);
+  spareEntries_.reserve(all);
+  while (spareEntries_.size() < routines) spareEntries_.push_back(std::make_unique<Entry>());
+  // The due list may take every pending call at once.
+  calls_.reserve(calls_.size() + calls);
+  spareDue_.reserve(calls_.capacity());
 }
 
 RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {

@@ -37,6 +37,11 @@ class RoutineScheduler {
   bool IsCallPending(const Component& owner, std::string_view method) const;
   void RunDueCalls();
 
+  // Room made at load for `routines` routines and `calls` delayed calls more than are running or
+  // pending now, all at once (a level's bullets hitting together): spare entries made, and room
+  // in the lists for them, so starting them in play takes nothing from the heap.
+  void MakeRoomFor(size_t routines, size_t calls);
+
   const Time& time() const { return time_; }
   // Drops everything without resuming (engine shutdown).
   void Clear();

@@ -123,6 +123,10 @@ void ParticleSystem::OnDeactivate() {
   LeaveLiveComponents(*this);
 }
 
+void ParticleSystem::OnCreate() {
+  MakeLiveRoom(*this);
+}
+
 void ParticleSystem::OnActivate() {
   JoinLiveComponents(*this);
   if (playOnActivate) {

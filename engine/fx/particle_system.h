@@ -89,6 +89,7 @@ class ParticleSystem : public Component {
   void Simulate(float dt);
 
  protected:
+  void OnCreate() override;
   void OnActivate() override;  // live ones are listed (LiveComponents<ParticleSystem>)
   void OnDeactivate() override;
   void OnFrame() override;

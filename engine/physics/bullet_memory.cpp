@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "engine/core/address_sanitizer.h"
 
@@ -21,7 +22,8 @@ constexpr int kSmallClasses = 32;  // 16 .. 512
 constexpr int kLargeClasses = 11;  // 1 KB .. 1 MB
 constexpr int kClasses = kSmallClasses + kLargeClasses;
 constexpr std::uint32_t kNotKept = 0xffffffffu;
-constexpr std::uint32_t kMark = 0x6b657074u;  // in every header: a stray pointer asserts
+constexpr std::uint32_t kSetAside = 0xfffffffeu;  // a SetAsideBlock's: `raw` is its storage
+constexpr std::uint32_t kMark = 0x6b657074u;      // in every header: a stray pointer asserts
 
 // Before each block, 16 bytes (so the block keeps 16-byte alignment).
 struct Header {
@@ -76,11 +78,39 @@ void* FromHeap(std::size_t size, std::size_t alignment) {
   return block;
 }
 
+}  // namespace
+
+struct SetAsideBlock::Storage {
+  void* raw = nullptr;  // what the heap gave: the header, then the block
+  std::size_t bytes = 0;
+  bool lentOut = false;
+  bool orphaned = false;  // its SetAsideBlock is gone while Bullet holds it: freed when given back
+};
+
+namespace {
+
+// The block lent for Bullet's next request on this thread (LendToBullet).
+thread_local SetAsideBlock::Storage* t_lent = nullptr;
+
+unsigned char* BlockOf(SetAsideBlock::Storage& storage) {
+  return static_cast<unsigned char*>(storage.raw) + kStep;
+}
+
+void FreeStorage(SetAsideBlock::Storage* storage) {
+  if (storage->raw) ::operator delete(storage->raw, kAlign);
+  delete storage;
+}
+
 void* Take(std::size_t size, int alignment) {
   Kept& kept = TheKept();
   const int sizeClass = !kKeepBlocks || alignment > static_cast<int>(kStep) ? -1 : ClassOf(size);
   std::lock_guard lock(kept.mutex);
   ++kept.figures.requests;
+  if (SetAsideBlock::Storage* lent = std::exchange(t_lent, nullptr);
+      lent && size <= lent->bytes && alignment <= static_cast<int>(kStep)) {
+    lent->lentOut = true;
+    return BlockOf(*lent);
+  }
   ++kept.figures.fromHeap;
   if (sizeClass < 0) return FromHeap(size, static_cast<std::size_t>(alignment));
   // A large request may take a kept block up to two classes larger (at most four times its size):
@@ -115,6 +145,15 @@ void GiveBack(void* block) {
   }
   Kept& kept = TheKept();
   std::lock_guard lock(kept.mutex);
+  if (header.sizeClass == kSetAside) {
+    auto* storage = static_cast<SetAsideBlock::Storage*>(header.raw);
+    storage->lentOut = false;
+    if (storage->orphaned) {
+      kept.figures.setAsideBytes -= storage->bytes;
+      FreeStorage(storage);
+    }
+    return;
+  }
   auto* free = static_cast<FreeBlock*>(block);
   free->next = kept.free[header.sizeClass];
   kept.free[header.sizeClass] = free;
@@ -150,6 +189,45 @@ void KeepBulletBlocksFor(std::size_t size, std::size_t count) {
     ++kept.freeCount[sizeClass];
     kept.figures.keptBytes += ClassSize(sizeClass);
   }
+}
+
+SetAsideBlock::~SetAsideBlock() {
+  if (!storage_) return;
+  Kept& kept = TheKept();
+  std::lock_guard lock(kept.mutex);
+  if (t_lent == storage_) t_lent = nullptr;
+  if (storage_->lentOut) {  // Bullet still holds it: it is freed when given back
+    storage_->orphaned = true;
+    return;
+  }
+  kept.figures.setAsideBytes -= storage_->bytes;
+  FreeStorage(storage_);
+}
+
+void SetAsideBlock::Reserve(std::size_t bytes) {
+  if (!kKeepBlocks || bytes <= this->bytes()) return;
+  Kept& kept = TheKept();
+  std::lock_guard lock(kept.mutex);
+  if (storage_ && storage_->lentOut) return;
+  auto* raw = ::operator new(kStep + bytes, kAlign);
+  if (!storage_) storage_ = new Storage();
+  if (storage_->raw) ::operator delete(storage_->raw, kAlign);
+  kept.figures.setAsideBytes += bytes - storage_->bytes;
+  storage_->raw = raw;
+  storage_->bytes = bytes;
+  new (raw) Header{kSetAside, kMark, storage_};
+}
+
+std::size_t SetAsideBlock::bytes() const {
+  return storage_ ? storage_->bytes : 0;
+}
+
+LendToBullet::LendToBullet(SetAsideBlock& block) : before_(t_lent) {
+  t_lent = block.storage_ && !block.storage_->lentOut ? block.storage_ : nullptr;
+}
+
+LendToBullet::~LendToBullet() {
+  t_lent = before_;
 }
 
 bool BulletBlocksKept() {

@@ -12,9 +12,10 @@
 namespace gf::engine {
 
 struct BulletMemoryFigures {
-  std::uint64_t requests = 0;   // blocks Bullet has asked for since the program began
-  std::uint64_t fromHeap = 0;   // of them, blocks taken new from the heap (the rest were kept ones)
-  std::uint64_t keptBytes = 0;  // held on the kept lists now, waiting for a request
+  std::uint64_t requests = 0;       // blocks Bullet has asked for since the program began
+  std::uint64_t fromHeap = 0;       // of them, blocks taken new from the heap (the rest were kept ones)
+  std::uint64_t keptBytes = 0;      // held on the kept lists now, waiting for a request
+  std::uint64_t setAsideBytes = 0;  // held by the blocks set aside for one list each (SetAsideBlock)
 };
 
 BulletMemoryFigures BulletMemory();
@@ -25,6 +26,47 @@ void KeepBulletBlocksFor(std::size_t size, std::size_t count);
 // False under the address sanitizer: every block then goes back to the heap, so that it still
 // catches a Bullet object used after it was freed.
 bool BulletBlocksKept();
+
+// A block set aside for one list that Bullet makes and frees inside one call of ours, whose most
+// is known at load: a tree rebuild's list of its leaves, the step's pairs sorted. The kept lists
+// cannot promise it, since other requests of its size class take their blocks first.
+//
+//   SetAsideBlock leaves;   // lives as long as the world
+//   leaves.Reserve(8 * mostLeaves);  // at load
+//   { LendToBullet lend(leaves); tree.optimizeTopDown(8); }  // its first request is served so
+//
+// While a LendToBullet is alive, Bullet's first request on this thread takes the block if it fits
+// (the list), and the loan ends with it; a request that does not fit goes to the kept lists as
+// usual. The block comes back when Bullet frees it. Nothing is set aside under the address
+// sanitizer.
+class SetAsideBlock {
+ public:
+  SetAsideBlock() = default;
+  ~SetAsideBlock();
+  SetAsideBlock(const SetAsideBlock&) = delete;
+  SetAsideBlock& operator=(const SetAsideBlock&) = delete;
+
+  // Room for a request of up to `bytes` (at load; it never shrinks). Not while it is lent out.
+  void Reserve(std::size_t bytes);
+  std::size_t bytes() const;
+
+  struct Storage;
+
+ private:
+  friend class LendToBullet;
+  Storage* storage_ = nullptr;
+};
+
+class LendToBullet {
+ public:
+  explicit LendToBullet(SetAsideBlock& block);
+  ~LendToBullet();
+  LendToBullet(const LendToBullet&) = delete;
+  LendToBullet& operator=(const LendToBullet&) = delete;
+
+ private:
+  SetAsideBlock::Storage* before_;
+};
 
 // Points Bullet's allocator at the kept lists; the physics world calls it before it makes anything
 // of Bullet's (it is also done at program start). Idempotent.

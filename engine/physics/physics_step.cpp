@@ -400,7 +400,7 @@ void PhysicsWorld::Impl::KeepStillTreeBalanced() {
   btDbvt& still = broadphase->m_sets[1];
   if (treeInserts.arrived < std::max(kMinTreeRebuild, still.m_leaves / 4)) return;
   if (2 * treeInserts.arrived >= still.m_leaves || treeInserts.grafts >= kMaxStillTreeGrafts) {
-    still.optimizeTopDown(kTreeBottomUpBelow);
+    world->RebuildStillTree(kTreeBottomUpBelow);
     treeInserts.grafts = 0;
     ++treeInserts.rebuilds;
   } else {

@@ -497,10 +497,18 @@ void PhysicsWorld::Impl::MakeBulletRoom() {
   bulletRoom = room;
   // Manifolds: a little over one a body at the busiest (see MakeRoomForBodies).
   dispatcher->MakeRoom(static_cast<int>(2 * room));
+  world->MakeRoomForManifolds(static_cast<int>(2 * room));
   // Islands: one entry an object (a body, and its colliders that are objects of their own).
   world->getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(2 * room));
   // The solver: every body in one island at most; contact points as the touching pairs.
   solver->MakeRoom(static_cast<int>(room), static_cast<int>(room));
+  // The broadphase's pairs: about one a body at the busiest, measured on the tenth level over a
+  // minute of fire (a pile of debris holds several pairs a piece, the building's held pieces
+  // none), so room for two a body is a high mark with margin. A play past it still works; the
+  // pair cache then grows as before.
+  const int pairs = static_cast<int>(2 * room);
+  world->MakeRoomForPairs(pairs);
+  dispatcher->MakeRoomForSortedPairs(world->getPairCache()->getOverlappingPairArray().capacity());
   // A parked object's leaf is out of the broadphase's trees, and its tree nodes went back to the
   // kept blocks, where the rest of the load took them up. A part breaking open brings hundreds of
   // leaves back at once, each with a leaf node and a parent: past the most the trees ever held.

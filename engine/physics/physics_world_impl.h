@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/joint_slot.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/settle_in_place.h"
@@ -158,6 +159,17 @@ class ContactDispatcher : public btCollisionDispatcher {
     m_manifoldsPtr.reserve(manifolds);
     records.reserve(manifolds);
   }
+  // Pairs are handed over in the order of their objects: each step Bullet's pair cache lists them
+  // (three ints each: a pair's place and its objects' numbers) and sorts the list, its first
+  // request in the pass. The list is lent room made for the cache's pairs (MakeRoomForSortedPairs).
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override {
+    LendToBullet lend(sortedPairs);
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+  }
+  void MakeRoomForSortedPairs(int pairs) {
+    sortedPairs.Reserve(3 * sizeof(int) * static_cast<size_t>(pairs));
+  }
 
   std::vector<ManifoldRecord> records;
   std::vector<TouchingPair> releasedHolds;  // pairs held by manifolds Bullet has since let go
@@ -165,6 +177,7 @@ class ContactDispatcher : public btCollisionDispatcher {
   StepWatcher* watcher = nullptr;           // the world's (PhysicsWorld::SetStepWatcher)
   uint32_t pairsMet = 0;                    // near-callback calls, for the watcher's sample
   bool shortcuts = true;                    // off: Bullet's own narrowphase for every pair
+  SetAsideBlock sortedPairs;
 };
 
 // Bullet's solver, given room at load for its per-step lists (one entry a body in an island, one

@@ -1,7 +1,10 @@
 #include "engine/physics/step_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace gf::engine {
 namespace {
@@ -75,6 +78,7 @@ void StepWorld::AddBody(btRigidBody& body, bool parked) {
   StepPlace& place = PlaceOf(body);
   place.index = static_cast<int>(all_.size());
   all_.push_back(&body);
+  MakeRoomForTreeLeaves();
   place.moverIndex = -1;
   if (!body.isStaticObject()) {
     place.moverIndex = static_cast<int>(allMovers_.size());
@@ -93,9 +97,52 @@ void StepWorld::AddObject(btCollisionObject& object, bool parked) {
   StepPlace& place = PlaceOf(object);
   place.index = static_cast<int>(all_.size());
   all_.push_back(&object);
+  MakeRoomForTreeLeaves();
   place.moverIndex = -1;
   place.aside = false;
   place.hasBoundedFrame = false;
+}
+
+// A true bound: a tree holds each object of the world at most once. Made as the list of every
+// object grows (by doubling, at load), so a rebuild in play takes nothing from the heap.
+void StepWorld::MakeRoomForTreeLeaves() {
+  const size_t room = all_.capacity() * sizeof(btDbvtNode*);
+  if (treeLeaves_.bytes() < room) treeLeaves_.Reserve(room);
+}
+
+// Bullet's pair cache grows its list of pairs and its hash table by doubling, each time pairs
+// reach a new most, and has no call to give them room. Pairs of stand-ins (proxies in no tree and
+// of no object) are added through its own code until the list holds `pairs`, then removed again,
+// the last first: every pair of the world stays where it was.
+void StepWorld::MakeRoomForPairs(int pairs) {
+  btOverlappingPairCache& cache = *getPairCache();
+  btBroadphasePairArray& list = cache.getOverlappingPairArray();
+  const int more = pairs - list.size();
+  if (list.capacity() >= pairs || more <= 0) return;
+  int count = 2;  // stand-ins: `count` of them make count * (count - 1) / 2 pairs
+  while (count * (count - 1) / 2 < more) ++count;
+  std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    btBroadphaseProxy& standIn = standIns[static_cast<size_t>(i)];
+    standIn = btBroadphaseProxy(btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 1, 1);
+    standIn.m_uniqueId = -2 - i;  // the world's proxies are numbered from 1 up
+  }
+  std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> added;
+  added.reserve(static_cast<size_t>(more));
+  for (size_t i = 0; i < standIns.size(); ++i)
+    for (size_t j = i + 1; j < standIns.size() && added.size() < static_cast<size_t>(more); ++j)
+      added.emplace_back(&standIns[i], &standIns[j]);
+  btOverlapFilterCallback* filter = cache.getOverlapFilterCallback();
+  cache.setOverlapFilterCallback(nullptr);  // the world's filter reads objects the stand-ins lack
+  for (const auto& [a, b] : added) cache.addOverlappingPair(a, b);
+  for (auto it = added.rbegin(); it != added.rend(); ++it)
+    cache.removeOverlappingPair(it->first, it->second, getDispatcher());
+  cache.setOverlapFilterCallback(filter);
+}
+
+void StepWorld::RebuildStillTree(int bottomUpBelow) {
+  LendToBullet lend(treeLeaves_);
+  Broadphase().m_sets[1].optimizeTopDown(bottomUpBelow);
 }
 
 void StepWorld::RemoveObject(btCollisionObject& object) {
@@ -249,7 +296,10 @@ int StepWorld::GraftIntoStillTree(const std::vector<btCollisionObject*>& arrival
   }
   const int grafted = graft_.m_leaves;
   if (!graft_.m_root) return 0;
-  graft_.optimizeTopDown(bottomUpBelow);
+  {
+    LendToBullet lend(treeLeaves_);  // the build's list of the leaves
+    graft_.optimizeTopDown(bottomUpBelow);
+  }
   JoinAtRoot(still, *graft_.m_root);
   still.m_leaves += graft_.m_leaves;
   graft_.m_root = nullptr;
@@ -433,12 +483,56 @@ void StepWorld::solveConstraints(btContactSolverInfo& info) {
                     m_constraints[i]->getRigidBodyB().getIslandTag() >= 0;
   if (anyInAnIsland || m_constraints.size() == 0) {
     btDiscreteDynamicsWorld::solveConstraints(info);
+    MakeRoomForIslands(info);
     return;
   }
   heldJoints_.copyFromArray(m_constraints);
   m_constraints.resize(0);
   btDiscreteDynamicsWorld::solveConstraints(info);
   m_constraints.copyFromArray(heldJoints_);
+  MakeRoomForIslands(info);
+}
+
+namespace {
+struct NoIslandWork : btSimulationIslandManager::IslandCallback {
+  void processIsland(btCollisionObject**, int, btPersistentManifold**, int, int) override {}
+};
+}  // namespace
+
+// Bullet's island pass gathers each island's bodies in a list of its own, and the solver's island
+// callback gathers islands' bodies and manifolds in lists of its own until a batch is big enough
+// to solve; each grows to its largest yet, and both are private to Bullet. True bounds: an island
+// or a batch holds each object of the world at most once; a batch's manifolds are some of the
+// world's (room as the dispatcher's list of them, `manifolds`). The islands are made anew at every
+// step, and the callback's lists are emptied as the next step's solving begins; both are read by
+// nothing after the solver. So once a step's islands are solved, made-up islands of that many
+// entries are passed through Bullet's own code, which only gathers them, and the lists keep the
+// room.
+void StepWorld::MakeRoomForIslands(btContactSolverInfo& info) {
+  const int room = static_cast<int>(all_.capacity());
+  const int walked = m_collisionObjects.size();
+  if (room <= islandRoom_ || walked == 0) return;
+  islandRoom_ = room;
+  btUnionFind& islands = m_islandManager->getUnionFind();
+  islands.reset(room);
+  for (int i = 0; i < room; ++i) {
+    islands.getElement(i).m_id = 0;
+    islands.getElement(i).m_sz = i % walked;
+  }
+  NoIslandWork nothing;
+  m_islandManager->processIslands(getDispatcher(), this, &nothing);
+  // The callback is Bullet's island callback (its type is private to Bullet: it derives from the
+  // island manager's callback alone). An island numbered past any real one has no joints of its
+  // own, and with no batch ever big enough nothing is solved: its bodies and manifolds are only
+  // gathered.
+  const int manifolds = std::max(manifoldRoom_, getDispatcher()->getNumManifolds());
+  std::vector<btCollisionObject*> bodies(static_cast<size_t>(room), m_collisionObjects[0]);
+  std::vector<btPersistentManifold*> gathered(static_cast<size_t>(manifolds), nullptr);
+  const int batch = info.m_minimumSolverBatchSize;
+  info.m_minimumSolverBatchSize = std::numeric_limits<int>::max();
+  reinterpret_cast<btSimulationIslandManager::IslandCallback*>(m_solverIslandCallback)
+      ->processIsland(bodies.data(), room, gathered.data(), manifolds, std::numeric_limits<int>::max());
+  info.m_minimumSolverBatchSize = batch;
 }
 
 void StepWorld::updateAabbs() {

@@ -24,8 +24,11 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "engine/physics/bullet_memory.h"
 
 namespace gf::engine {
 
@@ -69,6 +72,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
 
   // Room in the body lists for `bodies` bodies.
   void MakeRoomForBodies(size_t bodies);
+  // Room in the solver's island lists for this many manifolds (the dispatcher's room for them).
+  void MakeRoomForManifolds(int manifolds) {
+    if (manifolds > manifoldRoom_) islandRoom_ = 0;  // the lists get it at the next step
+    manifoldRoom_ = std::max(manifoldRoom_, manifolds);
+  }
 
   // Every object comes in and goes out through these, not through Bullet's own add and remove.
   // `parked`: added switched off and set aside at once (a hidden part's held piece): its proxy is
@@ -112,6 +120,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // tree; each once) leave it and come back as a balanced part of their own beside the rest, so
   // the work follows what arrived, not the size of the tree. Returns the leaves grafted.
   int GraftIntoStillTree(const std::vector<btCollisionObject*>& arrivals, int bottomUpBelow);
+  // Room in the broadphase's pair cache for `pairs` pairs (its list and hash table).
+  void MakeRoomForPairs(int pairs);
+
+  // The tree of still things rebuilt whole, top-down (Bullet's own build).
+  void RebuildStillTree(int bottomUpBelow);
 
   // Bullet's own, noting the frame the bounds were taken from. Hides Bullet's (which is not
   // virtual): every bounds update made through this world goes through here.
@@ -167,10 +180,17 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void SetAsideThoseLongOff();
   btScalar lastSaveDt_ = -1;
   btAlignedObjectArray<btTypedConstraint*> heldJoints_;  // the joints, while Bullet is handed none
+  // Room in Bullet's island lists for every object, once a step's islands are solved.
+  void MakeRoomForIslands(btContactSolverInfo& info);
+  int islandRoom_ = 0;
+  int manifoldRoom_ = 0;
   uint64_t steps_ = 0;
   btScalar lastDt_ = 0;
   int parked_ = 0;
   btDbvt graft_;  // a graft's part while it is built; empty between grafts
+  // Bullet's top-down build lists the leaves it builds from: room for every object, lent to it.
+  void MakeRoomForTreeLeaves();
+  SetAsideBlock treeLeaves_;
   uint64_t grafts_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/routine_scheduler.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -112,6 +113,17 @@ engine::Routine Bullet::WaitAndDisable() {
   if (rb) rb->SetKinematic(false);
   if (_modelParent) _modelParent->Activate(true);
   DisableBullet();
+}
+
+// A true bound: a bullet runs at most one of each of its two routines at a time (the wait for the
+// frame's end starts once a flight, at its first contact; the 2 s wait once a flight, at its hit;
+// both stop when it is switched off) and has one lifetime call pending.
+void Bullet::MakeRoomForHits(size_t bullets) {
+  // Each routine's frame size, from one made and not started; both go back to the kept frames.
+  const std::size_t frameBytes[] = {BulletHitBehaviourCoroutine().frameBytes(),
+                                    WaitAndDisable().frameBytes()};
+  engine::KeepRoutineFrames(frameBytes, bullets);
+  engine().routines().MakeRoomFor(2 * bullets, bullets);
 }
 
 void Bullet::DisableBullet() {

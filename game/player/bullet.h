@@ -5,6 +5,7 @@
 //
 // Shooters: take it from the pool, ResetBullet(spawn, direction), set damage, set rb's velocity.
 // Whatever it strikes reads `damage` and may call BulletHitBehaviour(), which acts only once.
+#include <cstddef>
 #include <cstdint>
 #include <glm/vec3.hpp>
 
@@ -35,6 +36,10 @@ class Bullet : public engine::Component {
   void BulletHitBehaviour();
 
   bool isModelShown() const;
+
+  // Room made at load for `bullets` bullets (the pool's copies) hitting at once, however many hit
+  // together in play: their routines' frames, scheduler entries and lifetime calls.
+  void MakeRoomForHits(size_t bullets);
 
  protected:
   void OnCreate() override;

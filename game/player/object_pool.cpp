@@ -8,6 +8,7 @@
 #include "engine/core/singleton.h"
 #include "engine/data/object_copy.h"
 #include "engine/fx/particle_system.h"
+#include "game/player/bullet.h"
 
 namespace gf::game {
 
@@ -37,6 +38,19 @@ void ObjectPool::OnCreate() {
 
 void ObjectPool::OnStart() {
   for (size_t i = 0; i < pooledObjectInfoList.size(); ++i) FillEntry(pooledObjectInfoList[i], i);
+  MakeRoomForBulletHits();
+}
+
+void ObjectPool::MakeRoomForBulletHits() {
+  size_t bullets = 0;
+  Bullet* any = nullptr;
+  for (const PooledObjectInfo& entry : pooledObjectInfoList)
+    for (const engine::Ref<engine::SceneObject>& copy : entry.pooledList)
+      if (Bullet* bullet = copy ? copy->Find<Bullet>() : nullptr) {
+        ++bullets;
+        any = bullet;
+      }
+  if (any) any->MakeRoomForHits(bullets);
 }
 
 void ObjectPool::OnDestroy() {
@@ -151,7 +165,11 @@ engine::SceneObject* ObjectPool::GetPooledObject(ObjectTypes objectType) {
   const engine::AssetRef<engine::ObjectTemplate>* prefab = GetObjectPrefab(objectType);
   if (!prefab || !*prefab) return nullptr;
   // Templates are authored active, so the copy comes out active and in use.
-  return MakeCopy(*prefab, *chosen);
+  engine::SceneObject* copy = MakeCopy(*prefab, *chosen);
+  // Room for one bullet more hitting with the rest (counted beside those in flight now, so a
+  // little more than needed; growth is rare, and the copy itself came from the heap anyway).
+  if (copy && copy->Find<Bullet>()) MakeRoomForBulletHits();
+  return copy;
 }
 
 const engine::AssetRef<engine::ObjectTemplate>* ObjectPool::GetObjectPrefab(ObjectTypes targetObject) const {

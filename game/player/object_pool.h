@@ -49,6 +49,8 @@ class ObjectPool : public engine::Component, private engine::ActivityWatcher {
 
  private:
   void FillEntry(PooledObjectInfo& entry, size_t entryIndex);
+  // Room for every bullet copy's hit at once (Bullet::MakeRoomForHits).
+  void MakeRoomForBulletHits();
   void ApplyGlassMaterial(PooledObjectInfo& entry);
   engine::SceneObject* MakeCopy(const engine::AssetRef<engine::ObjectTemplate>& prefab,
                                 PooledObjectInfo& entry);

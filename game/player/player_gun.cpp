@@ -1,6 +1,7 @@
 // The gun's set-up from the equipped gun's settings, and its switch-off at the level's end.
 #include "game/player/player_gun.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -113,6 +114,9 @@ void PlayerGun::SetGunValues() {
   bulletCapacite = s.bulletCapacite;
   spread = s.spread;
   spreadStateCount = s.spreadStateCount;
+  // A volley widens its spread at most once a state and once a bullet (FillSpreadStateIndices): a
+  // true bound.
+  stateChangeIndex.reserve(static_cast<size_t>(std::max(std::min(spreadStateCount, bulletCapacite), 1)));
 }
 
 void PlayerGun::OpenGunModel() {

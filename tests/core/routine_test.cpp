@@ -1,6 +1,9 @@
 // Timed routines and delayed calls by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/address_sanitizer.h"
 #include "tests/core/test_support.h"
 
 namespace gf::engine::testing {
@@ -197,6 +200,30 @@ TEST_F(RoutineFixture, CancellingFindsTheCallsStillPendingWhicheverRanFirst) {
   runner->CallAfter("Ping", 0.05f);
   live.Frames(6);
   EXPECT_EQ(runner->log, (std::vector<std::string>{"pong", "ping"}));
+}
+
+// Room made at load for routines that play starts many of at once: each kind's frame size is read
+// from one made and not started, and that many frames of each wait in the kept bins (kinds whose
+// frames share a bin counted together), so starting them all takes none from the heap.
+TEST_F(RoutineFixture, FramesKeptForRoutinesStartedManyAtOnceComeFromTheKeptBins) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "frames go back to the heap under the address sanitizer";
+  constexpr size_t kEach = 300;  // more than anything else here starts at once
+  const std::size_t sizes[] = {runner->WaitThenMark(1.f).frameBytes(),
+                               runner->EndOfFrameSteps().frameBytes()};
+  ASSERT_GT(sizes[0], 0u);
+  KeepRoutineFrames(sizes, kEach);
+  const std::size_t made = RoutineFramesMade();
+  for (size_t i = 0; i < kEach; ++i) {
+    runner->StartRoutine(runner->WaitThenMark(0.5f));
+    runner->StartRoutine(runner->EndOfFrameSteps());
+  }
+  EXPECT_EQ(RoutineFramesMade(), made) << "frames of " << sizes[0] << " and " << sizes[1] << " bytes";
+  live.Frames(40);
+  EXPECT_EQ(std::count(runner->log.begin(), runner->log.end(), "after-wait"), static_cast<long>(kEach));
+  EXPECT_EQ(std::count(runner->log.begin(), runner->log.end(), "next"), static_cast<long>(kEach));
+  // Done and started again, they take the same frames.
+  runner->StartRoutine(runner->WaitThenMark(0.5f));
+  EXPECT_EQ(RoutineFramesMade(), made);
 }
 
 TEST_F(RoutineFixture, UnknownMethodNameIsLoggedNotCalled) {

@@ -5,8 +5,10 @@
 #include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "tests/physics/physics_test_util.h"
@@ -89,6 +91,61 @@ TEST(BulletMemoryTest, AWorldRepeatingItsPlayTakesNoNewBlocksOnceWarm) {
   const BulletMemoryFigures after = BulletMemory();
   EXPECT_GT(after.requests, before.requests + 10);  // Bullet does ask, every round
   EXPECT_EQ(after.fromHeap, before.fromHeap);
+}
+
+// A block set aside for one list: while lent, Bullet's first request takes it if it fits, and only
+// that one; it comes back when Bullet frees it, and serves again.
+TEST(BulletMemoryTest, ABlockSetAsideServesTheFirstRequestThatFitsWhileLent) {
+  KeepBulletBlocks();
+  if (!BulletBlocksKept()) GTEST_SKIP() << "nothing is set aside under the address sanitizer";
+  SetAsideBlock block;
+  block.Reserve(40000);
+  EXPECT_EQ(block.bytes(), 40000u);
+  void* lent = nullptr;
+  {
+    LendToBullet lend(block);
+    const BulletMemoryFigures before = BulletMemory();
+    lent = btAlignedAlloc(36000, 16);
+    void* next = btAlignedAlloc(36000, 16);  // the loan ended with the first request
+    EXPECT_NE(next, lent);
+    EXPECT_EQ(BulletMemory().requests, before.requests + 2);
+    std::memset(lent, 0xab, 36000);
+    btAlignedFree(next);
+  }
+  {
+    LendToBullet lend(block);  // still with Bullet: nothing to lend
+    void* other = btAlignedAlloc(100, 16);
+    EXPECT_NE(other, lent);
+    btAlignedFree(other);
+  }
+  btAlignedFree(lent);
+  for (const std::size_t size : {std::size_t{40000}, std::size_t{24}}) {
+    LendToBullet lend(block);
+    void* again = btAlignedAlloc(size, 16);
+    EXPECT_EQ(again, lent) << size << " bytes";
+    btAlignedFree(again);
+  }
+  {
+    LendToBullet lend(block);
+    void* tooBig = btAlignedAlloc(50000, 16);  // goes to the kept lists, and the loan ends
+    void* fits = btAlignedAlloc(100, 16);
+    EXPECT_NE(tooBig, lent);
+    EXPECT_NE(fits, lent);
+    btAlignedFree(fits);
+    btAlignedFree(tooBig);
+  }
+  // Gone while Bullet holds it: freed when Bullet gives it back.
+  auto gone = std::make_unique<SetAsideBlock>();
+  gone->Reserve(1000);
+  const std::uint64_t setAside = BulletMemory().setAsideBytes;
+  void* held = nullptr;
+  {
+    LendToBullet lend(*gone);
+    held = btAlignedAlloc(800, 16);
+  }
+  gone.reset();
+  btAlignedFree(held);
+  EXPECT_EQ(BulletMemory().setAsideBytes, setAside - 1000);
 }
 
 }  // namespace

@@ -115,6 +115,63 @@ TEST(StepLists, WalkedListsKeepBulletsOwnOrderThroughAddsRemovalsAndSettingAside
   EXPECT_EQ(ours.world.getNumCollisionObjects(), 0);
 }
 
+// Room made in the broadphase's pair cache leaves the world's pairs where they were, each found
+// as before, and the world's own pair filter in place.
+TEST(StepLists, RoomInThePairCacheKeepsEveryPairWhereItWas) {
+  struct CountingFilter : btOverlapFilterCallback {
+    mutable int calls = 0;
+    bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override {
+      ++calls;
+      return true;
+    }
+  } filter;
+  Worlds<StepWorld> ours;
+  ours.world.getPairCache()->setOverlapFilterCallback(&filter);
+  btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+  std::vector<std::unique_ptr<StepRigidBody>> bodies;
+  std::mt19937 random(5);
+  for (int i = 0; i < 60; ++i) {
+    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, &shape, btVector3(1, 1, 1));
+    bodies.push_back(std::make_unique<StepRigidBody>(info));
+    const float x = float(random() % 20) * 0.6f, z = float(random() % 4) * 0.6f;
+    bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, 0, z)));
+    ours.world.AddBody(*bodies.back());
+  }
+  ours.world.updateAabbs();
+  ours.world.computeOverlappingPairs();
+  const auto pairsNow = [&] {
+    std::vector<std::pair<int, int>> pairs;
+    const btBroadphasePairArray& list = ours.world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < list.size(); ++i)
+      pairs.emplace_back(list[i].m_pProxy0->m_uniqueId, list[i].m_pProxy1->m_uniqueId);
+    return pairs;
+  };
+  const std::vector<std::pair<int, int>> before = pairsNow();
+  ASSERT_GT(before.size(), 60u);
+  const int filtered = filter.calls;
+
+  ours.world.MakeRoomForPairs(4096);
+  EXPECT_GE(ours.world.getPairCache()->getOverlappingPairArray().capacity(), 4096);
+  EXPECT_EQ(pairsNow(), before);
+  EXPECT_EQ(ours.world.getPairCache()->getOverlapFilterCallback(), &filter);
+  EXPECT_EQ(filter.calls, filtered) << "the stand-ins' pairs are not the world's to filter";
+  const btBroadphasePairArray& list = ours.world.getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < list.size(); ++i)
+    EXPECT_EQ(ours.world.getPairCache()->findPair(list[i].m_pProxy0, list[i].m_pProxy1), &list[i]);
+  // Moved apart and together again, the pairs go and come back through the grown table.
+  for (auto& body : bodies) body->getWorldTransform().getOrigin() += btVector3(0, 100, 0);
+  ours.world.updateAabbs();
+  ours.world.computeOverlappingPairs();
+  for (auto& body : bodies) body->getWorldTransform().getOrigin() -= btVector3(0, 100, 0);
+  ours.world.updateAabbs();
+  ours.world.computeOverlappingPairs();
+  std::vector<std::pair<int, int>> again = pairsNow(), expected = before;
+  std::sort(again.begin(), again.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(again, expected);
+  for (auto& body : bodies) ours.world.RemoveObject(*body);
+}
+
 // Switched-off objects set aside leave the broadphase's trees and come back when switched on:
 // through adds, removals, moves, broadphase passes and grafts of the tree of still things, the
 // trees hold exactly the objects that are on, each leaf in the tree its stage names, every

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/core/address_sanitizer.h"
+#include "engine/core/routine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "tests/player/player_world.h"
@@ -79,6 +83,30 @@ TEST_F(BulletFlight,
   EXPECT_FALSE(b->object().IsActive());
   EXPECT_TRUE(b->transform().Child(0)->object().IsActive()) << "returns with its model shown";
   EXPECT_FALSE(b->rb->kinematic);
+}
+
+// The pool makes room at load for all its bullets hitting together: a volley of every bullet
+// striking a wall in the same step, more than ever hit at once before, takes no routine frame from
+// the heap for their hits and 2 s waits.
+TEST_F(BulletFlight, EveryPooledBulletHittingAtOnceTakesNoNewRoutineFrames) {
+  if (engine::kUnderAddressSanitizer)
+    GTEST_SKIP() << "frames go back to the heap under the address sanitizer";
+  constexpr int kEach = 60;
+  world.AddStandardPool(kEach, false, false);
+  world.Start();
+  Box("Wall", {0, 0, 5}, {40, 40, 0.5f}, false);
+  world.Frame();
+  const std::size_t made = engine::RoutineFramesMade();
+  std::vector<Bullet*> bullets;
+  for (int i = 0; i < 2 * kEach; ++i) {
+    const ObjectTypes kind = i < kEach ? ObjectTypes::PlayerBullet : ObjectTypes::EnemyBullet;
+    bullets.push_back(Fire(kind, {float(i % 12) - 6.f, float(i / 12) - 5.f, 0.f}, {0, 0, 20}));
+  }
+  world.Frames(30);
+  for (Bullet* b : bullets) ASSERT_FALSE(b->isModelShown()) << "every bullet struck the wall";
+  world.Frames(130);
+  for (Bullet* b : bullets) EXPECT_FALSE(b->object().IsActive()) << "every bullet is back in the pool";
+  EXPECT_EQ(engine::RoutineFramesMade(), made);
 }
 
 TEST_F(BulletFlight, AnEnemyBulletHitPushesNothing) {
