@@ -1215,6 +1215,13 @@ double FitDepthPlane(glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, double u0, double
   return twiceArea;
 }
 
+// The share of its own nearness a piece or triangle, nearest at `nearest`, must lie behind the cover
+// to count as hidden: by more than the depth buffer's steps at that distance can blur, 0.2 % and
+// 0.01 of its nearest distance, so at least as much wherever it is farther.
+float HiddenBehindFactor(float nearest) {
+  return 1.f - 0.002f - 0.01f / nearest;
+}
+
 }  // namespace
 
 void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::ivec2 viewport) {
@@ -1298,9 +1305,7 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
     const std::span<const glm::vec2> outline(occlusionOutlines.data() + c.firstPoint, c.pointCount);
     const std::span<const DepthPlane> cover(occlusionPlanes.data() + c.firstPlane, c.coverPlanes),
         facing(occlusionPlanes.data() + c.firstPlane + c.coverPlanes, c.testPlanes);
-    // Behind by more than the depth buffer's steps at that distance can blur: 0.2 % and 0.01 of
-    // its nearest distance, so at least as much wherever it is farther.
-    if (occlusion.Hides(outline, c.nearest, facing, 1.f - 0.002f - 0.01f / c.nearest)) {
+    if (occlusion.Hides(outline, c.nearest, facing, HiddenBehindFactor(c.nearest))) {
       pieceSets[c.set].hidden[c.piece] = 1;
       ++piecesHidden;
     } else if (c.hides) {
@@ -1333,7 +1338,7 @@ void GlRenderer::State::SecondLook(std::uint32_t part, std::uint32_t parts, int&
     const std::span<const glm::vec2> outline(occlusionOutlines.data() + c.firstPoint, c.pointCount);
     const std::span<const DepthPlane> facing(occlusionPlanes.data() + c.firstPlane + c.coverPlanes,
                                              c.testPlanes);
-    if (occlusion.Hides(outline, c.nearest, facing, 1.f - 0.002f - 0.01f / c.nearest)) {
+    if (occlusion.Hides(outline, c.nearest, facing, HiddenBehindFactor(c.nearest))) {
       set.hidden[c.piece] = 1;
       ++hidden;
     } else {
@@ -1360,7 +1365,7 @@ int GlRenderer::State::LeaveOutHiddenTriangles(GlPieceSet& set, const OcclusionC
     if (!(twiceArea > 0.0)) continue;
     const float nearest = 1.f / std::max({u0, u1, u2});
     const std::span<const DepthPlane> facing(&plane, twiceArea > 1.0 ? 1 : 0);
-    if (occlusion.Hides(outline, nearest, facing, 1.f - 0.002f - 0.01f / nearest) ||
+    if (occlusion.Hides(outline, nearest, facing, HiddenBehindFactor(nearest)) ||
         occlusion.ReachesNothing(outline)) {
       unseen[t] = 1;
       ++left;
