@@ -73,10 +73,29 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
     return object != self && object->hasContactResponse() && !impl->IsTriggerObject(object) &&
            impl->ShouldPair(self, object) && self->checkCollideWith(object);
   }
+  // Another body the step moves, whose way this step counts against the swept body's.
+  const BodySlot* MovingBody(const btCollisionObject* object) const {
+    const int slot = object->getUserIndex();
+    if (slot < 0) return nullptr;
+    const BodySlot& other = impl->bodies[slot];
+    return other.alive && other.rigid && !other.IsStill() ? &other : nullptr;
+  }
+  static btVector3 StepMotion(const BodySlot& body) {
+    return body.rigid->getWorldTransform().getOrigin() - body.previous.getOrigin();
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (impl->IsTriggerObject(object)) return impl->ShouldPair(self, object);
-    return !triggersOnly && IsSolid(object);
+    if (triggersOnly || !IsSolid(object)) return false;
+    // A moving body that closes in on this one by less than its half thickness, whichever way the
+    // two meet, is passed over by addSingleResult: its cast, most of the sweep's cost among pieces
+    // falling together, could not change the sweep. (The squares keep a thousandth in hand against
+    // rounding: a unit normal's dot product with the closing way never exceeds the way's length.)
+    if (const BodySlot* other = MovingBody(object)) {
+      const btVector3 closing = motion - StepMotion(*other);
+      if (closing.length2() * 1.001f <= halfThickness * halfThickness) return false;
+    }
+    return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
     if (impl->IsTriggerObject(result.m_hitCollisionObject)) {
@@ -98,15 +117,9 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
     // in on each other: pieces falling side by side close in not at all, and one sweeping into the
     // other would pull it back every step while gravity piled up speed it never lost. Closing in
     // by less than the swept body's half thickness, the step's own contacts see them meet.
-    const int slot = result.m_hitCollisionObject->getUserIndex();
-    if (slot >= 0) {
-      const BodySlot& other = impl->bodies[slot];
-      if (other.alive && other.rigid && !other.IsStill()) {
-        const btVector3 otherMotion =
-            other.rigid->getWorldTransform().getOrigin() - other.previous.getOrigin();
-        if (-normal.dot(motion - otherMotion) <= halfThickness) return m_closestHitFraction;
-      }
-    }
+    // (needsCollision leaves out the bodies this can never pass over.)
+    if (const BodySlot* other = MovingBody(result.m_hitCollisionObject))
+      if (-normal.dot(motion - StepMotion(*other)) <= halfThickness) return m_closestHitFraction;
     if (result.m_hitFraction < m_closestHitFraction) {
       m_closestHitFraction = result.m_hitFraction;
       hitNormal = normal.fuzzyZero() ? normal : normal.normalized();
