@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <chrono>
+#include <cstring>
 
 #include "engine/physics/physics_world_impl.h"
 
@@ -590,8 +591,7 @@ void PhysicsWorld::Impl::CheckSweepThroughPairs(BodySlot& body, const btTransfor
 // Every collider's way inside the bounds Bullet paired the body with this step: the whole region
 // Bullet's own walk would search (the ray widened by the shape's box, turning included). Then every
 // object that walk could reach shares bounds with the body, and so a pair.
-bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& from,
-                                            const btTransform& to) const {
+bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& from, const btTransform& to) {
   const BodySlot& body = *fast.body;
   const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
   if (!proxy || !proxy->leaf) return false;
@@ -603,22 +603,49 @@ bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& f
     const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
                                             : btTransform::getIdentity();
     const btTransform start = from * local, end = to * local;
-    const auto box = SweepRay::SweptBox(static_cast<const btConvexShape*>(collider.shape.get()), start, end);
+    const auto* shape = static_cast<const btConvexShape*>(collider.shape.get());
+    std::pair<btVector3, btVector3> box;
     if (body.compoundChildren.size() == 1) {
+      box = KeptSweptBox(static_cast<uint32_t>(&body - bodies.data()), shape, start, end);
       fast.sweptBox = box;
       fast.hasSweptBox = true;
+    } else {
+      box = SweepRay::SweptBox(shape, start, end);
     }
-    const SweepRay ray(box, start, end);
     btVector3 min = start.getOrigin(), max = start.getOrigin();
     min.setMin(end.getOrigin());
     max.setMax(end.getOrigin());
-    min += ray.boxMin;
-    max += ray.boxMax;
+    min += box.first;
+    max += box.second;
     if (min.x() < boundsMin.x() || min.y() < boundsMin.y() || min.z() < boundsMin.z() ||
         max.x() > boundsMax.x() || max.y() > boundsMax.y() || max.z() > boundsMax.z())
       return false;
   }
   return true;
+}
+
+namespace {
+
+// The same turn to the bit (the rows' fourth numbers are not part of it).
+bool SameTurn(const btMatrix3x3& a, const btMatrix3x3& b) {
+  return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0 &&
+         std::memcmp(&a[1], &b[1], 3 * sizeof(float)) == 0 &&
+         std::memcmp(&a[2], &b[2], 3 * sizeof(float)) == 0;
+}
+
+}  // namespace
+
+const std::pair<btVector3, btVector3>& PhysicsWorld::Impl::KeptSweptBox(uint32_t slot,
+                                                                        const btConvexShape* shape,
+                                                                        const btTransform& from,
+                                                                        const btTransform& to) {
+  SweptBoxMemo& memo = sweptBoxMemos[slot];
+  if (memo.kept && SameTurn(memo.from, from.getBasis()) && SameTurn(memo.to, to.getBasis())) return memo.box;
+  memo.box = SweepRay::SweptBox(shape, from, to);
+  memo.from = from.getBasis();
+  memo.to = to.getBasis();
+  memo.kept = true;
+  return memo.box;
 }
 
 // One pass over Bullet's pairs: for each fast body, the other side of each of its pairs, in the

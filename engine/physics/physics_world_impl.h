@@ -344,7 +344,19 @@ struct PhysicsWorld::Impl {
   void SweepColliders(BodySlot& body, const btTransform& from, const btTransform& to,
                       FastSweepCallback& callback, const SweepCandidates& candidates);
   // Also notes the body's swept box when it has one collider.
-  bool WayInsideOwnBounds(FastBody& fast, const btTransform& from, const btTransform& to) const;
+  bool WayInsideOwnBounds(FastBody& fast, const btTransform& from, const btTransform& to);
+  // The box a body's one collider sweeps around its way, turning included (SweepRay::SweptBox). It
+  // depends on the collider's two turns alone, and a bullet keeps its turn from step to step, so
+  // the box found for the body's last two turns is kept and given again while both are the same to
+  // the bit. Finding it anew was most of deciding how to sweep a bullet.
+  const std::pair<btVector3, btVector3>& KeptSweptBox(uint32_t slot, const btConvexShape* shape,
+                                                      const btTransform& from, const btTransform& to);
+  struct SweptBoxMemo {
+    bool kept = false;  // cleared when the body's shape is made again (ShapeRigidBody)
+    btMatrix3x3 from, to;
+    std::pair<btVector3, btVector3> box;
+  };
+  std::vector<SweptBoxMemo> sweptBoxMemos;  // by body slot, with room for every slot
   void GatherFastBodyPairs();
   void CheckSweepThroughPairs(BodySlot& body, const btTransform& now, const FastSweepCallback& start,
                               const SweepCandidates& candidates);
