@@ -626,26 +626,35 @@ bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& f
 
 namespace {
 
-// The same turn to the bit (the rows' fourth numbers are not part of it).
+// The same turn to the bit (a row's fourth number is not part of it).
 bool SameTurn(const btMatrix3x3& a, const btMatrix3x3& b) {
-  return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0 &&
-         std::memcmp(&a[1], &b[1], 3 * sizeof(float)) == 0 &&
-         std::memcmp(&a[2], &b[2], 3 * sizeof(float)) == 0;
+  for (int row = 0; row < 3; ++row)
+    if (std::memcmp(&a[row], &b[row], 3 * sizeof(float)) != 0) return false;
+  return true;
 }
 
 }  // namespace
 
-const std::pair<btVector3, btVector3>& PhysicsWorld::Impl::KeptSweptBox(uint32_t slot,
-                                                                        const btConvexShape* shape,
-                                                                        const btTransform& from,
-                                                                        const btTransform& to) {
+std::pair<btVector3, btVector3> PhysicsWorld::Impl::KeptSweptBox(uint32_t slot, const btConvexShape* shape,
+                                                                 const btTransform& from,
+                                                                 const btTransform& to) {
+  const btMatrix3x3& turn = from.getBasis();
+  if (!SameTurn(turn, to.getBasis())) return SweepRay::SweptBox(shape, from, to);
   SweptBoxMemo& memo = sweptBoxMemos[slot];
-  if (memo.kept && SameTurn(memo.from, from.getBasis()) && SameTurn(memo.to, to.getBasis())) return memo.box;
-  memo.box = SweepRay::SweptBox(shape, from, to);
-  memo.from = from.getBasis();
-  memo.to = to.getBasis();
+  bool kept = memo.kept;
+  for (int row = 0; kept && row < 3; ++row)
+    kept = std::memcmp(&memo.turn[3 * row], &turn[row], 3 * sizeof(float)) == 0;
+  if (kept)
+    return {btVector3(memo.min[0], memo.min[1], memo.min[2]),
+            btVector3(memo.max[0], memo.max[1], memo.max[2])};
+  const auto box = SweepRay::SweptBox(shape, from, to);
+  for (int row = 0; row < 3; ++row) std::memcpy(&memo.turn[3 * row], &turn[row], 3 * sizeof(float));
+  for (int axis = 0; axis < 3; ++axis) {
+    memo.min[axis] = box.first[axis];
+    memo.max[axis] = box.second[axis];
+  }
   memo.kept = true;
-  return memo.box;
+  return box;
 }
 
 // One pass over Bullet's pairs: for each fast body, the other side of each of its pairs, in the
