@@ -270,12 +270,13 @@ struct GlRenderer::State {
   // The texels of the map that this frame's moving casters (items and pieces) can cover; marks
   // each caster's own in movingCover too.
   TexelRect MovingCasterTexels(const glm::mat4& lightViewProjection);
-  // Where a sphere lands on the map: its centre and its reach, in texels.
-  struct SunTexelCircle {
+  // Where a sphere lands on the map: its centre and its reach in texels, and its depth (0 nearest
+  // the sun, 1 farthest) with its reach in depth.
+  struct SunFootprint {
     glm::vec2 centre;
-    float reach;
+    float reach, depth, depthReach;
   };
-  SunTexelCircle OnShadowMap(const glm::mat4& lightViewProjection, const glm::vec4& sphere) const;
+  SunFootprint OnShadowMap(const glm::mat4& lightViewProjection, const glm::vec4& sphere) const;
   // Puts first in each opaque batch the items no moving shadow of this frame can reach
   // (unreachedInBatch), each part in the order it had.
   void PutUnreachedFirst(const glm::mat4& lightViewProjection);
@@ -967,15 +968,20 @@ void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lig
   PutUnreachedFirst(lightViewProjection);
 }
 
-GlRenderer::State::SunTexelCircle GlRenderer::State::OnShadowMap(const glm::mat4& lightViewProjection,
-                                                                 const glm::vec4& sphere) const {
-  // In the sun's view a world unit is the same number of texels every way.
+GlRenderer::State::SunFootprint GlRenderer::State::OnShadowMap(const glm::mat4& lightViewProjection,
+                                                               const glm::vec4& sphere) const {
+  // The sun's view is a box: a world unit is the same number of texels every way, and the same
+  // depth wherever it is.
   const float size = static_cast<float>(config.shadowMapSize);
   const float texelsPerUnit = glm::length(glm::vec3(lightViewProjection[0][0], lightViewProjection[1][0],
                                                     lightViewProjection[2][0])) *
                               0.5f * size;
+  const float depthPerUnit = glm::length(glm::vec3(lightViewProjection[0][2], lightViewProjection[1][2],
+                                                   lightViewProjection[2][2])) *
+                             0.5f;
   const glm::vec4 clip = lightViewProjection * glm::vec4(glm::vec3(sphere), 1.f);
-  return {(glm::vec2(clip) * 0.5f + 0.5f) * size, sphere.w * texelsPerUnit};
+  return {(glm::vec2(clip) * 0.5f + 0.5f) * size, sphere.w * texelsPerUnit, clip.z * 0.5f + 0.5f,
+          sphere.w * depthPerUnit};
 }
 
 namespace {
@@ -997,11 +1003,11 @@ GlRenderer::State::TexelRect GlRenderer::State::MovingCasterTexels(const glm::ma
   movingCover.Reset(config.shadowMapSize);
   glm::vec2 low(size), high(0.f);
   const auto cover = [&](const glm::vec4& sphere) {
-    const SunTexelCircle on = OnShadowMap(lightViewProjection, sphere);
+    const SunFootprint on = OnShadowMap(lightViewProjection, sphere);
     const float reach = on.reach + 1.f;
     low = glm::min(low, on.centre - reach);
     high = glm::max(high, on.centre + reach);
-    movingCover.Mark(on.centre, reach);
+    movingCover.Mark(on.centre, reach, on.depth - on.depthReach);
   };
   for (std::size_t b = 0; b < batched.batches.size(); ++b) {
     const DrawBatch& batch = batched.batches[b];
@@ -1025,7 +1031,10 @@ GlRenderer::State::TexelRect GlRenderer::State::MovingCasterTexels(const glm::ma
 
 void GlRenderer::State::PutUnreachedFirst(const glm::mat4& lightViewProjection) {
   // The lit pass's filter reads texels up to two and a half from where a fragment falls on the map.
-  constexpr float kFilterReach = 3.f;
+  // A caster farther from the sun than all of a receiver shadows none of it: the depths it leaves
+  // in the map lie behind every fragment's, and the map keeps the nearest. kDepthMargin stands
+  // for the map's 24-bit steps.
+  constexpr float kFilterReach = 3.f, kDepthMargin = 1e-4f;
   unreachedInBatch.assign(batched.batches.size(), 0);
   for (std::size_t b = 0; b < batched.batches.size(); ++b) {
     const DrawBatch& batch = batched.batches[b];
@@ -1036,8 +1045,9 @@ void GlRenderer::State::PutUnreachedFirst(const glm::mat4& lightViewProjection) 
     std::uint32_t unreached = 0;
     for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
       const DrawItem* item = batched.ordered[i];
-      const SunTexelCircle on = OnShadowMap(lightViewProjection, ItemSphere(item->world, bounds));
-      if (!material.unlit && movingCover.Touches(on.centre, on.reach + kFilterReach))
+      const SunFootprint on = OnShadowMap(lightViewProjection, ItemSphere(item->world, bounds));
+      if (!material.unlit &&
+          movingCover.Reaches(on.centre, on.reach + kFilterReach, on.depth + on.depthReach + kDepthMargin))
         reachedScratch.push_back(item);
       else
         batched.ordered[batch.first + unreached++] = item;

@@ -5,9 +5,13 @@
 
 namespace gf::engine {
 
+namespace {
+constexpr float kNone = 2.f;  // beyond the map's farthest depth, 1
+}  // namespace
+
 void ShadowCoverGrid::Reset(int mapTexels) {
   cells_ = std::max(1, (mapTexels + kCellTexels - 1) / kCellTexels);
-  marked_.assign(static_cast<std::size_t>(cells_) * cells_, 0);
+  nearest_.assign(static_cast<std::size_t>(cells_) * cells_, kNone);
   anyMarked_ = false;
 }
 
@@ -28,21 +32,24 @@ ShadowCoverGrid::CellSpan ShadowCoverGrid::Span(glm::vec2 centre, float reach) c
   return span;
 }
 
-void ShadowCoverGrid::Mark(glm::vec2 centre, float reach) {
+void ShadowCoverGrid::Mark(glm::vec2 centre, float reach, float nearest) {
+  if (!(nearest < kNone)) nearest = -kNone;  // a bad depth may be anywhere: nearest of all
   const CellSpan s = Span(centre, reach);
   for (int y = s.y0; y <= s.y1; ++y)
     for (int x = s.x0; x <= s.x1; ++x) {
-      marked_[static_cast<std::size_t>(y) * cells_ + x] = 1;
+      float& cell = nearest_[static_cast<std::size_t>(y) * cells_ + x];
+      cell = std::min(cell, nearest);
       anyMarked_ = true;
     }
 }
 
-bool ShadowCoverGrid::Touches(glm::vec2 centre, float reach) const {
+bool ShadowCoverGrid::Reaches(glm::vec2 centre, float reach, float farthest) const {
   if (!anyMarked_) return false;
+  if (!(farthest > -kNone)) return true;  // a bad depth may be anywhere
   const CellSpan s = Span(centre, reach);
   for (int y = s.y0; y <= s.y1; ++y)
     for (int x = s.x0; x <= s.x1; ++x)
-      if (marked_[static_cast<std::size_t>(y) * cells_ + x]) return true;
+      if (nearest_[static_cast<std::size_t>(y) * cells_ + x] < farthest) return true;
   return false;
 }
 

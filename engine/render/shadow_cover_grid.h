@@ -1,8 +1,8 @@
 #pragma once
-// Where in the shadow map this frame's moving casters may have been drawn, kept in coarse cells.
-// A lit receiver whose filter taps all fall outside it reads the same depths from the kept layer,
-// which nothing this frame writes: so it can be drawn before the moving casters are rasterised.
-#include <cstdint>
+// Where in the shadow map this frame's moving casters may have been drawn, and how near the sun,
+// kept in coarse cells. A lit receiver whose filter taps all fall where no moving caster lies
+// nearer the sun than its own farthest point reads the same from the kept layer, which nothing
+// this frame writes: so it can be drawn before the moving casters are rasterised.
 #include <glm/vec2.hpp>
 #include <vector>
 
@@ -14,11 +14,12 @@ class ShadowCoverGrid {
 
   // Every cell clear, for a map of `mapTexels` a side.
   void Reset(int mapTexels);
-  // Marks the cells of the square round `centre` (in texels) reaching `reach` texels each way;
-  // what lies off the map marks nothing.
-  void Mark(glm::vec2 centre, float reach);
-  // Whether any cell of that square is marked. A square wholly off the map touches nothing.
-  bool Touches(glm::vec2 centre, float reach) const;
+  // A caster over the square round `centre` (in texels) reaching `reach` texels each way, no
+  // nearer the sun than map depth `nearest`; what lies off the map marks nothing.
+  void Mark(glm::vec2 centre, float reach, float nearest);
+  // Whether some caster over that square lies nearer the sun than map depth `farthest`. A square
+  // wholly off the map is reached by none.
+  bool Reaches(glm::vec2 centre, float reach, float farthest) const;
   bool Empty() const { return !anyMarked_; }
 
  private:
@@ -29,7 +30,7 @@ class ShadowCoverGrid {
 
   int cells_ = 0;  // a side
   bool anyMarked_ = false;
-  std::vector<std::uint8_t> marked_;
+  std::vector<float> nearest_;  // per cell, the nearest caster's depth; above 1 where none lies
 };
 
 }  // namespace gf::engine
