@@ -217,7 +217,8 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
   std::vector<double> ms[kPhases];
   double cpuMs[kPhases] = {}, mainCpuMs[kPhases] = {}, fillMs[kPhases] = {};
   int drawCalls[kPhases] = {}, layerRedraws[kPhases] = {}, shadowRedraws[kPhases] = {}, pieces[kPhases] = {},
-      hiddenPieces[kPhases] = {}, hiddenTriangles[kPhases] = {}, shadowPieces[kPhases] = {};
+      hiddenPieces[kPhases] = {}, hiddenTriangles[kPhases] = {}, shadowPieces[kPhases] = {},
+      earlyBatches[kPhases] = {};
   std::vector<WindowEvent> events;
   int frameIndex = 0;
   const char* pictures = std::getenv("GF_BENCH_PICTURES");
@@ -281,6 +282,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
           hiddenPieces[phase] = stats.piecesHidden;
           hiddenTriangles[phase] = stats.pieceTrianglesHidden;
           shadowPieces[phase] = stats.movingShadowPieces;
+          earlyBatches[phase] = stats.itemsBeforeMovingShadow;
           shadowRedraws[phase] += stats.shadowMapRedrawn;
           layerRedraws[phase] += stats.staticShadowRedrawn;
         }
@@ -310,6 +312,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
       state.counters[name + "_hidden_pieces"] = hiddenPieces[phase];
       state.counters[name + "_hidden_triangles"] = hiddenTriangles[phase];
       state.counters[name + "_moving_shadow_pieces"] = shadowPieces[phase];
+      state.counters[name + "_items_before_moving_shadow"] = earlyBatches[phase];
       state.counters[name + "_fill_ms"] = fillMs[phase] / frames;
     }
   }

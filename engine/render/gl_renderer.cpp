@@ -24,6 +24,7 @@
 #include "engine/render/mesh_vertex_floats.h"
 #include "engine/render/occlusion_buffer.h"
 #include "engine/render/screen_fit.h"
+#include "engine/render/shadow_cover_grid.h"
 #include "engine/render/view_volume.h"
 
 namespace gf::engine {
@@ -86,7 +87,8 @@ struct GlRenderer::State {
   std::vector<GLuint> textures;
   std::vector<Material> materials;
   GLuint whiteTexture = 0;
-  GLuint instanceBuffer = 0;
+  GLuint instanceBuffer = 0;        // the lit pass's instances, in batched.ordered's order
+  GLuint shadowInstanceBuffer = 0;  // the shadow passes', in shadowOrdered's
   GLuint particleVao = 0, particleBuffer = 0;
   GLuint uiVao = 0, uiVertexBuffer = 0, uiIndexBuffer = 0;
   GLuint emptyVao = 0;
@@ -115,7 +117,7 @@ struct GlRenderer::State {
   // What the moving casters were last drawn from: when it is the same, the map is kept.
   std::vector<std::uint64_t> movingInputs, lastMovingInputs;
   bool shadowMapValid = false;
-  std::vector<float> instanceData;
+  std::vector<float> instanceData, shadowInstanceData;
   std::vector<float> particleData;
 
   // Piece sets (index = handle id - 1) and the shadow layers. shadowDepth is the map the scene
@@ -139,6 +141,15 @@ struct GlRenderer::State {
   };
   TexelRect movingTexels;
   bool overKeptCopy = false;
+  // Where this frame's moving casters were drawn, while they are still being rasterised
+  // (movingDrawnNow): receivers their shadows cannot reach read the kept layer and are drawn first,
+  // so the lit pass need not wait for them.
+  ShadowCoverGrid movingCover;
+  bool movingDrawnNow = false;
+  // Per batch while movingDrawnNow: how many of its first items (batched.ordered) no moving shadow
+  // of this frame can reach; those after them it may.
+  std::vector<std::uint32_t> unreachedInBatch;
+  std::vector<const DrawItem*> reachedScratch;
   // What the camera sees and which way the sunlight travels, and how far: a moving piece whose
   // shadow cannot fall inside the view is not drawn over the kept layer (behind the tower, debris
   // casts onto ground nobody sees). casterMargin covers the lit pass's filter taps round a texel.
@@ -201,8 +212,8 @@ struct GlRenderer::State {
     glDeleteRenderbuffers(1, &offscreenDepthStencil);
     GLuint framebuffers[] = {shadowFramebuffer, offscreenFramebuffer};
     glDeleteFramebuffers(2, framebuffers);
-    GLuint buffers[] = {instanceBuffer, particleBuffer, uiVertexBuffer, uiIndexBuffer};
-    glDeleteBuffers(4, buffers);
+    GLuint buffers[] = {instanceBuffer, shadowInstanceBuffer, particleBuffer, uiVertexBuffer, uiIndexBuffer};
+    glDeleteBuffers(5, buffers);
     GLuint vaos[] = {particleVao, uiVao, emptyVao};
     glDeleteVertexArrays(3, vaos);
   }
@@ -256,8 +267,19 @@ struct GlRenderer::State {
   void SplitKeptItems();
   bool MovingItemsChanged(const glm::mat4& lightViewProjection);
   void DrawShadows(const ShadowPlan& plan, const glm::mat4& lightViewProjection);
-  // The texels of the map that this frame's moving casters (items and pieces) can cover.
-  TexelRect MovingCasterTexels(const glm::mat4& lightViewProjection) const;
+  // The texels of the map that this frame's moving casters (items and pieces) can cover; marks
+  // each caster's own in movingCover too.
+  TexelRect MovingCasterTexels(const glm::mat4& lightViewProjection);
+  // Where a sphere lands on the map: its centre and its reach in texels, and its depth (0 nearest
+  // the sun, 1 farthest) with its reach in depth.
+  struct SunFootprint {
+    glm::vec2 centre;
+    float reach, depth, depthReach;
+  };
+  SunFootprint OnShadowMap(const glm::mat4& lightViewProjection, const glm::vec4& sphere) const;
+  // Puts first in each opaque batch the items no moving shadow of this frame can reach
+  // (unreachedInBatch), each part in the order it had.
+  void PutUnreachedFirst(const glm::mat4& lightViewProjection);
   // Brings shadowDepth back to the kept layer (or clear, when that is empty) within `area`.
   void RestoreKeptLayer(const TexelRect& area);
   // Whether a piece is drawn over the kept shadow layer: shown, not in the kept layer, inside the
@@ -278,7 +300,8 @@ struct GlRenderer::State {
   // Pieces wholly outside the camera's view are left out, as the shadow passes leave out those
   // outside the sun's.
   void DrawPieceSets(const FrameDescription& frame, const glm::mat4& viewProjection, bool transparent);
-  void UploadInstances(const FrameDescription& frame);
+  void UploadLitInstances();
+  void UploadShadowInstances();
   glm::mat4 LightViewProjection(const DirectionalLight& light) const;
   void DrawSky(const FrameDescription& frame, const glm::mat4& viewProjection);
   void DrawItems(const FrameDescription& frame, const glm::mat4& viewProjection,
@@ -326,6 +349,7 @@ RenderResult<std::unique_ptr<GlRenderer>> GlRenderer::Create(const GlRendererDef
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   glGenBuffers(1, &state->instanceBuffer);
+  glGenBuffers(1, &state->shadowInstanceBuffer);
   glGenVertexArrays(1, &state->emptyVao);
 
   glGenVertexArrays(1, &state->particleVao);
@@ -602,10 +626,14 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
     staticValid = false;
     shadowMapValid = false;
     movingValid = false;
+    movingDrawnNow = false;
   }
   StartFindingHiddenPieces(viewProjection, fit.size);
-  UploadInstances(frame);
-  if (frame.light.shadows) DrawShadows(shadowPlan, lightViewProjection);
+  if (frame.light.shadows) {
+    UploadShadowInstances();
+    DrawShadows(shadowPlan, lightViewProjection);
+  }
+  UploadLitInstances();
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glDisable(GL_SCISSOR_TEST);
@@ -633,9 +661,19 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   glBindVertexArray(0);
 }
 
-void GlRenderer::State::UploadInstances(const FrameDescription& frame) {
-  const std::size_t count = batched.ordered.size();
-  instanceData.resize(count * kInstanceFloats * (frame.light.shadows ? 2 : 1));
+namespace {
+
+// Orphan then fill, so the driver need not wait for last frame's draws.
+void FillStreamBuffer(GLuint buffer, const std::vector<float>& data) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), nullptr, GL_STREAM_DRAW);
+  if (!data.empty()) glBufferSubData(GL_ARRAY_BUFFER, 0, data.size() * sizeof(float), data.data());
+}
+
+}  // namespace
+
+void GlRenderer::State::UploadLitInstances() {
+  instanceData.resize(batched.ordered.size() * kInstanceFloats);
   float* out = instanceData.data();
   for (const DrawItem* item : batched.ordered) {
     std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
@@ -643,18 +681,19 @@ void GlRenderer::State::UploadInstances(const FrameDescription& frame) {
     std::memcpy(out + 16, glm::value_ptr(normal), 9 * sizeof(float));
     out += kInstanceFloats;
   }
-  if (frame.light.shadows) {
-    // The shadow shader reads only the world matrix.
-    for (const DrawItem* item : shadowOrdered) {
-      std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
-      out += kInstanceFloats;
-    }
+  FillStreamBuffer(instanceBuffer, instanceData);
+}
+
+void GlRenderer::State::UploadShadowInstances() {
+  // The shadow shader reads only the world matrix. A buffer apart from the lit pass's: the lit
+  // pass fills its own once the shadow passes are queued, with no wait for them.
+  shadowInstanceData.resize(shadowOrdered.size() * kInstanceFloats);
+  float* out = shadowInstanceData.data();
+  for (const DrawItem* item : shadowOrdered) {
+    std::memcpy(out, glm::value_ptr(item->world), 16 * sizeof(float));
+    out += kInstanceFloats;
   }
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  // Orphan then fill, so the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, instanceData.size() * sizeof(float), nullptr, GL_STREAM_DRAW);
-  if (!instanceData.empty())
-    glBufferSubData(GL_ARRAY_BUFFER, 0, instanceData.size() * sizeof(float), instanceData.data());
+  FillStreamBuffer(shadowInstanceBuffer, shadowInstanceData);
 }
 
 glm::mat4 GlRenderer::State::LightViewProjection(const DirectionalLight& light) const {
@@ -893,6 +932,7 @@ bool GlRenderer::State::UpdateMovingPieces(const glm::mat4& lightViewProjection,
 }
 
 void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lightViewProjection) {
+  movingDrawnNow = false;
   if (plan.rebuildLayer) DrawStaticShadowLayer(lightViewProjection);
   stats.staticShadowRedrawn = plan.rebuildLayer;
   // Only now is it settled which pieces the kept layer holds.
@@ -924,35 +964,57 @@ void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lig
   movingTexels = now;
   overKeptCopy = true;
   movingValid = true;
+  movingDrawnNow = true;
+  PutUnreachedFirst(lightViewProjection);
 }
 
-GlRenderer::State::TexelRect GlRenderer::State::MovingCasterTexels(
-    const glm::mat4& lightViewProjection) const {
-  // Each caster's bounding sphere in the sun's view, where a world unit is the same number of
-  // texels every way; one texel more all round for the rasteriser's rounding.
+GlRenderer::State::SunFootprint GlRenderer::State::OnShadowMap(const glm::mat4& lightViewProjection,
+                                                               const glm::vec4& sphere) const {
+  // The sun's view is a box: a world unit is the same number of texels every way, and the same
+  // depth wherever it is.
   const float size = static_cast<float>(config.shadowMapSize);
   const float texelsPerUnit = glm::length(glm::vec3(lightViewProjection[0][0], lightViewProjection[1][0],
                                                     lightViewProjection[2][0])) *
                               0.5f * size;
+  const float depthPerUnit = glm::length(glm::vec3(lightViewProjection[0][2], lightViewProjection[1][2],
+                                                   lightViewProjection[2][2])) *
+                             0.5f;
+  const glm::vec4 clip = lightViewProjection * glm::vec4(glm::vec3(sphere), 1.f);
+  return {(glm::vec2(clip) * 0.5f + 0.5f) * size, sphere.w * texelsPerUnit, clip.z * 0.5f + 0.5f,
+          sphere.w * depthPerUnit};
+}
+
+namespace {
+
+// An item's bounding sphere in the world, from its mesh's bounds.
+glm::vec4 ItemSphere(const glm::mat4& world, const Bounds& bounds) {
+  const float scale = std::max(
+      {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))});
+  return glm::vec4(glm::vec3(world * glm::vec4(bounds.Center(), 1.f)),
+                   glm::length(bounds.Size()) * 0.5f * scale);
+}
+
+}  // namespace
+
+GlRenderer::State::TexelRect GlRenderer::State::MovingCasterTexels(const glm::mat4& lightViewProjection) {
+  // Each caster's bounding sphere in the sun's view, one texel more all round for the rasteriser's
+  // rounding.
+  const float size = static_cast<float>(config.shadowMapSize);
+  movingCover.Reset(config.shadowMapSize);
   glm::vec2 low(size), high(0.f);
   const auto cover = [&](const glm::vec4& sphere) {
-    const glm::vec4 clip = lightViewProjection * glm::vec4(glm::vec3(sphere), 1.f);
-    const glm::vec2 centre = (glm::vec2(clip) * 0.5f + 0.5f) * size;
-    const float reach = sphere.w * texelsPerUnit + 1.f;
-    low = glm::min(low, centre - reach);
-    high = glm::max(high, centre + reach);
+    const SunFootprint on = OnShadowMap(lightViewProjection, sphere);
+    const float reach = on.reach + 1.f;
+    low = glm::min(low, on.centre - reach);
+    high = glm::max(high, on.centre + reach);
+    movingCover.Mark(on.centre, reach, on.depth - on.depthReach);
   };
   for (std::size_t b = 0; b < batched.batches.size(); ++b) {
     const DrawBatch& batch = batched.batches[b];
     if (!CastsShadow(MaterialOf(batch.material))) continue;
     const Bounds& bounds = MeshOf(batch.mesh).bounds;
-    for (std::uint32_t i = batch.first + keptInBatch[b]; i < batch.first + batch.count; ++i) {
-      const glm::mat4& world = shadowOrdered[i]->world;
-      const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                                    glm::length(glm::vec3(world[2]))});
-      cover(glm::vec4(glm::vec3(world * glm::vec4(bounds.Center(), 1.f)),
-                      glm::length(bounds.Size()) * 0.5f * scale));
-    }
+    for (std::uint32_t i = batch.first + keptInBatch[b]; i < batch.first + batch.count; ++i)
+      cover(ItemSphere(shadowOrdered[i]->world, bounds));
   }
   for (const GlPieceSet& set : pieceSets) {
     if (!set.drawnThisFrame || set.castingOverKept == 0) continue;
@@ -965,6 +1027,35 @@ GlRenderer::State::TexelRect GlRenderer::State::MovingCasterTexels(
   const int mapSize = config.shadowMapSize;
   const auto texel = [&](float v) { return std::clamp(static_cast<int>(std::floor(v)), 0, mapSize); };
   return {texel(low.x), texel(low.y), texel(std::ceil(high.x)), texel(std::ceil(high.y))};
+}
+
+void GlRenderer::State::PutUnreachedFirst(const glm::mat4& lightViewProjection) {
+  // The lit pass's filter reads texels up to two and a half from where a fragment falls on the map.
+  // A caster farther from the sun than all of a receiver shadows none of it: the depths it leaves
+  // in the map lie behind every fragment's, and the map keeps the nearest. kDepthMargin stands
+  // for the map's 24-bit steps.
+  constexpr float kFilterReach = 3.f, kDepthMargin = 1e-4f;
+  unreachedInBatch.assign(batched.batches.size(), 0);
+  for (std::size_t b = 0; b < batched.batches.size(); ++b) {
+    const DrawBatch& batch = batched.batches[b];
+    const Material& material = MaterialOf(batch.material);
+    if (material.color.a < 0.999f) continue;  // blending keeps its far-to-near order
+    const Bounds& bounds = MeshOf(batch.mesh).bounds;
+    reachedScratch.clear();
+    std::uint32_t unreached = 0;
+    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+      const DrawItem* item = batched.ordered[i];
+      const SunFootprint on = OnShadowMap(lightViewProjection, ItemSphere(item->world, bounds));
+      if (!material.unlit &&
+          movingCover.Reaches(on.centre, on.reach + kFilterReach, on.depth + on.depthReach + kDepthMargin))
+        reachedScratch.push_back(item);
+      else
+        batched.ordered[batch.first + unreached++] = item;
+    }
+    std::copy(reachedScratch.begin(), reachedScratch.end(),
+              batched.ordered.begin() + batch.first + unreached);
+    unreachedInBatch[b] = unreached;
+  }
 }
 
 void GlRenderer::State::RestoreKeptLayer(const TexelRect& area) {
@@ -990,8 +1081,7 @@ void GlRenderer::State::DrawShadowItems(const DrawBatch& batch, std::uint32_t sk
   if (count == 0) return;
   const GlMeshBuffers& caster = MeshOf(batch.mesh).ShadowCaster();
   glBindVertexArray(caster.vao);
-  BindInstanceAttributes(instanceBuffer,
-                         static_cast<std::uint32_t>(batched.ordered.size()) + batch.first + skip);
+  BindInstanceAttributes(shadowInstanceBuffer, batch.first + skip);
   glDrawElementsInstanced(GL_TRIANGLES, caster.indexCount, GL_UNSIGNED_INT, nullptr, count);
   ++stats.drawCalls;
 }
@@ -1159,18 +1249,45 @@ void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4
   SetLitUniforms(p, frame, viewProjection, lightViewProjection);
   const GLint colorLocation = Uniform(p, "uColor"), emissiveLocation = Uniform(p, "uEmissive"),
               unlitLocation = Uniform(p, "uUnlit");
-  for (const DrawBatch& batch : batched.batches) {
+  // Draws `count` of the batch's items from its `skip`-th.
+  const auto draw = [&](const DrawBatch& batch, std::uint32_t skip, std::uint32_t count) {
+    if (count == 0) return;
     const Material& material = MaterialOf(batch.material);
-    if ((material.color.a < 0.999f) != transparent) continue;
     const GlMesh& mesh = MeshOf(batch.mesh);
     glUniform4fv(colorLocation, 1, glm::value_ptr(material.color));
     glUniform3fv(emissiveLocation, 1, glm::value_ptr(material.emissive));
     glUniform1i(unlitLocation, material.unlit ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, TextureOf(material.texture));
     glBindVertexArray(mesh.vao);
-    BindInstanceAttributes(instanceBuffer, batch.first);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+    BindInstanceAttributes(instanceBuffer, batch.first + skip);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats.drawCalls;
+  };
+  const auto isTransparent = [&](const DrawBatch& batch) {
+    return MaterialOf(batch.material).color.a < 0.999f;
+  };
+  if (!transparent && movingDrawnNow) {
+    // The driver may still be rasterising this frame's moving casters, and a draw reading the map
+    // waits for them. Items none of their shadows can reach read the kept layer (the same depths
+    // there) and go first; the rest follow once the driver has had that long.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, staticShadowDepth);
+    glActiveTexture(GL_TEXTURE0);
+    for (std::size_t b = 0; b < batched.batches.size(); ++b)
+      if (!isTransparent(batched.batches[b])) {
+        draw(batched.batches[b], 0, unreachedInBatch[b]);
+        stats.itemsBeforeMovingShadow += static_cast<int>(unreachedInBatch[b]);
+      }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glActiveTexture(GL_TEXTURE0);
+    for (std::size_t b = 0; b < batched.batches.size(); ++b) {
+      const DrawBatch& batch = batched.batches[b];
+      if (!isTransparent(batch)) draw(batch, unreachedInBatch[b], batch.count - unreachedInBatch[b]);
+    }
+  } else {
+    for (const DrawBatch& batch : batched.batches)
+      if (isTransparent(batch) == transparent) draw(batch, 0, batch.count);
   }
   // The pieces come last, so that the shadow passes and the items give the hidden pieces' search
   // time to finish.

@@ -28,6 +28,9 @@ struct RenderStats {
   int piecesHidden = 0;          // shown pieces in view left out as wholly behind others
   int pieceTrianglesHidden = 0;  // triangles facing the eye of pieces drawn, left out as wholly behind others
   int movingShadowPieces = 0;    // pieces the shadow map holds over its kept layer (moving ones)
+  // Opaque items drawn from the kept shadow layer ahead of the rest, as no shadow moving this
+  // frame can fall on them.
+  int itemsBeforeMovingShadow = 0;
   int drawCalls = 0;
   int outlined = 0;
   int particles = 0;

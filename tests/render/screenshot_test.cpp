@@ -195,6 +195,37 @@ TEST_F(ScreenshotTest, ItemsStandingStillJoinTheKeptShadowLayerAndLeaveItWhenThe
   EXPECT_GT(after - before, 35.f) << "before " << before << ", after " << after;
 }
 
+// While a moving caster's shadow is drawn, the items it cannot reach read the kept layer and are
+// drawn first: the picture is the one drawn once the caster rests in the kept layer itself.
+TEST_F(ScreenshotTest, ItemsNoMovingShadowReachesReadTheKeptLayerWithTheSamePicture) {
+  FrameDescription frame;
+  demo::BuildDemoFrame(*content_, 0.5f, frame);
+  frame.ui.Clear();
+  for (int i = 0; i < 70; ++i) renderer_->RenderFrame(frame);
+  // The lone box in front of the tower: the ground it stands on lies in its shadow's way, the
+  // tower's boxes do not.
+  DrawItem* mover = nullptr;
+  for (DrawItem& item : frame.items)
+    if (glm::length(glm::vec3(item.world[3]) - DemoLayout::testBoxCenter) < 0.01f) mover = &item;
+  ASSERT_NE(mover, nullptr);
+  mover->world[3].x += 1.f;
+  const Bitmap moving = Capture(frame);
+  const RenderStats stats = renderer_->LastFrameStats();
+  EXPECT_TRUE(stats.shadowMapRedrawn);
+  EXPECT_GT(stats.itemsBeforeMovingShadow, 0) << "items out of the moving shadow's way go first";
+  EXPECT_LT(stats.itemsBeforeMovingShadow, stats.drawItems - 1) << "what it may shade waits for it";
+  for (int i = 0; i < 70; ++i) renderer_->RenderFrame(frame);
+  const Bitmap resting = Capture(frame);
+  EXPECT_EQ(renderer_->LastFrameStats().itemsBeforeMovingShadow, 0) << "nothing moves now";
+  ASSERT_EQ(moving.pixels.size(), resting.pixels.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < moving.pixels.size(); i += 4)
+    differing +=
+        std::equal(moving.pixels.begin() + i, moving.pixels.begin() + i + 3, resting.pixels.begin() + i) ? 0
+                                                                                                         : 1;
+  EXPECT_EQ(differing, 0) << stats.itemsBeforeMovingShadow << " of " << stats.drawItems;
+}
+
 // A building's pieces as one piece set look as the same pieces drawn one item each, shadows
 // included; the kept shadow layer lets go of pieces that move and takes them back once they rest.
 TEST_F(ScreenshotTest, PieceSetDrawsLikeItsItemsAndItsShadowLayerFollowsMovedPieces) {
