@@ -118,7 +118,7 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
     // in on each other: pieces falling side by side close in not at all, and one sweeping into the
     // other would pull it back every step while gravity piled up speed it never lost. Closing in
     // by less than the swept body's half thickness, the step's own contacts see them meet.
-    // (needsCollision leaves out the bodies this can never pass over.)
+    // (needsCollision leaves out those this passes over whichever way they meet.)
     if (const BodySlot* other = MovingBody(result.m_hitCollisionObject))
       if (-normal.dot(motion - StepMotion(*other)) <= halfThickness) return m_closestHitFraction;
     if (result.m_hitFraction < m_closestHitFraction) {
