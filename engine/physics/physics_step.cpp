@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <chrono>
+#include <cstring>
 
 #include "engine/physics/physics_world_impl.h"
 
@@ -73,10 +74,29 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
     return object != self && object->hasContactResponse() && !impl->IsTriggerObject(object) &&
            impl->ShouldPair(self, object) && self->checkCollideWith(object);
   }
+  // Another body the step moves, whose way this step counts against the swept body's.
+  const BodySlot* MovingBody(const btCollisionObject* object) const {
+    const int slot = object->getUserIndex();
+    if (slot < 0) return nullptr;
+    const BodySlot& other = impl->bodies[slot];
+    return other.alive && other.rigid && !other.IsStill() ? &other : nullptr;
+  }
+  static btVector3 StepMotion(const BodySlot& body) {
+    return body.rigid->getWorldTransform().getOrigin() - body.previous.getOrigin();
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (impl->IsTriggerObject(object)) return impl->ShouldPair(self, object);
-    return !triggersOnly && IsSolid(object);
+    if (triggersOnly || !IsSolid(object)) return false;
+    // A moving body that closes in on this one by less than its half thickness, whichever way the
+    // two meet, is passed over by addSingleResult: its cast, most of the sweep's cost among pieces
+    // falling together, could not change the sweep. (The squares keep a thousandth in hand against
+    // rounding: a unit normal's dot product with the closing way never exceeds the way's length.)
+    if (const BodySlot* other = MovingBody(object)) {
+      const btVector3 closing = motion - StepMotion(*other);
+      if (closing.length2() * 1.001f <= halfThickness * halfThickness) return false;
+    }
+    return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
     if (impl->IsTriggerObject(result.m_hitCollisionObject)) {
@@ -98,15 +118,9 @@ struct FastSweepCallback : btCollisionWorld::ConvexResultCallback {
     // in on each other: pieces falling side by side close in not at all, and one sweeping into the
     // other would pull it back every step while gravity piled up speed it never lost. Closing in
     // by less than the swept body's half thickness, the step's own contacts see them meet.
-    const int slot = result.m_hitCollisionObject->getUserIndex();
-    if (slot >= 0) {
-      const BodySlot& other = impl->bodies[slot];
-      if (other.alive && other.rigid && !other.IsStill()) {
-        const btVector3 otherMotion =
-            other.rigid->getWorldTransform().getOrigin() - other.previous.getOrigin();
-        if (-normal.dot(motion - otherMotion) <= halfThickness) return m_closestHitFraction;
-      }
-    }
+    // (needsCollision leaves out those this passes over whichever way they meet.)
+    if (const BodySlot* other = MovingBody(result.m_hitCollisionObject))
+      if (-normal.dot(motion - StepMotion(*other)) <= halfThickness) return m_closestHitFraction;
     if (result.m_hitFraction < m_closestHitFraction) {
       m_closestHitFraction = result.m_hitFraction;
       hitNormal = normal.fuzzyZero() ? normal : normal.normalized();
@@ -577,8 +591,7 @@ void PhysicsWorld::Impl::CheckSweepThroughPairs(BodySlot& body, const btTransfor
 // Every collider's way inside the bounds Bullet paired the body with this step: the whole region
 // Bullet's own walk would search (the ray widened by the shape's box, turning included). Then every
 // object that walk could reach shares bounds with the body, and so a pair.
-bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& from,
-                                            const btTransform& to) const {
+bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& from, const btTransform& to) {
   const BodySlot& body = *fast.body;
   const auto* proxy = static_cast<const btDbvtProxy*>(body.rigid->getBroadphaseHandle());
   if (!proxy || !proxy->leaf) return false;
@@ -590,22 +603,58 @@ bool PhysicsWorld::Impl::WayInsideOwnBounds(FastBody& fast, const btTransform& f
     const btTransform local = body.compound ? body.compound->getChildTransform(static_cast<int>(child))
                                             : btTransform::getIdentity();
     const btTransform start = from * local, end = to * local;
-    const auto box = SweepRay::SweptBox(static_cast<const btConvexShape*>(collider.shape.get()), start, end);
+    const auto* shape = static_cast<const btConvexShape*>(collider.shape.get());
+    std::pair<btVector3, btVector3> box;
     if (body.compoundChildren.size() == 1) {
+      box = KeptSweptBox(static_cast<uint32_t>(&body - bodies.data()), shape, start, end);
       fast.sweptBox = box;
       fast.hasSweptBox = true;
+    } else {
+      box = SweepRay::SweptBox(shape, start, end);
     }
-    const SweepRay ray(box, start, end);
     btVector3 min = start.getOrigin(), max = start.getOrigin();
     min.setMin(end.getOrigin());
     max.setMax(end.getOrigin());
-    min += ray.boxMin;
-    max += ray.boxMax;
+    min += box.first;
+    max += box.second;
     if (min.x() < boundsMin.x() || min.y() < boundsMin.y() || min.z() < boundsMin.z() ||
         max.x() > boundsMax.x() || max.y() > boundsMax.y() || max.z() > boundsMax.z())
       return false;
   }
   return true;
+}
+
+namespace {
+
+// The same turn to the bit (a row's fourth number is not part of it).
+bool SameTurn(const btMatrix3x3& a, const btMatrix3x3& b) {
+  for (int row = 0; row < 3; ++row)
+    if (std::memcmp(&a[row], &b[row], 3 * sizeof(float)) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::pair<btVector3, btVector3> PhysicsWorld::Impl::KeptSweptBox(uint32_t slot, const btConvexShape* shape,
+                                                                 const btTransform& from,
+                                                                 const btTransform& to) {
+  const btMatrix3x3& turn = from.getBasis();
+  if (!SameTurn(turn, to.getBasis())) return SweepRay::SweptBox(shape, from, to);
+  SweptBoxMemo& memo = sweptBoxMemos[slot];
+  bool kept = memo.kept;
+  for (int row = 0; kept && row < 3; ++row)
+    kept = std::memcmp(&memo.turn[3 * row], &turn[row], 3 * sizeof(float)) == 0;
+  if (kept)
+    return {btVector3(memo.min[0], memo.min[1], memo.min[2]),
+            btVector3(memo.max[0], memo.max[1], memo.max[2])};
+  const auto box = SweepRay::SweptBox(shape, from, to);
+  for (int row = 0; row < 3; ++row) std::memcpy(&memo.turn[3 * row], &turn[row], 3 * sizeof(float));
+  for (int axis = 0; axis < 3; ++axis) {
+    memo.min[axis] = box.first[axis];
+    memo.max[axis] = box.second[axis];
+  }
+  memo.kept = true;
+  return box;
 }
 
 // One pass over Bullet's pairs: for each fast body, the other side of each of its pairs, in the

@@ -453,6 +453,7 @@ void PhysicsWorld::Impl::ApplyMotionSettings(BodySlot& body) {
 // attached objects, and add everything back to the world at the body's frame.
 void PhysicsWorld::Impl::MakeRoomForBodies() {
   const size_t room = bodies.capacity();
+  if (sweptBoxMemos.size() < room) sweptBoxMemos.resize(room);
   if (stepMovers.capacity() >= room) return;
   for (std::vector<BodySlot*>* list : {&stepMovers, &movingScratch}) list->reserve(room);
   // Each body is queued once (its settled / unsettleQueued / posedSinceStep flags), and the
@@ -610,6 +611,7 @@ void PhysicsWorld::Impl::SortColliders(BodySlot& body) {
 
 void PhysicsWorld::Impl::ShapeRigidBody(BodySlot& body) {
   btRigidBody& rigid = *body.rigid;
+  sweptBoxMemos[&body - bodies.data()].kept = false;
   // Centre of mass: middle of the solid colliders' bounds, in the body frame.
   body.centreOfMassLocal = btVector3(0, 0, 0);
   if (!body.compoundChildren.empty()) {

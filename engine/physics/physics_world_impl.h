@@ -344,7 +344,19 @@ struct PhysicsWorld::Impl {
   void SweepColliders(BodySlot& body, const btTransform& from, const btTransform& to,
                       FastSweepCallback& callback, const SweepCandidates& candidates);
   // Also notes the body's swept box when it has one collider.
-  bool WayInsideOwnBounds(FastBody& fast, const btTransform& from, const btTransform& to) const;
+  bool WayInsideOwnBounds(FastBody& fast, const btTransform& from, const btTransform& to);
+  // The box a body's one collider sweeps around its way, turning included (SweepRay::SweptBox). It
+  // depends on the collider's turns alone, and a bullet keeps its turn from step to step: the box
+  // found for a body that did not turn is kept with that turn, and given again while the body keeps
+  // it to the bit. Finding it anew was most of deciding how to sweep a bullet.
+  std::pair<btVector3, btVector3> KeptSweptBox(uint32_t slot, const btConvexShape* shape,
+                                               const btTransform& from, const btTransform& to);
+  struct alignas(64) SweptBoxMemo {
+    float turn[9];
+    float min[3], max[3];
+    bool kept = false;  // cleared when the body's shape is made again (ShapeRigidBody)
+  };
+  std::vector<SweptBoxMemo> sweptBoxMemos;  // by body slot, with room for every slot
   void GatherFastBodyPairs();
   void CheckSweepThroughPairs(BodySlot& body, const btTransform& now, const FastSweepCallback& start,
                               const SweepCandidates& candidates);

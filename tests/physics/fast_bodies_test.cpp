@@ -169,6 +169,55 @@ TEST(FastBodiesTest, PiecesFallingTogetherFallAndDoNotHoldEachOtherUp) {
   EXPECT_GT(world.GetPose(upper.body).position.y, 0.f) << "on the ground, not through it";
 }
 
+// The sweep passes over a moving body only when the two close in on each other by less than the
+// swept body's half thickness (pieces falling together, above). A slab coming at a bullet nearly as
+// fast as the bullet flies (their speeds nearly cancel, yet they close in by five units a step), or
+// sliding across its way, stops it as a wall would.
+TEST(FastBodiesTest, AFastBodyIsStoppedByAMovingSlabThatClosesInOnIt) {
+  struct SlabCase {
+    const char* what;
+    glm::vec3 slabVelocity;
+  };
+  for (const SlabCase& c :
+       {SlabCase{"coming at it", {0, 0, -156}}, SlabCase{"sliding across its way", {60, 0, 0}}}) {
+    SCOPED_TRACE(c.what);
+    PhysicsWorld world;
+    EventRecorder recorder;
+    world.SetContactListener(&recorder);
+    const Placed slab = AddDynamicBox(world, {0, 5, 12}, {30, 30, 0.2f},
+                                      {.mass = 50.f, .velocity = c.slabVelocity, .gravity = false});
+    const Placed bullet =
+        AddBall(world, {0, 5, 0}, 0.1f, {.mass = 0.05f, .velocity = {0, 0, 160}, .gravity = false});
+    bool passed = false;
+    for (int i = 0; i < 8; ++i) {
+      world.Step(kStep);
+      passed = passed || world.GetPose(bullet.body).position.z > world.GetPose(slab.body).position.z;
+    }
+    EXPECT_FALSE(passed) << "the bullet went through the slab";
+    EXPECT_EQ(recorder.Count(false, bullet.collider, slab.collider), 1);
+  }
+}
+
+// A body's swept box is kept from step to step while its turn stays the same; a collider made
+// larger in flight sweeps with its new size. A ball passing 0.3 beside a wall's edge misses it
+// at radius 0.1 and strikes the edge once it is 0.5 (one step carries it past the wall).
+TEST(FastBodiesTest, ABallGrownInFlightSweepsWithItsNewSize) {
+  PhysicsWorld world;
+  EventRecorder recorder;
+  world.SetContactListener(&recorder);
+  const Placed wall = AddStaticBox(world, {-2.5f, 5, 10}, {5, 30, 0.2f});
+  const Placed ball =
+      AddBall(world, {0.3f, 5, 8.f - 2 * 200.f * kStep}, 0.1f, {.velocity = {0, 0, 200}, .gravity = false});
+  world.Step(kStep);
+  world.Step(kStep);
+  ASSERT_TRUE(recorder.events.empty());
+  world.SetSphereRadius(ball.collider, 0.5f);
+  world.Step(kStep);  // from z = 8 to past the wall, but for the sweep
+  EXPECT_LT(world.GetPose(ball.body).position.z, 9.9f) << "the grown ball went past the wall's edge";
+  world.Step(kStep);
+  EXPECT_EQ(recorder.Count(false, ball.collider, wall.collider), 1);
+}
+
 // A fast body whose way lies inside the bounds Bullet paired it with is swept against its own
 // pairs only. Beside that, the check sweeps it through the broadphase trees as well: balls and
 // tumbling pieces at walls, a trigger, a triangle-mesh ramp and a compound body must meet the same
