@@ -11,9 +11,9 @@
 //   falling                      every part broken open at once and every piece in the air
 //   shattered                    every piece shown, lying where it fell
 //
-// GF_BENCH_PHASES=debris,falling runs only those states (for a profiler); GF_BENCH_PICTURES=DIR
-// saves a frame of each state there, and every frame of each state's first turn with
-// GF_BENCH_PICTURES_ALL=1.
+// GF_BENCH_PHASES=debris,falling runs only those states (for a profiler); GF_BENCH_ROUNDS=N takes N
+// rounds of turns instead of 3; GF_BENCH_PICTURES=DIR saves a frame of each state there, and every
+// frame of each state's first turn with GF_BENCH_PICTURES_ALL=1.
 //
 // The level is read from its scene file through the build list (build index 12), so what is
 // measured is the level as it ships. Needs a display: xvfb-run -a -s "-screen 0 1080x1920x24".
@@ -212,7 +212,11 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
   // The states take turns, a few rounds each, so a change in the shared machine's load falls on
   // all alike; CPU time of all threads (llvmpipe shades on worker threads) is counted beside wall
   // time, as it depends less on what else runs.
+  // GF_BENCH_ROUNDS=N takes N rounds of turns the same length instead of 3: on a machine whose
+  // speed swings from second to second, more turns make the medians and their ratios steadier.
   constexpr int kRounds = 3;
+  const char* roundsWanted = std::getenv("GF_BENCH_ROUNDS");
+  const int rounds = roundsWanted ? std::max(1, std::atoi(roundsWanted)) : kRounds;
   const int framesPerTurn = std::max(1, static_cast<int>(state.range(0)) / kRounds);
   std::vector<double> ms[kPhases];
   double cpuMs[kPhases] = {}, mainCpuMs[kPhases] = {}, fillMs[kPhases] = {};
@@ -224,7 +228,7 @@ void BM_GlFrameTenthLevel(benchmark::State& state) {
   const char* pictures = std::getenv("GF_BENCH_PICTURES");
   const bool everyPicture = std::getenv("GF_BENCH_PICTURES_ALL") != nullptr;
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < rounds; ++round)
       for (int phase = 0; phase < kPhases; ++phase) {
         if (!PhaseWanted(phase)) continue;
         const bool level = phase >= kIntact;
