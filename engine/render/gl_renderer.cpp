@@ -39,6 +39,11 @@ bool CastsShadow(const Material& material) {
   return material.castsShadow && material.color.a >= 0.5f;
 }
 
+// Drawn blended, after the sky and without writing depth.
+bool Blends(const Material& material) {
+  return material.color.a < 0.999f;
+}
+
 struct GlMeshBuffers {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
   GLsizei indexCount = 0;
@@ -297,6 +302,7 @@ struct GlRenderer::State {
   void DrawShadowItems(const DrawBatch& batch, std::uint32_t skip, std::uint32_t count);
   void SetLitUniforms(GLuint program, const FrameDescription& frame, const glm::mat4& viewProjection,
                       const glm::mat4& lightViewProjection);
+  void BindShadowMap(GLuint texture);
   // Pieces wholly outside the camera's view are left out, as the shadow passes leave out those
   // outside the sun's.
   void DrawPieceSets(const FrameDescription& frame, const glm::mat4& viewProjection, bool transparent);
@@ -604,7 +610,7 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   stats.batches = static_cast<int>(batched.batches.size());
   for (const DrawBatch& batch : batched.batches)
     SortBatchByDepth(batched, batch, frame.camera.position, frame.camera.Forward(),
-                     MaterialOf(batch.material).color.a < 0.999f);
+                     Blends(MaterialOf(batch.material)));
 
   const ScreenFit fit = FitLogicalScreen(size, frame.logicalSize);
   const float aspect = frame.logicalSize.x / frame.logicalSize.y;
@@ -632,6 +638,7 @@ void GlRenderer::State::DrawFrame(const FrameDescription& frame, GLuint framebuf
   if (frame.light.shadows) {
     UploadShadowInstances();
     DrawShadows(shadowPlan, lightViewProjection);
+    if (movingDrawnNow) PutUnreachedFirst(lightViewProjection);
   }
   UploadLitInstances();
 
@@ -965,7 +972,6 @@ void GlRenderer::State::DrawShadows(const ShadowPlan& plan, const glm::mat4& lig
   overKeptCopy = true;
   movingValid = true;
   movingDrawnNow = true;
-  PutUnreachedFirst(lightViewProjection);
 }
 
 GlRenderer::State::SunFootprint GlRenderer::State::OnShadowMap(const glm::mat4& lightViewProjection,
@@ -1039,7 +1045,7 @@ void GlRenderer::State::PutUnreachedFirst(const glm::mat4& lightViewProjection) 
   for (std::size_t b = 0; b < batched.batches.size(); ++b) {
     const DrawBatch& batch = batched.batches[b];
     const Material& material = MaterialOf(batch.material);
-    if (material.color.a < 0.999f) continue;  // blending keeps its far-to-near order
+    if (Blends(material)) continue;  // blending keeps its far-to-near order
     const Bounds& bounds = MeshOf(batch.mesh).bounds;
     reachedScratch.clear();
     std::uint32_t unreached = 0;
@@ -1225,8 +1231,13 @@ void GlRenderer::State::SetLitUniforms(GLuint p, const FrameDescription& frame,
   glUniform1i(Uniform(p, "uShadowMap"), 1);
   const GLint pieceTransforms = Uniform(p, "uPieceTransforms");
   if (pieceTransforms >= 0) glUniform1i(pieceTransforms, 2);
+  BindShadowMap(sampledShadow);
+}
+
+// The lit programs read the shadow map from texture unit 1.
+void GlRenderer::State::BindShadowMap(GLuint texture) {
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, sampledShadow);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -1263,24 +1274,18 @@ void GlRenderer::State::DrawItems(const FrameDescription& frame, const glm::mat4
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats.drawCalls;
   };
-  const auto isTransparent = [&](const DrawBatch& batch) {
-    return MaterialOf(batch.material).color.a < 0.999f;
-  };
+  const auto isTransparent = [&](const DrawBatch& batch) { return Blends(MaterialOf(batch.material)); };
   if (!transparent && movingDrawnNow) {
     // The driver may still be rasterising this frame's moving casters, and a draw reading the map
     // waits for them. Items none of their shadows can reach read the kept layer (the same depths
     // there) and go first; the rest follow once the driver has had that long.
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, staticShadowDepth);
-    glActiveTexture(GL_TEXTURE0);
+    BindShadowMap(staticShadowDepth);
     for (std::size_t b = 0; b < batched.batches.size(); ++b)
       if (!isTransparent(batched.batches[b])) {
         draw(batched.batches[b], 0, unreachedInBatch[b]);
         stats.itemsBeforeMovingShadow += static_cast<int>(unreachedInBatch[b]);
       }
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowDepth);
-    glActiveTexture(GL_TEXTURE0);
+    BindShadowMap(shadowDepth);
     for (std::size_t b = 0; b < batched.batches.size(); ++b) {
       const DrawBatch& batch = batched.batches[b];
       if (!isTransparent(batch)) draw(batch, unreachedInBatch[b], batch.count - unreachedInBatch[b]);
@@ -1369,7 +1374,7 @@ void GlRenderer::State::FindHiddenPieces(const glm::mat4& viewProjection, glm::i
     set.inOcclusion = set.drawnThisFrame;
     if (!set.drawnThisFrame) continue;
     for (const GlPieceSet::Group& group : set.groups) {
-      const bool opaque = MaterialOf(group.material).color.a >= 0.999f;
+      const bool opaque = !Blends(MaterialOf(group.material));
       for (std::uint32_t slot = group.firstSlot; slot < group.firstSlot + group.slotCount; ++slot) {
         const std::uint32_t piece = set.slots[slot].piece;
         if (!set.lastVisible[piece] || !cameraVolume.MaySee(set.worldSpheres[piece])) continue;
@@ -1545,7 +1550,7 @@ void GlRenderer::State::DrawPieceSets(const FrameDescription& frame, const glm::
       });
     for (std::size_t g = 0; g < set->groups.size(); ++g) {
       const Material& material = MaterialOf(set->groups[g].material);
-      if ((material.color.a < 0.999f) != transparent) continue;
+      if (Blends(material) != transparent) continue;
       glUniform4fv(colorLocation, 1, glm::value_ptr(material.color));
       glUniform3fv(emissiveLocation, 1, glm::value_ptr(material.emissive));
       glUniform1i(unlitLocation, material.unlit ? 1 : 0);
